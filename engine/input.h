@@ -1,0 +1,28 @@
+// One pointer (mouse button 0 or the first touch), the Back key and a few play keys.
+#pragma once
+
+#include <array>
+
+#include "engine/math.h"
+
+namespace eng {
+
+enum class Key { Left, Right, Up, Down, Space, R, Enter, Escape, F11, Count };
+
+struct InputState {
+    bool pointerDown = false;  // went down this frame
+    bool pointerUp = false;    // went up this frame
+    bool pointerHeld = false;  // is held
+    Vec2 pointer;              // viewport pixels, origin bottom left
+    bool backDown = false;     // Escape / Android back went down this frame
+    std::array<bool, static_cast<int>(Key::Count)> keyDown{};  // went down this frame
+
+    bool KeyDown(Key k) const { return keyDown[static_cast<int>(k)]; }
+    // Clears the edge flags; called by the platform before it reads a frame's events.
+    void BeginFrame() {
+        pointerDown = pointerUp = backDown = false;
+        keyDown.fill(false);
+    }
+};
+
+}  // namespace eng

@@ -1,0 +1,271 @@
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/world.h"
+
+namespace eng {
+
+void Toggle::SetIsOn(bool on, bool notify) {
+    isOn = on;
+    if (graphic) graphic->SetActive(on);
+    if (notify && onValueChanged) onValueChanged(on);
+}
+
+namespace {
+// Display transform: shown = raw * s + t (UI scale animations scale whole subtrees).
+struct Xf {
+    float s = 1;
+    Vec2 t;
+    Rect Apply(const Rect& r) const { return {r.x * s + t.x, r.y * s + t.y, r.w * s, r.h * s}; }
+};
+
+struct LayoutCtx {
+    float scale;
+    std::vector<std::pair<Rect, GameObject*>>* hits;
+    std::vector<bool>* inter;
+};
+
+Rect OwnRect(GameObject* o, float scale, const Rect& parentRect, bool* hasRect) {
+    if (auto* rt = o->GetComponent<RectTransform>()) {
+        float ax0 = parentRect.x + parentRect.w * rt->anchorMin.x;
+        float ax1 = parentRect.x + parentRect.w * rt->anchorMax.x;
+        float ay0 = parentRect.y + parentRect.h * rt->anchorMin.y;
+        float ay1 = parentRect.y + parentRect.h * rt->anchorMax.y;
+        float w = (ax1 - ax0) + rt->sizeDelta.x * scale;
+        float h = (ay1 - ay0) + rt->sizeDelta.y * scale;
+        Vec2 ref{ax0 + (ax1 - ax0) * rt->pivot.x, ay0 + (ay1 - ay0) * rt->pivot.y};
+        Vec2 p = ref + rt->anchoredPosition * scale;
+        rt->rect = {p.x - w * rt->pivot.x, p.y - h * rt->pivot.y, w, h};
+        // The object's position follows its layout; children placed by position move with it.
+        o->SetPosition({p.x, p.y, 0});
+        *hasRect = true;
+        return rt->rect;
+    }
+    *hasRect = false;
+    Vec3 p = o->position();
+    Vec2 size{0, 0};
+    if (auto* g = o->GetComponent<Graphic>()) size = g->size * scale;
+    return {p.x - size.x * 0.5f, p.y - size.y * 0.5f, size.x, size.y};
+}
+}  // namespace
+
+Canvas* UiSystem::FindCanvas() const {
+    for (auto* r : world_.roots())
+        if (r->activeSelf())
+            if (auto* c = r->GetComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+void UiSystem::Layout() {
+    hits_.clear();
+    hitInteractable_.clear();
+    Canvas* canvas = FindCanvas();
+    if (!canvas) return;
+    float sw = static_cast<float>(world_.camera().screenWidth), sh = static_cast<float>(world_.camera().screenHeight);
+    scale_ = std::min(sw / canvas->referenceResolution.x, sh / canvas->referenceResolution.y);
+    canvas->scaleFactor = scale_;
+    GameObject* root = &canvas->gameObject();
+    root->SetPosition({0, 0, 0});
+    Rect screen{0, 0, sw, sh};
+    LayoutObject(root, screen);
+}
+
+// Lays out o's children inside r (o's raw rectangle), collecting raycast targets with
+// their displayed rectangles.
+void UiSystem::LayoutObject(GameObject* o, const Rect& r) {
+    struct Frame {
+        GameObject* o;
+        Rect raw;
+        Xf xf;
+        bool blocks, inter;
+    };
+    // Depth first in hierarchy (drawing) order.
+    std::vector<Frame> stack;
+    auto pushChildren = [&](const Frame& f) {
+        GameObject* g = f.o;
+        // Vertical layout stacks the children from the top.
+        if (auto* vl = g->GetComponent<VerticalLayout>()) {
+            float cursor = vl->paddingTop;
+            for (auto* c : g->children()) {
+                if (!c->activeSelf()) continue;
+                auto* rt = c->GetComponent<RectTransform>();
+                if (!rt) continue;
+                rt->anchorMin = {0, 1};
+                rt->anchorMax = {1, 1};
+                rt->pivot = {0.5f, 1};
+                rt->anchoredPosition = {(vl->paddingLeft - vl->paddingRight) * 0.5f, -cursor};
+                rt->sizeDelta.x = -(vl->paddingLeft + vl->paddingRight);
+                cursor += rt->sizeDelta.y + vl->spacing;
+            }
+        }
+        for (auto it = g->children().rbegin(); it != g->children().rend(); ++it) {
+            GameObject* c = *it;
+            if (!c->activeSelf()) continue;
+            stack.push_back({c, f.raw, f.xf, f.blocks, f.inter});
+        }
+    };
+    Frame rootFrame{o, r, Xf{}, true, true};
+    pushChildren(rootFrame);
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        bool hasRect;
+        Rect raw = OwnRect(f.o, scale_, f.raw, &hasRect);
+        // Scale about the pivot (the object's position).
+        Vec3 k = f.o->localScale();
+        Vec2 pivot = f.o->position().xy();
+        Xf xf;
+        xf.s = f.xf.s * k.x;
+        xf.t = pivot * f.xf.s - pivot * (f.xf.s * k.x) + f.xf.t;
+        bool blocks = f.blocks, inter = f.inter;
+        if (auto* cg = f.o->GetComponent<CanvasGroup>()) {
+            blocks = blocks && cg->blocksRaycasts;
+            inter = inter && cg->interactable;
+        }
+        if (auto* g = f.o->GetComponent<Graphic>(); g && g->enabled()) {
+            Rect shown = xf.Apply(raw);
+            g->size = hasRect ? Vec2{raw.w / scale_, raw.h / scale_} : g->size;
+            if (g->raycastTarget && blocks) {
+                hits_.push_back({shown, f.o});
+                hitInteractable_.push_back(inter);
+            }
+        }
+        Frame next{f.o, raw, xf, blocks, inter};
+        pushChildren(next);
+    }
+}
+
+Rect UiSystem::RectOf(const GameObject& o) const {
+    if (auto* rt = o.GetComponent<RectTransform>()) return rt->rect;
+    Vec3 p = o.position();
+    Vec2 size;
+    if (auto* g = o.GetComponent<Graphic>()) size = g->size * scale_;
+    return {p.x - size.x * 0.5f, p.y - size.y * 0.5f, size.x, size.y};
+}
+
+Button* UiSystem::ButtonAt(Vec2 p) {
+    for (size_t i = hits_.size(); i-- > 0;) {
+        if (!hits_[i].rect.Contains(p)) continue;
+        if (!hitInteractable_[i]) return nullptr;
+        return hits_[i].obj->GetComponentInParent<Button>();
+    }
+    return nullptr;
+}
+
+void UiSystem::ProcessInput() {
+    const InputState& in = world_.input();
+    if (!in.pointerDown && !in.pointerUp) return;
+    Layout();
+    auto toggleAt = [&](Vec2 p) -> Toggle* {
+        for (size_t i = hits_.size(); i-- > 0;) {
+            if (!hits_[i].rect.Contains(p)) continue;
+            if (!hitInteractable_[i]) return nullptr;
+            return hits_[i].obj->GetComponentInParent<Toggle>();
+        }
+        return nullptr;
+    };
+    if (in.pointerDown) {
+        Button* b = ButtonAt(in.pointer);
+        pressedButton_ = b ? ObjRef(&b->gameObject()) : ObjRef();
+        if (b) b->pressed_ = true;
+        pressedToggle_ = nullptr;
+        if (!b)
+            if (Toggle* t = toggleAt(in.pointer)) pressedToggle_ = ObjRef(&t->gameObject());
+    }
+    if (in.pointerUp) {
+        if (pressedButton_) {
+            Button* pressed = pressedButton_->GetComponent<Button>();
+            pressed->pressed_ = false;
+            if (ButtonAt(in.pointer) == pressed) pressed->Click();
+        } else if (pressedToggle_) {
+            Toggle* t = pressedToggle_->GetComponent<Toggle>();
+            if (toggleAt(in.pointer) == t && t->interactable) t->SetIsOn(!t->isOn);
+        }
+        pressedButton_.reset();
+        pressedToggle_.reset();
+    }
+}
+
+void UiSystem::Draw(DrawList& list) {
+    Canvas* canvas = FindCanvas();
+    if (!canvas) return;
+    float H = static_cast<float>(world_.camera().screenHeight);
+    auto toTopLeft = [&](const Rect& r) { return RectPx{r.x, H - (r.y + r.h), r.w, r.h}; };
+    std::vector<Vec2> pts;
+    std::vector<Vec2> scratch;
+    struct Frame {
+        GameObject* o;
+        Xf xf;
+        float alpha;
+    };
+    std::vector<Frame> stack;
+    GameObject* root = &canvas->gameObject();
+    for (auto it = root->children().rbegin(); it != root->children().rend(); ++it)
+        if ((*it)->activeSelf()) stack.push_back({*it, Xf{}, 1});
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        GameObject* o = f.o;
+        Vec3 k = o->localScale();
+        Vec2 pivot = o->position().xy();
+        Xf xf;
+        xf.s = f.xf.s * k.x;
+        xf.t = pivot * f.xf.s - pivot * (f.xf.s * k.x) + f.xf.t;
+        float alpha = f.alpha;
+        if (auto* cg = o->GetComponent<CanvasGroup>()) alpha *= cg->alpha;
+        if (alpha > 0.001f && std::fabs(xf.s) > 1e-4f) {
+            Rect shown = xf.Apply(RectOf(*o));
+            if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
+                Color c = img->color;
+                if (auto* b = o->GetComponent<Button>()) {
+                    if (!b->interactable)
+                        c = c * b->disabledTint;
+                    else if (b->pressed())
+                        c = c * b->pressedTint;
+                }
+                c.a *= alpha;
+                if (img->shape == Shape::Icon) {
+                    DrawCmd cmd;
+                    cmd.kind = DrawCmd::Kind::Icon;
+                    cmd.text = img->icon;
+                    cmd.color = c;
+                    cmd.rect = toTopLeft(shown);
+                    list.cmds.push_back(std::move(cmd));
+                } else {
+                    float corner = img->corner * scale_ * xf.s;
+                    ShapePoints(img->shape, shown.w, shown.h, corner, scratch);
+                    Vec2 centre = shown.Center();
+                    pts.clear();
+                    for (auto& p : scratch) pts.push_back({centre.x + p.x, H - (centre.y + p.y)});
+                    FillConvex(list, pts, c);
+                }
+            }
+            if (auto* tx = o->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
+                DrawCmd cmd;
+                cmd.kind = DrawCmd::Kind::Text;
+                cmd.text = tx->text;
+                cmd.fontPx = tx->fontSize * scale_ * xf.s;
+                cmd.bold = tx->bold;
+                cmd.color = tx->color;
+                cmd.color.a *= alpha;
+                cmd.halign = tx->halign;
+                cmd.valign = tx->valign;
+                Rect r = shown;
+                if (!o->GetComponent<RectTransform>()) {
+                    // A free text gets room around its position.
+                    float w = std::max(r.w, cmd.fontPx * 12), h = std::max(r.h, cmd.fontPx * 1.5f);
+                    Vec2 c = r.Center();
+                    r = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+                }
+                cmd.rect = toTopLeft(r);
+                if (cmd.fontPx >= 1) list.cmds.push_back(std::move(cmd));
+            }
+        }
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+            if ((*it)->activeSelf()) stack.push_back({*it, xf, alpha});
+    }
+}
+
+}  // namespace eng

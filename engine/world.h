@@ -1,0 +1,169 @@
+// The world: every scene object, the frame loop and the services components use.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/routine.h"
+#include "engine/services.h"
+
+namespace eng {
+
+class SoundSystem;
+class UiSystem;
+
+struct WorldServices {
+    SettingsBackend* settings = nullptr;  // required
+    SoundDevice* sound = nullptr;         // optional: silent without one
+    const Clock* clock = nullptr;         // optional: the system clock without one
+    uint64_t seed = 1;
+};
+
+class World {
+public:
+    explicit World(const WorldServices& s);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world whose frame is running (or the last one created).
+    static World* Current();
+
+    // ---- objects
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // A copy of the template, at the template's transform (world space, or local to parent).
+    GameObject* Instantiate(const Template& t, GameObject* parent = nullptr);
+    GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent = nullptr);
+    void Destroy(GameObject* o, double delaySeconds = 0);
+    // Active objects only, depth first over the roots in order.
+    GameObject* Find(const std::string& name) const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    template <class T>
+    T* FindObjectOfType() const;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return objectCount_; }
+
+    // Defers Awake/OnEnable of everything created until the outermost EndBuild, so that a
+    // scene or a copy is complete before any of its components runs.
+    void BeginBuild();
+    void EndBuild();
+
+    // ---- frame
+    // One frame: time, UI input, Start, Update, delayed calls, routines, draw, end of frame,
+    // removal of destroyed objects, scene reload.
+    void Frame(double realDeltaSeconds, const std::function<void()>& draw = {});
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+
+    // ---- scene reload
+    void SetSceneBuilder(std::function<void(World&)> build) { sceneBuilder_ = std::move(build); }
+    // Builds the scene now (first load).
+    void LoadScene();
+    // At the end of this frame: every object not marked to survive is removed and the
+    // scene is built again.
+    void ReloadScene() { reloadRequested_ = true; }
+    int sceneLoads() const { return sceneLoads_; }
+
+    // ---- services
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    InputState& input() { return input_; }
+    const InputState& input() const { return input_; }
+    Camera& camera() { return camera_; }
+    Random& random() { return random_; }
+    Settings& settings() { return settings_; }
+    Dates& dates() { return dates_; }
+    SoundSystem& sound() { return *sound_; }
+    UiSystem& ui() { return *ui_; }
+    void SetScreenSize(int w, int h);
+
+    // ---- internals used by components and routines
+    RoutineId StartRoutine(Component* owner, Routine r);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(Component* owner);
+    void AddInvoke(Component* owner, std::function<void()> fn, double seconds);
+    void Register(Component* c);
+    void OnActivationChanged(GameObject* o, bool wasActive);
+    void OnEnabledChanged(Component* c);
+    void SetRoot(GameObject* o, bool isRoot);
+    long long routinePassId() const { return routinePass_; }
+    size_t runningRoutines() const;
+
+private:
+    struct RoutineEntry;
+    struct InvokeEntry {
+        Component* owner;
+        double due;
+        std::function<void()> fn;
+        bool dead = false;
+    };
+    struct DelayedDestroy {
+        ObjRef obj;
+        double due;
+    };
+
+    void Activate(Component* c);
+    void RunStarts();
+    void RunUpdates();
+    void RunInvokes();
+    void RunRoutines(bool endOfFrame);
+    void CollectDeadRoutines();
+    void RemoveDestroyed();
+    void RemoveObject(GameObject* o);
+    void DoReload();
+    template <class F>
+    static bool Walk(GameObject* o, const F& f);
+
+    Time time_;
+    InputState input_;
+    Camera camera_;
+    Random random_;
+    Settings settings_;
+    SystemClock systemClock_;
+    Dates dates_;
+    std::unique_ptr<SoundSystem> sound_;
+    std::unique_ptr<UiSystem> ui_;
+
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> components_;  // creation order; null slots are compacted
+    std::vector<Component*> pendingAwake_;
+    std::vector<Component*> pendingStart_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<GameObject*> destroyQueue_;
+    int buildDepth_ = 0;
+    long long seq_ = 0;
+    unsigned long long nextRoutineId_ = 1;
+    long long routinePass_ = 0;
+    size_t objectCount_ = 0;
+    bool reloadRequested_ = false;
+    int sceneLoads_ = 0;
+    std::function<void(World&)> sceneBuilder_;
+    World* previous_;
+};
+
+template <class F>
+bool World::Walk(GameObject* o, const F& f) {
+    if (!o->activeSelf()) return false;
+    if (f(o)) return true;
+    for (auto* c : o->children())
+        if (Walk(c, f)) return true;
+    return false;
+}
+
+template <class T>
+T* World::FindObjectOfType() const {
+    T* found = nullptr;
+    for (auto* r : roots_)
+        if (Walk(r, [&](GameObject* o) { return (found = o->GetComponent<T>()) != nullptr; })) return found;
+    return nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,338 @@
+// The engine rules the game relies on: life cycle, routines, destruction, lookups,
+// templates and scene reload.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+using Log = std::vector<std::string>;
+
+struct Fixture : ::testing::Test {
+    Log log;  // outlives the world, whose teardown still logs
+    plat::MemorySettings settings;
+    eng::World world{eng::WorldServices{&settings}};
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) world.Frame(kFrame);
+    }
+};
+
+// Records every life-cycle call into a shared log.
+struct Probe : eng::Component {
+    std::vector<std::string>* log;
+    std::string id;
+    Probe(std::vector<std::string>* l, std::string i) : log(l), id(std::move(i)) {}
+    void Awake() override { log->push_back(id + ".Awake"); }
+    void OnEnable() override { log->push_back(id + ".OnEnable"); }
+    void Start() override { log->push_back(id + ".Start"); }
+    void Update() override { log->push_back(id + ".Update"); }
+    void OnDisable() override { log->push_back(id + ".OnDisable"); }
+    void OnDestroy() override { log->push_back(id + ".OnDestroy"); }
+    void OnApplicationPause(bool p) override { log->push_back(id + (p ? ".Pause" : ".Resume")); }
+};
+
+TEST_F(Fixture, LifeCycleOrderAndStartOnTheNextFrame) {
+    auto* a = world.CreateObject("a");
+    a->AddComponent<Probe>(&log, "a");
+    EXPECT_EQ(log, (Log{"a.Awake", "a.OnEnable"}));  // at once, not on the next frame
+    auto* b = world.CreateObject("b");
+    b->AddComponent<Probe>(&log, "b");
+    log.clear();
+    Step();
+    EXPECT_EQ(log, (Log{"a.Start", "b.Start", "a.Update", "b.Update"}));
+    log.clear();
+    Step();
+    EXPECT_EQ(log, (Log{"a.Update", "b.Update"}));  // creation order, Start only once
+    log.clear();
+    a->SetActive(false);
+    a->SetActive(true);
+    world.SendApplicationPause(true);
+    EXPECT_EQ(log, (Log{"a.OnDisable", "a.OnEnable", "a.Pause", "b.Pause"}));
+    log.clear();
+    world.Destroy(a);
+    EXPECT_TRUE(log.empty());
+    Step();
+    EXPECT_EQ(log, (Log{"a.Update", "b.Update", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(Fixture, InactiveObjectAwakesWhenFirstActivatedAndDisabledComponentStartsWhenEnabled) {
+    auto* parent = world.CreateObject("p");
+    parent->SetActive(false);
+    auto* child = world.CreateObject("c", parent);
+    auto* probe = child->AddComponent<Probe>(&log, "c");
+    Step();
+    EXPECT_TRUE(log.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(log, (Log{"c.Awake", "c.OnEnable"}));
+    log.clear();
+    probe->SetEnabled(false);
+    Step(2);
+    EXPECT_EQ(log, (Log{"c.OnDisable"}));
+    log.clear();
+    probe->SetEnabled(true);
+    Step();
+    EXPECT_EQ(log, (Log{"c.OnEnable", "c.Start", "c.Update"}));
+}
+
+TEST_F(Fixture, BuildDefersAwakeUntilTheWholeCopyExists) {
+    eng::Template t{"Group", {1, 2, 0}, {}, {1, 1, 1}, [&](eng::GameObject& root) {
+                        root.AddComponent<Probe>(&log, "root");
+                        log.push_back("built child");
+                        auto* c = world.CreateObject("Tile", &root);
+                        c->AddComponent<Probe>(&log, "tile");
+                    }};
+    auto* copy = world.Instantiate(t);
+    EXPECT_EQ(copy->name(), "Group(Clone)");
+    EXPECT_EQ(copy->position(), (eng::Vec3{1, 2, 0}));
+    EXPECT_EQ(log, (Log{"built child", "root.Awake", "root.OnEnable", "tile.Awake", "tile.OnEnable"}));
+    log.clear();
+    Step();
+    EXPECT_EQ(log, (Log{"root.Start", "tile.Start", "root.Update", "tile.Update"}));
+}
+
+struct Waiter : eng::Component {
+    std::vector<long long> resumedAt;
+    eng::Routine WaitGame(double s) {
+        co_await eng::Seconds(s);
+        resumedAt.push_back(world().time().frameCount);
+    }
+    eng::Routine WaitReal(double s) {
+        co_await eng::RealSeconds(s);
+        resumedAt.push_back(world().time().frameCount);
+    }
+    eng::Routine Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            resumedAt.push_back(world().time().frameCount);
+            co_await eng::NextFrame();
+        }
+    }
+    eng::Routine UntilFlag(bool* flag) {
+        co_await eng::Until([flag] { return *flag; });
+        resumedAt.push_back(world().time().frameCount);
+    }
+    std::vector<std::string> order;
+    void Update() override { order.push_back("update"); }
+    eng::Routine AfterUpdate() {
+        co_await eng::NextFrame();
+        order.push_back("routine");
+        co_await eng::EndOfFrame();
+        order.push_back("end of frame");
+    }
+};
+
+TEST_F(Fixture, RoutinesRunAtOnceThenResumeAfterUpdateWhenTheWaitIsOver) {
+    auto* w = world.CreateObject("w")->AddComponent<Waiter>();
+    Step();  // frame 1
+    w->StartCoroutine(w->Frames(3));
+    EXPECT_EQ(w->resumedAt, (std::vector<long long>{1}));  // ran up to its first wait at once
+    Step(3);
+    EXPECT_EQ(w->resumedAt, (std::vector<long long>{1, 2, 3}));
+    w->order.clear();
+    w->StartCoroutine(w->AfterUpdate());
+    bool drawn = false;
+    world.Frame(kFrame, [&] {
+        drawn = true;
+        w->order.push_back("draw");
+    });
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(w->order, (std::vector<std::string>{"update", "routine", "draw", "end of frame"}));
+}
+
+TEST_F(Fixture, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
+    struct Case {
+        float scale;
+        double game, real;
+        long long gameFrame, realFrame;  // frames after the start
+    };
+    const Case cases[] = {
+        {1.0f, 0.05, 0.05, 3, 3},    // exactly three frames of 1/60 s
+        {1.0f, 0.13, 0.13, 8, 8},    // 7.8 frames: the first frame past it
+        {0.5f, 0.05, 0.05, 6, 3},    // half speed doubles game waits only
+        {0.6f, 0.1, 0.1, 10, 6},
+    };
+    for (const auto& c : cases) {
+        plat::MemorySettings s;
+        eng::World wd{eng::WorldServices{&s}};
+        wd.time().timeScale = c.scale;
+        auto* w = wd.CreateObject("w")->AddComponent<Waiter>();
+        wd.Frame(kFrame);
+        long long start = wd.time().frameCount;
+        w->StartCoroutine(w->WaitGame(c.game));
+        auto* r = wd.CreateObject("r")->AddComponent<Waiter>();
+        r->StartCoroutine(r->WaitReal(c.real));
+        for (int i = 0; i < 30; ++i) wd.Frame(kFrame);
+        ASSERT_EQ(w->resumedAt.size(), 1u);
+        ASSERT_EQ(r->resumedAt.size(), 1u);
+        EXPECT_EQ(w->resumedAt[0] - start, c.gameFrame) << "scale " << c.scale << " game " << c.game;
+        EXPECT_EQ(r->resumedAt[0] - start, c.realFrame) << "scale " << c.scale << " real " << c.real;
+    }
+}
+
+TEST_F(Fixture, FrameDeltaIsClampedToAThirdOfASecond) {
+    world.Frame(2.0);
+    EXPECT_FLOAT_EQ(world.time().deltaTime, 1.0f / 3.0f);
+    EXPECT_DOUBLE_EQ(world.time().realtime, 2.0);
+    world.time().timeScale = 0.5f;
+    world.Frame(kFrame);
+    EXPECT_FLOAT_EQ(world.time().deltaTime, static_cast<float>(kFrame * 0.5));
+}
+
+TEST_F(Fixture, UntilWaitsForItsCondition) {
+    auto* w = world.CreateObject("w")->AddComponent<Waiter>();
+    bool flag = false;
+    w->StartCoroutine(w->UntilFlag(&flag));
+    Step(5);
+    EXPECT_TRUE(w->resumedAt.empty());
+    flag = true;
+    Step();
+    EXPECT_EQ(w->resumedAt.size(), 1u);
+}
+
+TEST_F(Fixture, RoutinesStopOnDeactivateAndDestroyButNotOnDisable) {
+    struct Case {
+        const char* what;
+        bool runsOn;
+    };
+    for (const Case c : {Case{"disable", true}, Case{"deactivate", false}, Case{"deactivate parent", false},
+                         Case{"destroy", false}}) {
+        plat::MemorySettings s;
+        eng::World wd{eng::WorldServices{&s}};
+        auto* parent = wd.CreateObject("p");
+        auto* obj = wd.CreateObject("w", parent);
+        auto* w = obj->AddComponent<Waiter>();
+        w->StartCoroutine(w->Frames(100));
+        wd.Frame(kFrame);
+        std::string what = c.what;
+        if (what == "disable") w->SetEnabled(false);
+        if (what == "deactivate") obj->SetActive(false);
+        if (what == "deactivate parent") parent->SetActive(false);
+        if (what == "destroy") wd.Destroy(obj);
+        size_t before = w->resumedAt.size();
+        wd.Frame(kFrame);
+        if (what == "destroy") {
+            EXPECT_EQ(wd.runningRoutines(), 0u) << what;
+            continue;
+        }
+        // Reactivating does not bring a stopped routine back.
+        if (what != "disable") (what == "deactivate" ? obj : parent)->SetActive(true);
+        wd.Frame(kFrame);
+        EXPECT_EQ(w->resumedAt.size() > before, c.runsOn) << what;
+    }
+}
+
+TEST_F(Fixture, DestroyTakesEffectAtTheEndOfTheFrameAndReferencesReadEmpty) {
+    auto* parent = world.CreateObject("parent");
+    auto* child = world.CreateObject("child", parent);
+    auto* w = child->AddComponent<Waiter>();
+    eng::ObjRef pref = parent, cref = child;
+    eng::Ref<Waiter> wref = w;
+    int id = child->GetInstanceID();
+    world.Destroy(parent);
+    EXPECT_TRUE(pref);
+    EXPECT_TRUE(cref);
+    EXPECT_EQ(world.Find("child"), child);  // alive until the frame ends
+    Step();
+    EXPECT_FALSE(pref);
+    EXPECT_FALSE(cref);
+    EXPECT_FALSE(wref);
+    EXPECT_EQ(world.Find("child"), nullptr);
+    auto* again = world.CreateObject("child");
+    EXPECT_NE(again->GetInstanceID(), id);  // identifiers are never reused
+}
+
+TEST_F(Fixture, DelayedDestroyAndInvokeUseGameTimeAndInvokesDieWithTheirOwner) {
+    auto* a = world.CreateObject("a");
+    auto* w = a->AddComponent<Waiter>();
+    eng::ObjRef ref = a;
+    int calls = 0;
+    w->Invoke([&] { ++calls; }, 0.1);
+    world.Destroy(a, 0.2);
+    Step(6);  // 0.1 s
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ref);
+    Step(6);
+    EXPECT_FALSE(ref);
+    auto* b = world.CreateObject("b");
+    auto* wb = b->AddComponent<Waiter>();
+    wb->Invoke([&] { ++calls; }, 0.1);
+    world.Destroy(b);
+    Step(20);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Fixture, LookupsFindActiveObjectsDepthFirstOverRootsInOrder) {
+    auto* r1 = world.CreateObject("r1");
+    auto* hidden = world.CreateObject("x", r1);
+    hidden->SetTag("T");
+    auto* deep = world.CreateObject("y", world.CreateObject("mid", r1));
+    deep->SetTag("T");
+    auto* r2 = world.CreateObject("x");
+    r2->SetTag("T");
+    EXPECT_EQ(world.Find("x"), hidden);
+    hidden->SetActive(false);
+    EXPECT_EQ(world.Find("x"), r2);
+    EXPECT_EQ(world.FindWithTag("T"), deep);
+    EXPECT_EQ(world.FindGameObjectsWithTag("T"), (std::vector<eng::GameObject*>{deep, r2}));
+    r1->SetActive(false);
+    EXPECT_EQ(world.Find("y"), nullptr);  // inactive through its parent
+    auto* w = deep->AddComponent<Waiter>();
+    EXPECT_EQ(world.FindObjectOfType<Waiter>(), nullptr);
+    r1->SetActive(true);
+    EXPECT_EQ(world.FindObjectOfType<Waiter>(), w);
+    EXPECT_EQ(deep->GetComponentInParent<Waiter>(), w);  // includes the object itself
+}
+
+TEST_F(Fixture, ReparentedChildGoesLastAndKeepsItsWorldPlace) {
+    auto* a = world.CreateObject("a");
+    a->SetPosition({1, 1, 0});
+    a->SetRotation(eng::Quat::AboutZ(90));
+    a->SetLocalScale({2, 2, 1});
+    auto* b = world.CreateObject("b");
+    auto* c = world.CreateObject("c", a);
+    b->SetPosition({3, 1, 0});
+    b->SetParent(a);
+    EXPECT_EQ(a->GetChild(1), b);
+    EXPECT_EQ(b->GetSiblingIndex(), 1);
+    EXPECT_NEAR(b->position().x, 3, 1e-5);
+    EXPECT_NEAR(b->position().y, 1, 1e-5);
+    EXPECT_NEAR(b->localPosition().x, 0, 1e-5);  // (2, 0) rotated back and halved
+    EXPECT_NEAR(b->localPosition().y, -1, 1e-5);
+    c->SetLocalPosition({1, 0, 0});
+    EXPECT_NEAR(c->position().x, 1, 1e-5);
+    EXPECT_NEAR(c->position().y, 3, 1e-5);
+}
+
+TEST_F(Fixture, SlerpTakesTheShortestArc) {
+    eng::Quat a = eng::Quat::AboutZ(0), b = eng::Quat::AboutZ(-60);
+    EXPECT_NEAR(eng::Quat::Slerp(a, b, 0.5f).EulerZ(), 330, 1e-3);
+    eng::Quat c = eng::Quat::AboutZ(350), d = eng::Quat::AboutZ(10);
+    float mid = eng::Quat::Slerp(c, d, 0.5f).EulerZ();
+    EXPECT_TRUE(mid < 1e-3 || mid > 360 - 1e-3) << mid;
+}
+
+TEST_F(Fixture, ReloadKeepsOnlySurvivorsAndBuildsTheSceneAgain) {
+    int builds = 0;
+    world.SetSceneBuilder([&](eng::World& w) {
+        ++builds;
+        w.CreateObject("Board");
+    });
+    world.LoadScene();
+    auto* keep = world.CreateObject("Keep");
+    keep->DontDestroyOnLoad();
+    eng::ObjRef board = world.Find("Board");
+    world.ReloadScene();
+    EXPECT_TRUE(board);  // at the end of the frame, not before
+    Step();
+    EXPECT_FALSE(board);
+    EXPECT_EQ(builds, 2);
+    EXPECT_NE(world.Find("Board"), nullptr);
+    EXPECT_EQ(world.Find("Keep"), keep);
+}
+
+}  // namespace
