@@ -1,0 +1,61 @@
+// Settings store on one SQLite file (<dataDir>/settings.db), every write committed before
+// it returns. Game code never sees this header's library: it talks to eng::SettingsBackend.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/platform.h"
+
+// Opaque library handles, so that no sqlite header leaks to the game.
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace plat {
+
+class SqliteSettings final : public eng::SettingsBackend {
+public:
+    // Opens <dataDir>/settings.db, creating missing folders (like mkdir -p) and the file.
+    // A file that is not a usable store is moved aside (settings.db.broken-<time>) with one
+    // line on stderr, and a fresh store is started. Returns nullptr and sets *error (when
+    // given) to one line when the store cannot be opened for writing.
+    static std::unique_ptr<SqliteSettings> Open(const std::string& dataDir, std::string* error);
+    ~SqliteSettings() override;
+
+    SqliteSettings(const SqliteSettings&) = delete;
+    SqliteSettings& operator=(const SqliteSettings&) = delete;
+
+    bool GetInt(const std::string& key, int* out) override;
+    bool GetString(const std::string& key, std::string* out) override;
+    void SetInt(const std::string& key, int value) override;
+    void SetString(const std::string& key, const std::string& value) override;
+    bool HasKey(const std::string& key) override;
+    void DeleteKey(const std::string& key) override;
+
+    // Full path of the database file.
+    const std::string& Path() const { return path_; }
+
+private:
+    enum class Attempt { Ok, Broken, Failed };
+
+    SqliteSettings() = default;
+    // One try at opening path_ as a usable store; *why says what went wrong.
+    Attempt Connect(std::string* why);
+    void Disconnect();
+    // Checks the kv table and prepares the statements on it; returns an SQLite code.
+    int CheckLayout(std::string* why);
+    // Steps a write statement to completion; a failure is reported once per store.
+    void RunWrite(sqlite3_stmt* stmt, const char* what, const std::string& key);
+    void ReportRuntimeError(const char* what, const std::string& key, int rc);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* get_ = nullptr;
+    sqlite3_stmt* setInt_ = nullptr;
+    sqlite3_stmt* setText_ = nullptr;
+    sqlite3_stmt* has_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    bool reported_ = false;
+};
+
+}  // namespace plat
