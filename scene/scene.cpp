@@ -1,0 +1,299 @@
+#include "scene/scene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/hex.h"
+#include "board/hex_grid_manager.h"
+#include "engine/animator.h"
+#include "engine/render.h"
+#include "engine/sound.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "pieces/connection_manager.h"
+#include "pieces/hex_group.h"
+#include "pieces/hex_group_control.h"
+#include "pieces/shadows_controller.h"
+#include "powerups/powerups.h"
+#include "resolution/bomb.h"
+#include "resolution/score_manager.h"
+#include "scene/art.h"
+#include "services/publishing_service.h"
+#include "session/game_manager.h"
+
+namespace ambrel {
+
+namespace {
+
+using eng::GameObject;
+using eng::Template;
+using eng::Vec2;
+using eng::Vec3;
+
+constexpr float kX = HexGridManager::xStep;
+constexpr float kY = HexGridManager::yStepHalf;
+
+eng::AudioClip Clip(const char* name) { return eng::AudioClip{name}; }
+
+void AddSprite(GameObject& o, eng::SpritePtr sprite, int order) {
+    auto* sr = o.AddComponent<eng::SpriteRenderer>();
+    sr->sprite = std::move(sprite);
+    sr->sortingOrder = order;
+}
+
+// Every template of one skin. Built once per process and skin; copies share the sprites.
+struct Assets {
+    std::vector<std::unique_ptr<Template>> owned;
+    std::vector<const Template*> faces, colorFaces, shadows, connectors, groups;
+    const Template* bomb = nullptr;
+    const Template* boardTile = nullptr;
+    const Template* banner = nullptr;
+    const Template* coin = nullptr;
+
+    Template* Make(std::string name) {
+        owned.push_back(std::make_unique<Template>());
+        owned.back()->name = std::move(name);
+        return owned.back().get();
+    }
+
+    explicit Assets(const SkinData& skin) {
+        for (int n = 1; n <= 9; ++n) {
+            auto face = FaceSprite(skin, n);
+            Template* t = Make("Hex" + std::to_string(n));
+            t->build = [face](GameObject& o) { AddSprite(o, face, 0); };
+            faces.push_back(t);
+            auto color = ColorFaceSprite(skin, n);
+            Template* c = Make("HexColor" + std::to_string(n));
+            c->build = [color](GameObject& o) { AddSprite(o, color, 0); };
+            colorFaces.push_back(c);
+            auto shadow = ShadowSprite(skin, n);
+            Template* s = Make("HexShadow" + std::to_string(n));
+            s->build = [shadow, n](GameObject& o) {
+                AddSprite(o, shadow, -1);
+                o.AddComponent<HexShadow>()->hexNumber = n;
+            };
+            shadows.push_back(s);
+        }
+        for (int n = 1; n <= 10; ++n) {
+            auto bar = ConnectorSprite(skin, n);
+            Template* t = Make("Connection" + std::to_string(n));
+            t->build = [bar](GameObject& o) {
+                AddSprite(o, bar, 0);
+                o.AddComponent<ConnectionController>();
+            };
+            connectors.push_back(t);
+        }
+        auto bombFace = FaceSprite(skin, 10);
+        Template* b = Make("Hex9Bomb");
+        b->scale = {0.5f, 0.5f, 0};
+        b->build = [bombFace](GameObject& o) {
+            AddSprite(o, bombFace, 0);
+            auto* src = o.AddComponent<eng::AudioSource>();
+            src->clip = Clip("bomb");
+            o.AddComponent<HexBomb>()->boomAppear = Clip("bomb_appear");
+            auto* anim = o.AddComponent<eng::Animator>();
+            // The blast: a quick swell and fade, then nothing until the object goes.
+            anim->AddState("Explode", eng::AnimClip{0.45f, false, [](GameObject& g, float t) {
+                                                        float k = t / 0.45f;
+                                                        float s = 0.5f * (1 + 0.7f * k);
+                                                        g.SetLocalScale({s, s, 0});
+                                                        if (auto* sr = g.GetComponent<eng::SpriteRenderer>())
+                                                            sr->color = eng::Color(1, 0.85f - 0.4f * k, 0.5f - 0.4f * k, 1 - k);
+                                                    },
+                                                    ""});
+            anim->SetDefaultState("Explode");
+            anim->SetEnabled(false);
+        };
+        bomb = b;
+        Template* tile = Make("Hexagon");
+        tile->build = [](GameObject& o) {
+            auto* src = o.AddComponent<eng::AudioSource>();
+            src->clip = Clip("merge");
+            o.AddComponent<Hex>()->maxHexSound = Clip("maxhex");
+        };
+        boardTile = tile;
+
+        // The player's groups. The first tile sits at the group's origin and the others at
+        // exact cell offsets: the line runs from lower left to upper right with tile 0 in
+        // the middle; the star has tile 0 in the centre with neighbours above, lower right
+        // and lower left. Child 0 holds the tiles, child 1 the shadows.
+        auto group = [this](const char* name, std::vector<Vec2> offsets) {
+            Template* g = Make(name);
+            g->position = layout::kPad;
+            g->build = [offsets](GameObject& o) {
+                o.SetTag("HexGroup");
+                auto* hg = o.AddComponent<HexGroup>();
+                auto* control = o.AddComponent<HexGroupControl>();
+                control->rotateSound = Clip("rotate");
+                o.AddComponent<eng::AudioSource>()->clip = Clip("land");
+                GameObject* hexs = o.world().CreateObject("Hexs", &o);
+                for (size_t i = 0; i < offsets.size(); ++i) {
+                    GameObject* t = o.world().CreateObject("Hex", hexs);
+                    t->SetLocalPosition({offsets[i].x, offsets[i].y, 0});
+                    t->AddComponent<eng::AudioSource>()->clip = Clip("merge");
+                    t->AddComponent<Hex>()->maxHexSound = Clip("maxhex");
+                }
+                hg->hexs = hexs;
+                GameObject* sh = o.world().CreateObject("Shadows", &o);
+                auto* sc = sh->AddComponent<ShadowsController>();
+                sc->hexGroup = hg;
+                sc->hexs = hexs;
+                control->shadowsController = sc;
+            };
+            groups.push_back(g);
+        };
+        group("HexGroup3", {{0, 0}, {kX, kY}, {-kX, -kY}});
+        group("HexGroup4", {{0, 0}, {0, 2 * kY}, {kX, -kY}, {-kX, -kY}});
+
+        Template* ban = Make("ComboBanner");
+        eng::Color accent = skin.accent;
+        ban->build = [accent](GameObject& o) {
+            auto* text = o.AddComponent<eng::Text>();
+            text->fontSize = 96;
+            text->color = accent;
+            text->size = {900, 140};
+            o.AddComponent<ComboControl>();
+        };
+        banner = ban;
+        Template* c = Make("FlyingCoin");
+        c->build = [](GameObject& o) {
+            auto* img = o.AddComponent<eng::Image>();
+            img->shape = eng::Shape::Icon;
+            img->icon = "coin";
+            img->size = {70, 70};
+            img->raycastTarget = false;
+            o.AddComponent<CoinAnimControl>();
+        };
+        coin = c;
+    }
+};
+
+const Assets& AssetsFor(int skin) {
+    static std::unique_ptr<Assets> cache[2];
+    int i = skin == 1 ? 1 : 0;
+    if (!cache[i]) cache[i] = std::make_unique<Assets>(Skin(i));
+    return *cache[i];
+}
+
+GameObject* UiObject(eng::World& w, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject* o = w.CreateObject(name, parent);
+    auto* rt = o->AddComponent<eng::RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return o;
+}
+
+eng::Text* AddText(GameObject* o, const std::string& text, float size, eng::Color color) {
+    auto* t = o->AddComponent<eng::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    return t;
+}
+
+}  // namespace
+
+void BuildScene(eng::World& w) {
+    int skinIndex = w.settings().GetInt("SelectedSkinIndex", 0);
+    const SkinData& skin = Skin(skinIndex);
+    const Assets& a = AssetsFor(skinIndex);
+
+    auto& cam = w.camera();
+    cam.orthographicSize = layout::kCameraSize;
+    cam.position = layout::kCamera;
+    cam.background = skin.background;
+
+    // Objects that outlive reloads are made once.
+    if (!w.Find("DontDestroyOnloadObject")) w.CreateObject("DontDestroyOnloadObject")->DontDestroyOnLoad();
+    if (!w.Find("PublishingService")) {
+        GameObject* ps = w.CreateObject("PublishingService");
+        ps->AddComponent<PublishingService>();
+        ps->DontDestroyOnLoad();
+    }
+
+    // ---- board background: the 56 cells
+    GameObject* board = w.CreateObject("Board");
+    auto cell = CellSprite(skin);
+    for (int x = 0; x < HexGridManager::column; ++x)
+        for (int y = (x % 2 == 0) ? 1 : 0; y < HexGridManager::row; y += 2) {
+            GameObject* c = w.CreateObject("Cell", board);
+            c->SetPosition({x * kX, y * kY, 0});
+            AddSprite(*c, cell, -10);
+        }
+    GameObject* pad = w.CreateObject("Rotator");
+    pad->SetPosition(layout::kPad);
+    AddSprite(*pad, PadSprite(skin), -6);
+
+    // ---- the canvas and its managers
+    GameObject* canvas = w.CreateObject("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    auto* gm = canvas->AddComponent<GameManager>();
+    auto* score = canvas->AddComponent<ScoreManager>();
+    auto* combo = canvas->AddComponent<ComboMananger>();
+    combo->comboPrefab = a.banner;
+
+    GameObject* hud = w.CreateObject("Hud", canvas);
+    hud->AddComponent<eng::RectTransform>()->Stretch();
+    GameObject* scoreObj = UiObject(w, "ScoreText", hud, {0.5f, 1}, {0, -110}, {600, 140});
+    score->scoreText = AddText(scoreObj, "0", 110, skin.hud);
+    GameObject* coinObj = UiObject(w, "Coin", hud, {1, 1}, {-170, -110}, {260, 90});
+    auto* coinPill = coinObj->AddComponent<eng::Image>();
+    coinPill->shape = eng::Shape::RoundRect;
+    coinPill->corner = 45;
+    coinPill->color = skin.cell;
+    coinPill->raycastTarget = false;
+    auto* coins = coinObj->AddComponent<CoinManager>();
+    coinObj->AddComponent<eng::AudioSource>()->clip = Clip("coin");
+    GameObject* coinIcon = UiObject(w, "CoinIcon", coinObj, {0, 0.5f}, {45, 0}, {76, 76});
+    auto* icon = coinIcon->AddComponent<eng::Image>();
+    icon->shape = eng::Shape::Icon;
+    icon->icon = "coin";
+    icon->raycastTarget = false;
+    GameObject* coinText = UiObject(w, "CoinText", coinObj, {0.5f, 0.5f}, {30, 0}, {170, 80});
+    coins->coinTexts.push_back(AddText(coinText, "", 58, skin.hud));
+    coins->hexCoinImage = coinIcon;
+    coins->coinPrefab = a.coin;
+
+    // Power-up controllers: the board refreshes them; their buttons come later.
+    GameObject* powerups = w.CreateObject("PowerUps", canvas);
+    auto* trash = powerups->AddComponent<TrashController>();
+    auto* hammer = powerups->AddComponent<HammerController>();
+    auto* undo = powerups->AddComponent<UndoController>();
+    auto* box = powerups->AddComponent<SurpriseBoxController>();
+    coins->trashController = trash;
+    coins->hammerController = hammer;
+
+    GameObject* over = w.CreateObject("GameOverPanel", canvas);
+    over->AddComponent<eng::RectTransform>()->Stretch();
+    over->AddComponent<eng::Image>()->color = eng::Color(0, 0, 0, 0.6f);
+    GameObject* overText = UiObject(w, "GameOverText", over, {0.5f, 0.5f}, {0, 80}, {900, 200});
+    AddText(overText, "Game Over", 130, skin.hud);
+    over->SetActive(false);
+    gm->gameOverPanel = over;
+
+    // ---- board and connectors
+    GameObject* connObj = w.CreateObject("ConnectionManager");
+    auto* conn = connObj->AddComponent<ConnectionManager>();
+    conn->connectionsPref = a.connectors;
+
+    GameObject* gridObj = w.CreateObject("HexGridManager");
+    auto* grid = gridObj->AddComponent<HexGridManager>();
+    grid->hexGroupPrefabs = a.groups;
+    grid->hexPrefabs = a.faces;
+    grid->hexColorPrefabs = a.colorFaces;
+    grid->hexShadowPrefabs = a.shadows;
+    grid->hex9Bomb = a.bomb;
+    grid->hexagonPrefab = a.boardTile;
+    grid->rotator = pad;
+    grid->trashController = trash;
+    grid->hammerController = hammer;
+    grid->undoController = undo;
+    grid->surpriseBoxController = box;
+    grid->coinManager = coins;
+    grid->connectionManager = conn;
+    conn->hexGridManager = grid;
+}
+
+}  // namespace ambrel

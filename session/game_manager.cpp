@@ -1,0 +1,25 @@
+#include "session/game_manager.h"
+
+#include "engine/world.h"
+
+namespace ambrel {
+
+void GameManager::Awake() {
+    if (Instance && Instance != this) {
+        world().Destroy(&gameObject());
+        return;
+    }
+    Instance = this;
+    world().time().timeScale = 1;
+}
+
+void GameManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::GameOver() {
+    state = States::GameOver;
+    if (gameOverPanel) gameOverPanel->SetActive(true);
+}
+
+}  // namespace ambrel

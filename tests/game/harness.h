@@ -1,0 +1,91 @@
+// The whole scene on the headless backends: a fake clock of exactly 1/60 s per frame, a
+// seeded generator, pointer input at world points, and the board as text.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/hex.h"
+#include "board/hex_grid_manager.h"
+#include "engine/world.h"
+#include "pieces/connection_manager.h"
+#include "pieces/hex_group.h"
+#include "pieces/hex_group_control.h"
+#include "platform/headless/headless.h"
+#include "resolution/score_manager.h"
+#include "session/game_manager.h"
+
+namespace ambrel::test {
+
+class Harness {
+public:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    explicit Harness(uint64_t seed = 1, bool loadScene = true);
+    ~Harness();
+
+    plat::MemorySettings settings;
+    eng::FakeClock clock;
+    plat::NullSound sound;
+    std::unique_ptr<eng::World> world;
+
+    // ---- time
+    void Step(int frames = 1);
+    // Steps until cond holds; fails the test and returns false after maxFrames.
+    bool RunUntil(const std::function<bool()>& cond, int maxFrames = 3000, const char* what = "condition");
+    // Until no chain runs, the next group waits on the pad and no coin is flying.
+    bool RunUntilIdle(int maxFrames = 6000);
+
+    // ---- pointer, at world points (each call is one frame)
+    void Press(eng::Vec2 p);
+    void Drag(eng::Vec2 p);
+    void Release(eng::Vec2 p);
+    void Idle(int frames = 1);  // frames with the pointer up and still
+    // Press on the pad, drag in steps to p, release there.
+    void DragAndRelease(eng::Vec2 to, int steps = 10);
+    // Press and release without moving: a tap.
+    void Tap(eng::Vec2 p);
+    eng::Vec2 pad() const;
+
+    // ---- UI
+    // Presses and releases on the centre of the named object's rectangle.
+    bool ClickButton(const std::string& name);
+
+    // ---- board
+    // Replaces the board with the one in a board text (row by row, as saved).
+    void SetBoard(const std::string& boardText);
+    std::string BoardText() const;
+    // Replaces the next group with a copy of template 0 (line) or 1 (star) whose tiles
+    // carry the given numbers, and waits until it is on the pad and ready.
+    eng::GameObject* SetNextGroup(int templateIndex, const std::vector<int>& numbers);
+    // Waits until the next group has started and its tiles carry numbers.
+    bool WaitForGroup();
+
+    // ---- parts
+    HexGridManager& grid() const;
+    ScoreManager& score() const;
+    ComboMananger& combo() const;
+    CoinManager& coins() const;
+    ConnectionManager& connections() const;
+    GameManager& game() const;
+    HexGroup* nextGroup() const;
+    int number(int x, int y) const;  // 0 for an empty cell
+    int GetInt(const std::string& key, int def = 0) const { return world->settings().GetInt(key, def); }
+    std::string GetString(const std::string& key, const std::string& def = "") const {
+        return world->settings().GetString(key, def);
+    }
+    // Live connectors (not marked for removal).
+    std::vector<eng::GameObject*> LiveConnectors() const;
+
+    // A board text from rows written top row first, for readable tests: each string holds
+    // the seven cells of one row ('.' or a digit, 'B' for a bomb), row 15 first.
+    static std::string Board(const std::vector<std::string>& rowsTopFirst);
+    static std::string EmptyBoard();
+
+private:
+    void PointerFrame(eng::Vec2 p, bool down, bool held, bool up);
+};
+
+}  // namespace ambrel::test
