@@ -1,0 +1,90 @@
+// One board frame drawn offscreen in software at 1080x1920, and the cost of starting up.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "bench/sdl/board_list.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Icons written once to a temporary folder, removed at exit.
+struct TempAssets {
+    fs::path dir = fs::temp_directory_path() / ("ambrel_sdl_bench_" + std::to_string(::getpid()));
+    TempAssets() { plat::sdl::bench::WriteIcons(dir); }
+    ~TempAssets() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+fs::path AssetsDir() {
+    static TempAssets assets;
+    return assets.dir;
+}
+
+plat::sdl::Options Offscreen(int w, int h) {
+    plat::sdl::Options o;
+    o.headless = true;
+    o.audio = false;
+    o.width = w;
+    o.height = h;
+    o.assetsDir = AssetsDir().string();
+    return o;
+}
+
+void BM_BoardFrame1080x1920(benchmark::State& state) {
+    std::string error;
+    auto p = plat::sdl::Platform::Create(Offscreen(1080, 1920), &error);
+    if (!p) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    eng::DrawList list;
+    plat::sdl::bench::BuildBoard(list, 1080, 1920);
+    p->Renderer().Render(list);  // fills the text and icon caches, as the first frame does
+    for (auto _ : state) {
+        p->Renderer().Render(list);
+    }
+}
+BENCHMARK(BM_BoardFrame1080x1920)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// A tile growing: its number changes size every frame.
+void BM_BoardFrameWithGrowingTile(benchmark::State& state) {
+    std::string error;
+    auto p = plat::sdl::Platform::Create(Offscreen(1080, 1920), &error);
+    if (!p) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    eng::DrawList list;
+    int frame = 0;
+    for (auto _ : state) {
+        plat::sdl::bench::BuildBoard(list, 1080, 1920, (frame++ % 20) / 19.0f);
+        p->Renderer().Render(list);
+    }
+}
+BENCHMARK(BM_BoardFrameWithGrowingTile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_CreateToFirstRender(benchmark::State& state) {
+    eng::DrawList list;
+    plat::sdl::bench::BuildBoard(list, 540, 960);
+    for (auto _ : state) {
+        std::string error;
+        auto p = plat::sdl::Platform::Create(Offscreen(540, 960), &error);
+        if (!p) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        p->Renderer().Render(list);
+    }
+}
+BENCHMARK(BM_CreateToFirstRender)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

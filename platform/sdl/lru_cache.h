@@ -1,0 +1,68 @@
+// A small least-recently-used map for GPU textures: bounded by entry count and by pixel
+// count, calling a release function on what it drops.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace plat::sdl {
+
+template <typename Value>
+class LruCache {
+public:
+    using Release = std::function<void(Value&)>;
+    LruCache(size_t maxEntries, size_t maxPixels, Release release)
+        : maxEntries_(maxEntries), maxPixels_(maxPixels), release_(std::move(release)) {}
+    LruCache(const LruCache&) = delete;
+    LruCache& operator=(const LruCache&) = delete;
+    ~LruCache() { Clear(); }
+
+    // The value under key, now the most recently used; nullptr when absent.
+    Value* Find(const std::string& key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second);
+        return &it->second->value;
+    }
+    // Adds a value (the key must be absent), dropping the least recently used ones as needed.
+    Value& Insert(const std::string& key, Value value, size_t pixels) {
+        order_.push_front({key, std::move(value), pixels});
+        index_[key] = order_.begin();
+        pixels_ += pixels;
+        // The newest entry always stays, even if it alone is over the budget.
+        while (order_.size() > 1 && (order_.size() > maxEntries_ || pixels_ > maxPixels_)) {
+            Entry& last = order_.back();
+            pixels_ -= last.pixels;
+            release_(last.value);
+            index_.erase(last.key);
+            order_.pop_back();
+        }
+        return order_.front().value;
+    }
+    void Clear() {
+        for (Entry& e : order_) release_(e.value);
+        order_.clear();
+        index_.clear();
+        pixels_ = 0;
+    }
+    size_t Size() const { return order_.size(); }
+    size_t Pixels() const { return pixels_; }
+
+private:
+    struct Entry {
+        std::string key;
+        Value value;
+        size_t pixels;
+    };
+    size_t maxEntries_, maxPixels_;
+    Release release_;
+    std::list<Entry> order_;
+    std::unordered_map<std::string, typename std::list<Entry>::iterator> index_;
+    size_t pixels_ = 0;
+};
+
+}  // namespace plat::sdl

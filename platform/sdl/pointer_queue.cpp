@@ -1,0 +1,35 @@
+#include "platform/sdl/pointer_queue.h"
+
+namespace plat::sdl {
+
+void PointerQueue::Apply(eng::InputState& input) {
+    bool edge = false;
+    while (!pending_.empty()) {
+        const Event& e = pending_.front();
+        if (e.type == Type::Down) {
+            if (held_) {  // a second press without a release: treat as a move
+                input.pointer = e.pos;
+            } else {
+                if (edge) break;
+                edge = true;
+                held_ = true;
+                input.pointerDown = true;
+                input.pointer = e.pos;
+            }
+        } else if (e.type == Type::Up) {
+            if (held_) {
+                if (edge) break;
+                edge = true;
+                held_ = false;
+                input.pointerUp = true;
+            }
+            input.pointer = e.pos;
+        } else {
+            input.pointer = e.pos;
+        }
+        pending_.pop_front();
+    }
+    input.pointerHeld = held_;
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,129 @@
+#include "platform/sdl/sdl_fonts.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace plat::sdl {
+namespace {
+
+bool Opens(const std::string& path) {
+    TTF_Font* f = TTF_OpenFont(path.c_str(), 16);
+    if (!f) return false;
+    TTF_CloseFont(f);
+    return true;
+}
+
+// Best match for a pattern, with whether the face is really bold.
+bool Match(FcConfig* config, const char* pattern, std::string* file, int* weight) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (!pat) return false;
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pat, &result);
+    FcPatternDestroy(pat);
+    if (!match) return false;
+    FcChar8* path = nullptr;
+    bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    if (ok) {
+        *file = reinterpret_cast<const char*>(path);
+        if (FcPatternGetInteger(match, FC_WEIGHT, 0, weight) != FcResultMatch) *weight = FC_WEIGHT_REGULAR;
+        ok = Opens(*file);
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+std::string AnyFont(FcConfig* config) {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* set = FcFontList(config, pat, os);
+    std::string found;
+    for (int i = 0; set && i < set->nfont && found.empty(); ++i) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch && path &&
+            Opens(reinterpret_cast<const char*>(path)))
+            found = reinterpret_cast<const char*>(path);
+    }
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    return found;
+}
+
+}  // namespace
+
+bool FindFonts(FontFiles* out, std::string* error) {
+    // A fresh configuration each time, so FONTCONFIG_FILE set by the caller is honoured.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FontFiles files;
+    int boldWeight = FC_WEIGHT_REGULAR, regularWeight = FC_WEIGHT_REGULAR;
+    if (config) {
+        if (!Match(config, "DejaVu Sans:bold", &files.bold, &boldWeight) &&
+            !Match(config, "sans-serif:bold", &files.bold, &boldWeight))
+            files.bold.clear();
+        if (!Match(config, "DejaVu Sans", &files.regular, &regularWeight) &&
+            !Match(config, "sans-serif", &files.regular, &regularWeight))
+            files.regular.clear();
+        if (files.regular.empty() && files.bold.empty()) files.regular = AnyFont(config);
+        FcConfigDestroy(config);
+    }
+    if (files.regular.empty() && files.bold.empty()) {
+        if (error) *error = "no usable font: install the Debian package fonts-dejavu-core";
+        return false;
+    }
+    if (files.regular.empty()) files.regular = files.bold;
+    if (files.bold.empty() || boldWeight < FC_WEIGHT_BOLD) {
+        files.bold = files.regular;
+        files.boldIsSynthetic = true;
+    }
+    *out = files;
+    return true;
+}
+
+FontSet::~FontSet() {
+    for (auto& [key, font] : open_)
+        if (font) TTF_CloseFont(font);
+    for (TTF_Font* f : exact_)
+        if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* FontSet::GetExact(int px, bool bold) {
+    int i = bold ? 1 : 0;
+    if (!exact_[i]) {
+        exact_[i] = TTF_OpenFont((bold ? files_.bold : files_.regular).c_str(), px);
+        if (!exact_[i]) return nullptr;
+        if (bold && files_.boldIsSynthetic) TTF_SetFontStyle(exact_[i], TTF_STYLE_BOLD);
+        TTF_SetFontHinting(exact_[i], TTF_HINTING_LIGHT);
+        exactPx_[i] = px;
+    } else if (exactPx_[i] != px) {
+        if (TTF_SetFontSize(exact_[i], px) != 0) return nullptr;
+        exactPx_[i] = px;
+    }
+    return exact_[i];
+}
+
+TTF_Font* FontSet::Get(int px, bool bold) {
+    auto key = std::make_pair(px, bold);
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second;
+    const std::string& path = bold ? files_.bold : files_.regular;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), px);
+    if (font) {
+        if (bold && files_.boldIsSynthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        // Light hinting keeps glyph shapes stable while sizes animate.
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    } else if (!reported_) {
+        reported_ = true;
+        std::fprintf(stderr, "ambrel: cannot open font %s at %d px: %s\n", path.c_str(), px, TTF_GetError());
+    }
+    open_[key] = font;
+    return font;
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,292 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/sdl/pointer_queue.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_sound.h"
+
+namespace plat::sdl {
+namespace {
+
+std::atomic<bool> g_alive{false};
+
+constexpr int kDefaultW = 540, kDefaultH = 960;
+
+// Fits a 9:16 window in the usable screen, never larger than the default.
+void DefaultWindowSize(int* w, int* h) {
+    *w = kDefaultW;
+    *h = kDefaultH;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        int maxH = usable.h * 9 / 10;  // leave room for the title bar
+        if (*h > maxH) {
+            *h = std::max(320, maxH);
+            *w = *h * 9 / 16;
+        }
+    }
+}
+
+class SdlPlatform : public Platform {
+public:
+    ~SdlPlatform() override {
+        renderer_.reset();
+        sound_.reset();
+        if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (surface_) SDL_FreeSurface(surface_);
+        if (ttf_) TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+        g_alive = false;
+    }
+
+    bool Init(const Options& o, std::string* error);
+
+    eng::Renderer& Renderer() override { return *renderer_; }
+    eng::SoundDevice& Sound() override { return *sound_; }
+    void PollEvents(eng::InputState& input, AppEvents& events) override;
+    double Seconds() const override {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(freq_);
+    }
+    void WaitForNextFrame() override;
+    bool Headless() const override { return headless_; }
+    bool Fullscreen() const override {
+        return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    void SetFullscreen(bool on) override {
+        if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
+private:
+    eng::Vec2 ToViewport(float wx, float wy) const {
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+        if (SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh) != 0 || headless_) {
+            dw = ww;
+            dh = wh;
+        }
+        return WindowToViewport(wx, wy, ww, wh, dw, dh);
+    }
+    void SetPaused(bool paused, AppEvents& events) {
+        if (paused == paused_) return;
+        paused_ = paused;
+        (paused ? events.pause : events.resume) = true;
+    }
+
+    bool headless_ = false;
+    bool f11_ = true;
+    bool ttf_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<eng::SoundDevice> sound_;
+    Uint64 start_ = 0, freq_ = 1;
+    PointerQueue pointer_;
+    bool fingerActive_ = false;
+    SDL_FingerID finger_ = 0;
+    bool paused_ = false;
+    bool vsync_ = false;
+    int fastFrames_ = 0;
+    Uint64 lastFrame_ = 0;
+};
+
+bool SdlPlatform::Init(const Options& o, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    headless_ = o.headless;
+    f11_ = o.f11TogglesFullscreen;
+
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // Mouse and touch are read separately and merged into one pointer, so neither may
+    // be synthesised from the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL: ") + SDL_GetError());
+    start_ = SDL_GetPerformanceCounter();
+    freq_ = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
+    lastFrame_ = start_;
+
+    if (headless_) {
+        int w = o.width > 0 ? o.width : kDefaultW, h = o.height > 0 ? o.height : kDefaultH;
+        if (w > 16384 || h > 16384) return fail("headless size " + std::to_string(w) + "x" + std::to_string(h) + " is too large");
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) return fail(std::string("cannot make the offscreen surface: ") + SDL_GetError());
+        sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!sdlRenderer_) return fail(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
+    } else {
+        const std::string noDisplay =
+            "no display found (DISPLAY/WAYLAND_DISPLAY unset or unreachable); run with --headless";
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(noDisplay + " [" + SDL_GetError() + "]");
+        // With no real display SDL falls back to its offscreen driver, whose window nobody
+        // sees; that is only wanted when asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+            !(asked && SDL_strcasecmp(asked, driver) == 0))
+            return fail(noDisplay);
+        int w = o.width, h = o.height;
+        if (w <= 0 || h <= 0) DefaultWindowSize(&w, &h);
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+        if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow("Ambrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
+        SDL_SetWindowMinimumSize(window_, 180, 320);
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!sdlRenderer_) return fail(std::string("cannot make a renderer: ") + SDL_GetError());
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+
+    if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    ttf_ = true;
+    IMG_Init(IMG_INIT_PNG);
+    FontFiles fonts;
+    if (!FindFonts(&fonts, error)) return false;
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir);
+
+    if (o.audio) {
+        std::string why;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            why = SDL_GetError();
+        else
+            sound_ = OpenMixerSound(&why);
+        if (!sound_) std::fprintf(stderr, "ambrel: no audio device; running silently (%s)\n", why.c_str());
+    }
+    if (!sound_) sound_ = std::make_unique<SilentSound>();
+
+    // Shown only now, so a failed start never flashes a window.
+    if (window_) SDL_ShowWindow(window_);
+    return true;
+}
+
+void SdlPlatform::PollEvents(eng::InputState& input, AppEvents& events) {
+    input.BeginFrame();
+    auto key = [&](eng::Key k) { input.keyDown[static_cast<int>(k)] = true; };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING: events.quit = true; break;
+            case SDL_APP_WILLENTERBACKGROUND: SetPaused(true, events); break;
+            case SDL_APP_DIDENTERFOREGROUND: SetPaused(false, events); break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: events.quit = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: SetPaused(true, events); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN: SetPaused(false, events); break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN: {
+                if (e.key.repeat) break;
+                switch (e.key.keysym.sym) {
+                    case SDLK_LEFT: key(eng::Key::Left); break;
+                    case SDLK_RIGHT: key(eng::Key::Right); break;
+                    case SDLK_UP: key(eng::Key::Up); break;
+                    case SDLK_DOWN: key(eng::Key::Down); break;
+                    case SDLK_SPACE: key(eng::Key::Space); break;
+                    case SDLK_r: key(eng::Key::R); break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: key(eng::Key::Enter); break;
+                    case SDLK_ESCAPE:
+                    case SDLK_AC_BACK:
+                        key(eng::Key::Escape);
+                        input.backDown = true;
+                        break;
+                    case SDLK_F11:
+                        key(eng::Key::F11);
+                        if (f11_) SetFullscreen(!Fullscreen());
+                        break;
+                    default: break;
+                }
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                pointer_.Push(e.type == SDL_MOUSEBUTTONDOWN ? PointerQueue::Type::Down : PointerQueue::Type::Up,
+                              ToViewport(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || fingerActive_) break;
+                pointer_.Push(PointerQueue::Type::Move,
+                              ToViewport(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (e.type == SDL_FINGERDOWN && !fingerActive_) {
+                    fingerActive_ = true;
+                    finger_ = e.tfinger.fingerId;
+                } else if (!fingerActive_ || e.tfinger.fingerId != finger_) {
+                    break;  // only the first finger is the pointer
+                }
+                int ww = 0, wh = 0;
+                if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+                eng::Vec2 pos = ToViewport(e.tfinger.x * ww, e.tfinger.y * wh);
+                if (e.type == SDL_FINGERUP) fingerActive_ = false;
+                pointer_.Push(e.type == SDL_FINGERDOWN ? PointerQueue::Type::Down
+                              : e.type == SDL_FINGERUP ? PointerQueue::Type::Up
+                                                       : PointerQueue::Type::Move,
+                              pos);
+                break;
+            }
+            default: break;
+        }
+    }
+    pointer_.Apply(input);
+}
+
+void SdlPlatform::WaitForNextFrame() {
+    if (headless_) return;
+    Uint64 now = SDL_GetPerformanceCounter();
+    const Uint64 period = freq_ / 60;
+    if (vsync_) {
+        // Some drivers report vsync and present at once; after a run of implausibly fast
+        // frames fall back to sleeping.
+        fastFrames_ = (now - lastFrame_ < freq_ / 250) ? fastFrames_ + 1 : 0;
+        lastFrame_ = now;
+        if (fastFrames_ > 30) vsync_ = false;
+        return;
+    }
+    Uint64 target = lastFrame_ + period;
+    if (now < target) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds((target - now) * 1000000000ull / freq_));
+        lastFrame_ = target;
+    } else {
+        // Behind by more than a frame: start counting again rather than rushing to catch up.
+        lastFrame_ = (now - target > period) ? now : target;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* error) {
+    bool expected = false;
+    if (!g_alive.compare_exchange_strong(expected, true)) {
+        if (error) *error = "an SDL platform is already running in this process";
+        return nullptr;
+    }
+    auto p = std::make_unique<SdlPlatform>();
+    if (!p->Init(options, error)) return nullptr;  // the destructor undoes the partial start
+    return p;
+}
+
+}  // namespace plat::sdl

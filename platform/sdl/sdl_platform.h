@@ -1,0 +1,59 @@
+// The SDL2 desktop backend: window, renderer, text, icons, audio and input.
+// Nothing here includes an SDL header, so the app can hold a Platform without SDL's
+// include paths.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/input.h"
+#include "engine/platform.h"
+
+namespace plat::sdl {
+
+struct Options {
+    int width = 0, height = 0;  // window size; 0 = fit the screen (portrait 9:16)
+    bool fullscreen = false;
+    bool headless = false;      // no window: offscreen software rendering at width x height
+    bool audio = true;          // false = silent
+    bool f11TogglesFullscreen = true;  // the platform handles F11 itself (the key is still reported)
+    std::string assetsDir;      // folder holding icons/<name>.svg
+};
+
+struct AppEvents {
+    bool quit = false;
+    bool pause = false;
+    bool resume = false;
+};
+
+class Platform {
+public:
+    // nullptr and one line in *error on failure (no display, no font, ...). One Platform
+    // may exist at a time.
+    static std::unique_ptr<Platform> Create(const Options& options, std::string* error);
+    virtual ~Platform() = default;
+
+    virtual eng::Renderer& Renderer() = 0;
+    // A silent device when audio is off or unavailable.
+    virtual eng::SoundDevice& Sound() = 0;
+    // Calls input.BeginFrame(), then reads pending events into input and events.
+    virtual void PollEvents(eng::InputState& input, AppEvents& events) = 0;
+    // Seconds since Create, from the performance counter.
+    virtual double Seconds() const = 0;
+    // Sleeps to a 60 fps cap unless vsync paces the frames; returns at once when headless.
+    virtual void WaitForNextFrame() = 0;
+    virtual bool Headless() const = 0;
+    virtual bool Fullscreen() const = 0;
+    virtual void SetFullscreen(bool on) = 0;
+
+protected:
+    Platform() = default;
+};
+
+// Hands an http:// or https:// address to xdg-open (no shell involved). False for any
+// other address or when xdg-open cannot be started.
+bool OpenUrl(const std::string& url);
+// The check OpenUrl makes before launching anything.
+bool IsOpenableUrl(const std::string& url);
+
+}  // namespace plat::sdl

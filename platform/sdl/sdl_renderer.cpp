@@ -1,0 +1,411 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace plat::sdl {
+namespace {
+
+// Enough for every label of a screen plus a grow animation's steps; 32 M pixels caps
+// texture memory at 128 MB.
+constexpr size_t kMaxTexts = 512;
+constexpr size_t kMaxIcons = 128;
+constexpr size_t kMaxPixels = 32u << 20;
+
+Uint8 Channel(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<Uint8>(std::lround(v * 255.0f));
+}
+
+SDL_Color ToSdl(const eng::Color& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+void DestroyTex(auto& t) {
+    if (t.tex) SDL_DestroyTexture(t.tex);
+    if (t.surf) SDL_FreeSurface(t.surf);
+    t.tex = nullptr;
+    t.surf = nullptr;
+}
+
+Rgba8 ToRgba(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
+
+bool ValidIconName(const std::string& name) {
+    if (name.empty() || name.size() > 128 || name[0] == '.') return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir)
+    : renderer_(renderer),
+      target_(target),
+      fonts_(std::move(fonts)),
+      assetsDir_(std::move(assetsDir)),
+      texts_(kMaxTexts, kMaxPixels, [](Tex& t) { DestroyTex(t); }),
+      icons_(kMaxIcons, kMaxPixels / 4, [](Tex& t) { DestroyTex(t); }) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    direct_ = target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target_);
+    if (direct_) {
+        pixels_.pixels = static_cast<uint32_t*>(target_->pixels);
+        pixels_.stride = target_->pitch / 4;
+        pixels_.w = target_->w;
+        pixels_.h = target_->h;
+    }
+}
+
+SdlRenderer::Tex SdlRenderer::MakeTex(SDL_Surface* s) {
+    Tex t;
+    if (!s) return t;
+    t.w = s->w;
+    t.h = s->h;
+    if (direct_) {
+        t.surf = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (t.surf) Premultiply(static_cast<uint32_t*>(t.surf->pixels), t.w, t.h, t.surf->pitch / 4);
+        if (t.surf == s) return t;  // kept, not freed
+    } else {
+        t.tex = SDL_CreateTextureFromSurface(renderer_, s);
+        if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    }
+    SDL_FreeSurface(s);
+    return t;
+}
+
+void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) {
+    if (t.surf) {
+        Blit(pixels_, static_cast<const uint32_t*>(t.surf->pixels), t.w, t.h, t.surf->pitch / 4, dst.x, dst.y, dst.w,
+             dst.h, ToRgba(mod));
+    } else if (t.tex) {
+        SDL_SetTextureColorMod(t.tex, mod.r, mod.g, mod.b);
+        SDL_SetTextureAlphaMod(t.tex, mod.a);
+        SDL_RenderCopyF(renderer_, t.tex, nullptr, &dst);
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    texts_.Clear();
+    icons_.Clear();
+}
+
+ViewportRect SdlRenderer::Viewport() const {
+    if (target_) return {0, 0, target_->w, target_->h};
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
+    return FitPortrait(w, h);
+}
+
+void SdlRenderer::WarnOnce(const std::string& key, const std::string& message) {
+    if (warned_.insert(key).second) std::fprintf(stderr, "ambrel: %s\n", message.c_str());
+}
+
+void SdlRenderer::Render(const eng::DrawList& list) {
+    Draw(list);
+    SDL_RenderPresent(renderer_);
+    presented_ = true;
+    if (!target_) last_ = list;
+}
+
+void SdlRenderer::Draw(const eng::DrawList& list) {
+    std::swap(exactBefore_, exactNow_);
+    exactNow_.clear();
+    ViewportRect vp = Viewport();
+    // A list built for another size (the window was just resized) is stretched to fit.
+    float lw = list.width > 0 ? static_cast<float>(list.width) : static_cast<float>(vp.w);
+    float lh = list.height > 0 ? static_cast<float>(list.height) : static_cast<float>(vp.h);
+    scaleX_ = vp.w / std::max(lw, 1.0f);
+    scaleY_ = vp.h / std::max(lh, 1.0f);
+    // SDL's renderers offset by the viewport themselves; only our own rasteriser needs it.
+    offsetX_ = direct_ ? static_cast<float>(vp.x) : 0.0f;
+    offsetY_ = direct_ ? static_cast<float>(vp.y) : 0.0f;
+
+    SDL_Color clear = ToSdl(list.clear);
+    if (direct_) {
+        Fill(pixels_, {clear.r, clear.g, clear.b, 255});
+        pixels_.clipX0 = vp.x;
+        pixels_.clipY0 = vp.y;
+        pixels_.clipX1 = vp.x + vp.w;
+        pixels_.clipY1 = vp.y + vp.h;
+    }
+    if (!direct_) {
+        // The clear fills the letterbox too; drawing is then confined to the viewport.
+        SDL_RenderSetViewport(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+        SDL_RenderClear(renderer_);
+        SDL_Rect view{vp.x, vp.y, vp.w, vp.h};
+        SDL_RenderSetViewport(renderer_, &view);
+    }
+
+    xy_.resize(list.vertices.size() * 2);
+    colors_.resize(list.vertices.size());
+    for (size_t i = 0; i < list.vertices.size(); ++i) {
+        const eng::Vertex& v = list.vertices[i];
+        xy_[2 * i] = v.x * scaleX_ + offsetX_;
+        xy_[2 * i + 1] = v.y * scaleY_ + offsetY_;
+        colors_[i] = ToSdl(v.color);
+    }
+
+    for (const eng::DrawCmd& cmd : list.cmds) {
+        switch (cmd.kind) {
+            case eng::DrawCmd::Kind::Triangles: DrawTriangles(list, cmd); break;
+            case eng::DrawCmd::Kind::Text: DrawText(cmd); break;
+            case eng::DrawCmd::Kind::Icon: DrawIcon(cmd); break;
+        }
+    }
+    if (!direct_) SDL_RenderSetViewport(renderer_, nullptr);
+}
+
+void SdlRenderer::DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& cmd) {
+    if (cmd.count == 0) return;
+    uint64_t end = static_cast<uint64_t>(cmd.first) + cmd.count;
+    if (end > list.indices.size() || cmd.count % 3 != 0) {
+        WarnOnce("tri-range", "draw list: a triangle command's index range is out of bounds; skipped");
+        return;
+    }
+    const uint32_t* idx = list.indices.data() + cmd.first;
+    int nv = static_cast<int>(list.vertices.size());
+    for (uint32_t i = 0; i < cmd.count; ++i) {
+        if (idx[i] >= static_cast<uint32_t>(nv)) {
+            WarnOnce("tri-index", "draw list: a triangle index points past the vertices; skipped");
+            return;
+        }
+    }
+    if (direct_) {
+        for (uint32_t i = 0; i < cmd.count; i += 3) {
+            uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+            FillTriangle(pixels_, &xy_[2 * a], &xy_[2 * b], &xy_[2 * c], ToRgba(colors_[a]), ToRgba(colors_[b]),
+                         ToRgba(colors_[c]));
+        }
+        return;
+    }
+    auto draw = [&](uint32_t from, uint32_t n, SDL_BlendMode mode) {
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+        SDL_RenderGeometryRaw(renderer_, nullptr, xy_.data(), 2 * sizeof(float), colors_.data(), sizeof(SDL_Color),
+                              nullptr, 0, nv, idx + from, static_cast<int>(n), 4);
+    };
+    if (!software_) {
+        draw(0, cmd.count, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    // The software rasteriser blends through a temporary surface per triangle; opaque
+    // runs skip that, which is most of a board's area.
+    uint32_t runStart = 0;
+    bool runOpaque = false;
+    for (uint32_t t = 0; t < cmd.count; t += 3) {
+        bool opaque = colors_[idx[t]].a == 255 && colors_[idx[t + 1]].a == 255 && colors_[idx[t + 2]].a == 255;
+        if (t == 0) {
+            runOpaque = opaque;
+        } else if (opaque != runOpaque) {
+            draw(runStart, t - runStart, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            runStart = t;
+            runOpaque = opaque;
+        }
+    }
+    draw(runStart, cmd.count - runStart, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+std::string SdlRenderer::TextKey(const std::string& line, int px, bool bold, SDL_Color color) {
+    std::string key;
+    key.reserve(line.size() + 24);
+    key += line;
+    key += '\x1f';
+    key += std::to_string(px);
+    key += bold ? 'b' : 'r';
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", color.r, color.g, color.b);
+    key += rgb;
+    return key;
+}
+
+const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std::string& line, TTF_Font* font,
+                                              SDL_Color color) {
+    if (Tex* t = texts_.Find(key)) return t->Ok() ? t : nullptr;
+    if (!font) return nullptr;
+    Tex t;
+    SDL_Color opaque{color.r, color.g, color.b, 255};
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), opaque)) {
+        t = MakeTex(s);
+    } else {
+        WarnOnce("text-render", std::string("cannot render text: ") + TTF_GetError());
+    }
+    // Failures are cached too, so a bad string costs one attempt, not one per frame.
+    Tex& stored = texts_.Insert(key, t, static_cast<size_t>(t.w) * t.h);
+    return stored.Ok() ? &stored : nullptr;
+}
+
+void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
+    if (cmd.text.empty()) return;
+    float scale = std::min(scaleX_, scaleY_);
+    float px = cmd.fontPx * scale;
+    if (!(px >= 1.0f) || px > 4096) return;
+    int q = QuantisedSize(px);
+    int exact = std::max(1, static_cast<int>(std::lround(px)));
+    TTF_Font* font = fonts_.Get(q, cmd.bold);
+    if (!font) return;
+    float k = px / q;
+    SDL_Color color = ToSdl(cmd.color);
+    if (color.a == 0) return;
+
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = cmd.text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(cmd.text.substr(start, nl - start));
+    lines.push_back(cmd.text.substr(start));
+
+    float lineH = TTF_FontHeight(font) * k;
+    float skip = TTF_FontLineSkip(font) * k;
+    float total = lineH + skip * (static_cast<float>(lines.size()) - 1);
+    float rx = cmd.rect.x * scaleX_ + offsetX_, ry = cmd.rect.y * scaleY_ + offsetY_;
+    float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
+    float y = ry;
+    if (cmd.valign == eng::VAlign::Middle) y = ry + (rh - total) * 0.5f;
+    if (cmd.valign == eng::VAlign::Bottom) y = ry + rh - total;
+
+    for (const std::string& line : lines) {
+        if (!line.empty()) {
+            std::string exactKey = TextKey(line, exact, cmd.bold, color);
+            const Tex* t = nullptr;
+            float w = 0, h = 0;
+            bool steady = exactBefore_.count(exactKey) > 0;
+            exactNow_.insert(exactKey);
+            if (exact == q || steady || texts_.Find(exactKey)) {
+                t = TextLine(exactKey, line, exact == q ? font : fonts_.GetExact(exact, cmd.bold), color);
+                if (t) w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+            }
+            if (!t) {
+                t = TextLine(TextKey(line, q, cmd.bold, color), line, font, color);
+                if (t) w = t->w * k, h = t->h * k;
+            }
+            if (t) {
+                float x = rx;
+                if (cmd.halign == eng::HAlign::Center) x = rx + (rw - w) * 0.5f;
+                if (cmd.halign == eng::HAlign::Right) x = rx + rw - w;
+                // Whole pixels keep unscaled text crisp.
+                float ty = y;
+                if (w == static_cast<float>(t->w)) x = std::round(x), ty = std::round(y);
+                DrawTex(*t, {x, ty, w, h}, {255, 255, 255, color.a});
+            }
+        }
+        y += skip;
+    }
+}
+
+const SdlRenderer::Svg* SdlRenderer::LoadSvg(const std::string& name) {
+    auto it = svgs_.find(name);
+    if (it != svgs_.end()) return it->second.get();
+    std::unique_ptr<Svg> svg;
+    std::string path = assetsDir_.empty() ? "icons/" + name + ".svg" : assetsDir_ + "/icons/" + name + ".svg";
+    if (!ValidIconName(name)) {
+        WarnOnce("icon:" + name, "icon name '" + name + "' is not a plain file name; drawing nothing");
+    } else if (std::ifstream in(path, std::ios::binary); !in) {
+        WarnOnce("icon:" + name, "icon '" + name + "' not found at " + path + "; drawing nothing");
+    } else {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        auto s = std::make_unique<Svg>();
+        s->bytes = bytes.str();
+        SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
+        SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (natural && natural->w > 0 && natural->h > 0) {
+            s->w = natural->w;
+            s->h = natural->h;
+            svg = std::move(s);
+        } else {
+            WarnOnce("icon:" + name, "icon '" + name + "' at " + path + " is not a readable SVG; drawing nothing");
+        }
+        if (natural) SDL_FreeSurface(natural);
+    }
+    const Svg* result = svg.get();
+    svgs_[name] = std::move(svg);
+    return result;
+}
+
+void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
+    const Svg* svg = LoadSvg(cmd.text);
+    if (!svg) return;
+    float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
+    if (!(rw >= 1 && rh >= 1) || rw > 8192 || rh > 8192) return;
+    float fit = std::min(rw / svg->w, rh / svg->h);
+    float w = svg->w * fit, h = svg->h * fit;
+    // Rasterised at the quantised width; the height keeps the icon's own proportions.
+    int qw = QuantisedSize(w);
+    int qh = std::max(1, static_cast<int>(std::lround(static_cast<double>(qw) * svg->h / svg->w)));
+    std::string key = cmd.text + '\x1f' + std::to_string(qw) + 'x' + std::to_string(qh);
+    Tex* t = icons_.Find(key);
+    if (!t) {
+        Tex made;
+        SDL_RWops* rw2 = SDL_RWFromConstMem(svg->bytes.data(), static_cast<int>(svg->bytes.size()));
+        SDL_Surface* s = rw2 ? IMG_LoadSizedSVG_RW(rw2, qw, qh) : nullptr;
+        if (rw2) SDL_RWclose(rw2);
+        if (s) {
+            made = MakeTex(s);
+        } else {
+            WarnOnce("icon-raster:" + cmd.text, "icon '" + cmd.text + "' could not be rasterised: " + IMG_GetError());
+        }
+        t = &icons_.Insert(key, made, static_cast<size_t>(made.w) * made.h);
+    }
+    if (!t->Ok()) return;
+    float x = cmd.rect.x * scaleX_ + offsetX_ + (rw - w) * 0.5f;
+    float y = cmd.rect.y * scaleY_ + offsetY_ + (rh - h) * 0.5f;
+    DrawTex(*t, {x, y, w, h}, ToSdl(cmd.color));
+}
+
+bool SdlRenderer::ReadViewport(std::vector<uint32_t>* pixels, int* w, int* h, std::string* error) {
+    if (!presented_) {
+        if (error) *error = "no frame has been presented yet";
+        return false;
+    }
+    if (!target_) Draw(last_);  // redrawn into the back buffer, not presented
+    ViewportRect vp = Viewport();
+    if (vp.w <= 0 || vp.h <= 0) {
+        if (error) *error = "the viewport is empty";
+        return false;
+    }
+    pixels->assign(static_cast<size_t>(vp.w) * vp.h, 0);
+    if (direct_) {
+        for (int y = 0; y < vp.h; ++y)
+            std::copy_n(pixels_.pixels + static_cast<size_t>(y + vp.y) * pixels_.stride + vp.x, vp.w,
+                        pixels->data() + static_cast<size_t>(y) * vp.w);
+        *w = vp.w;
+        *h = vp.h;
+        return true;
+    }
+    SDL_Rect rect{vp.x, vp.y, vp.w, vp.h};
+    if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_ARGB8888, pixels->data(), vp.w * 4) != 0) {
+        if (error) *error = std::string("cannot read the frame back: ") + SDL_GetError();
+        return false;
+    }
+    *w = vp.w;
+    *h = vp.h;
+    return true;
+}
+
+bool SdlRenderer::SaveScreenshot(const std::string& path, std::string* error) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!ReadViewport(&pixels, &w, &h, error)) return false;
+    // A screenshot is opaque whatever alpha the back buffer holds.
+    for (uint32_t& p : pixels) p |= 0xff000000u;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+    if (!s) {
+        if (error) *error = std::string("cannot make the screenshot surface: ") + SDL_GetError();
+        return false;
+    }
+    int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        if (error) *error = "cannot write screenshot " + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plat::sdl

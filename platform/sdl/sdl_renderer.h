@@ -1,0 +1,90 @@
+// eng::Renderer on an SDL_Renderer: a window's (letterboxed 9:16 viewport) or an offscreen
+// software surface's. Internal to platform/sdl and its tests.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/platform.h"
+#include "platform/sdl/lru_cache.h"
+#include "platform/sdl/sdl_fonts.h"
+#include "platform/sdl/soft_raster.h"
+#include "platform/sdl/viewport.h"
+
+namespace plat::sdl {
+
+class SdlRenderer : public eng::Renderer {
+public:
+    // Draws into renderer; target is the offscreen surface when headless (else nullptr).
+    // Owns neither.
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir);
+    ~SdlRenderer() override;
+
+    int Width() const override { return Viewport().w; }
+    int Height() const override { return Viewport().h; }
+    void Render(const eng::DrawList& list) override;
+    bool SaveScreenshot(const std::string& path, std::string* error) override;
+
+    // The viewport of the last presented frame as 0xAARRGGBB pixels, row by row.
+    bool ReadViewport(std::vector<uint32_t>* pixels, int* w, int* h, std::string* error);
+    ViewportRect Viewport() const;
+    bool Software() const { return software_; }
+    size_t CachedTexts() const { return texts_.Size(); }
+
+private:
+    // A texture for the GPU path, or an ARGB8888 surface when drawing straight into the
+    // offscreen surface.
+    struct Tex {
+        SDL_Texture* tex = nullptr;
+        SDL_Surface* surf = nullptr;
+        int w = 0, h = 0;
+        bool Ok() const { return tex || surf; }
+    };
+    struct Svg {
+        std::string bytes;
+        int w = 0, h = 0;  // natural size
+    };
+
+    void Draw(const eng::DrawList& list);
+    void DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& cmd);
+    void DrawText(const eng::DrawCmd& cmd);
+    void DrawIcon(const eng::DrawCmd& cmd);
+    static std::string TextKey(const std::string& line, int px, bool bold, SDL_Color color);
+    const Tex* TextLine(const std::string& key, const std::string& line, TTF_Font* font, SDL_Color color);
+    const Svg* LoadSvg(const std::string& name);
+    Tex MakeTex(SDL_Surface* s);
+    void DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod);
+    void WarnOnce(const std::string& key, const std::string& message);
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* target_;
+    bool software_ = false;
+    bool direct_ = false;  // offscreen: our own rasteriser writes the surface
+    FontSet fonts_;
+    std::string assetsDir_;
+    LruCache<Tex> texts_;
+    LruCache<Tex> icons_;
+    std::unordered_map<std::string, std::unique_ptr<Svg>> svgs_;  // nullptr = missing
+    std::unordered_set<std::string> warned_;
+    // Text keys at their exact size, asked for this frame and the one before: text that
+    // keeps its size gets its own texture, text whose size animates uses the quantised one.
+    std::unordered_set<std::string> exactNow_, exactBefore_;
+
+    // Per frame: list space to target pixels.
+    float scaleX_ = 1, scaleY_ = 1, offsetX_ = 0, offsetY_ = 0;
+    std::vector<float> xy_;
+    std::vector<SDL_Color> colors_;
+    PixelTarget pixels_;
+
+    // A window's back buffer is gone after present, so a screenshot draws the last list
+    // again; an offscreen surface keeps its pixels.
+    eng::DrawList last_;
+    bool presented_ = false;
+};
+
+}  // namespace plat::sdl

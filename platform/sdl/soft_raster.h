@@ -1,0 +1,37 @@
+// Drawing straight into a 32-bit ARGB pixel buffer, for offscreen frames. SDL's software
+// renderer tests every pixel of a triangle's bounding box and blends through temporary
+// surfaces; a board of feathered hexagons at 1080x1920 took ~40 ms that way. Scanline
+// spans make it a few milliseconds.
+#pragma once
+
+#include <cstdint>
+
+namespace plat::sdl {
+
+struct Rgba8 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+struct PixelTarget {
+    uint32_t* pixels = nullptr;  // 0xAARRGGBB
+    int stride = 0;              // pixels per row
+    int w = 0, h = 0;
+    int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;  // half-open
+};
+
+void Fill(PixelTarget& t, Rgba8 c);
+
+// One triangle, colours interpolated across it, blended over the target ("over", straight
+// alpha). Pixel centres inside the triangle are drawn, with half-open edges so triangles
+// sharing an edge neither overlap nor leave gaps.
+void FillTriangle(PixelTarget& t, const float* p0, const float* p1, const float* p2, Rgba8 c0, Rgba8 c1, Rgba8 c2);
+
+// Converts an ARGB image to premultiplied alpha, the form Blit takes.
+void Premultiply(uint32_t* pixels, int w, int h, int stride);
+
+// A premultiplied ARGB image into the rectangle dx, dy, dw, dh (pixels, may be
+// fractional), filtered bilinearly when scaled, modulated by mod and blended over.
+void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
+          Rgba8 mod);
+
+}  // namespace plat::sdl

@@ -1,0 +1,46 @@
+#include "platform/sdl/viewport.h"
+
+#include <cmath>
+
+namespace plat::sdl {
+
+ViewportRect FitPortrait(int drawableW, int drawableH) {
+    if (drawableW <= 0 || drawableH <= 0) return {};
+    ViewportRect r;
+    // Integer cross-multiplication so exact 9:16 drawables give exactly the drawable.
+    if (static_cast<long long>(drawableW) * 16 > static_cast<long long>(drawableH) * 9) {
+        r.h = drawableH;
+        r.w = static_cast<int>(std::lround(drawableH * 9.0 / 16.0));
+    } else {
+        r.w = drawableW;
+        r.h = static_cast<int>(std::lround(drawableW * 16.0 / 9.0));
+    }
+    r.w = std::min(std::max(r.w, 1), drawableW);
+    r.h = std::min(std::max(r.h, 1), drawableH);
+    r.x = (drawableW - r.w) / 2;
+    r.y = (drawableH - r.h) / 2;
+    return r;
+}
+
+eng::Vec2 WindowToViewport(float windowX, float windowY, int windowW, int windowH, int drawableW,
+                           int drawableH) {
+    float sx = windowW > 0 ? static_cast<float>(drawableW) / windowW : 1.0f;
+    float sy = windowH > 0 ? static_cast<float>(drawableH) / windowH : 1.0f;
+    ViewportRect vp = FitPortrait(drawableW, drawableH);
+    float px = windowX * sx - vp.x;
+    float py = windowY * sy - vp.y;
+    return {px, vp.h - py};
+}
+
+int QuantisedSize(float px) {
+    if (!(px > 0)) return 1;  // also catches NaN
+    if (px > 4096) px = 4096;
+    // Small sizes differ visibly per pixel; above that, geometric steps bound the count.
+    if (px <= 16) return static_cast<int>(std::ceil(px));
+    // Integer steps, each at most 12% above the one before.
+    int step = 16;
+    while (step < px) step = std::max(step + 1, static_cast<int>(step * 1.12));
+    return step;
+}
+
+}  // namespace plat::sdl

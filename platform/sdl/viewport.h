@@ -1,0 +1,27 @@
+// Pure geometry of the window: where the 9:16 game viewport sits and how window
+// coordinates map into it. Kept free of SDL so it can be tested directly.
+#pragma once
+
+#include "engine/math.h"
+
+namespace plat::sdl {
+
+struct ViewportRect {
+    int x = 0, y = 0, w = 0, h = 0;  // pixels, top-left origin
+    bool operator==(const ViewportRect&) const = default;
+};
+
+// The largest 9:16 rectangle centred in a drawable of that pixel size.
+ViewportRect FitPortrait(int drawableW, int drawableH);
+
+// A point in window coordinates (what SDL's mouse events report; may differ from pixels on
+// high-DPI screens) to viewport pixels with the origin at the bottom left. Points in the
+// letterbox map outside [0, w) x [0, h).
+eng::Vec2 WindowToViewport(float windowX, float windowY, int windowW, int windowH, int drawableW,
+                           int drawableH);
+
+// The pixel size text and icons are rasterised at for a requested size: sizes move every
+// frame during animations, so they snap up to steps of about 12% and are scaled down.
+int QuantisedSize(float px);
+
+}  // namespace plat::sdl

@@ -1,0 +1,60 @@
+#include "platform/sdl/viewport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace plat::sdl {
+namespace {
+
+TEST(FitPortrait, LargestCentred916Rect) {
+    struct Case {
+        int dw, dh;
+        ViewportRect want;
+    } cases[] = {
+        {540, 960, {0, 0, 540, 960}},       // exactly 9:16
+        {1920, 1080, {656, 0, 608, 1080}},  // landscape: bars left and right
+        {540, 1200, {0, 120, 540, 960}},    // taller than 9:16: bars top and bottom
+        {1081, 1920, {0, 0, 1080, 1920}},   // odd pixel left over goes to the right bar
+        {0, 960, {}},
+        {540, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dw << "x" << c.dh);
+        EXPECT_EQ(FitPortrait(c.dw, c.dh), c.want);
+    }
+}
+
+TEST(WindowToViewport, FlipsYAndRemovesLetterbox) {
+    // 1000x800 window, no high DPI: viewport 450x800 at x = 275.
+    EXPECT_EQ(WindowToViewport(275, 800, 1000, 800, 1000, 800), eng::Vec2(0, 0));      // bottom left
+    EXPECT_EQ(WindowToViewport(725, 0, 1000, 800, 1000, 800), eng::Vec2(450, 800));    // top right
+    EXPECT_EQ(WindowToViewport(500, 600, 1000, 800, 1000, 800), eng::Vec2(225, 200));
+    // In the left bar: negative x.
+    EXPECT_LT(WindowToViewport(100, 400, 1000, 800, 1000, 800).x, 0);
+}
+
+TEST(WindowToViewport, HighDpiScalesWindowPointsToPixels) {
+    // 500x400 window points on a 1000x800 pixel drawable: viewport 450x800 at x = 275 px.
+    EXPECT_EQ(WindowToViewport(137.5f, 400, 500, 400, 1000, 800), eng::Vec2(0, 0));
+    EXPECT_EQ(WindowToViewport(250, 100, 500, 400, 1000, 800), eng::Vec2(225, 600));
+}
+
+TEST(QuantisedSize, NeverSmallerAndWithinOneStep) {
+    std::set<int> distinct;
+    for (float px = 1; px <= 400; px += 0.25f) {
+        int q = QuantisedSize(px);
+        ASSERT_GE(q, px);
+        ASSERT_LE(q, std::max(px * 1.13f, px + 1.0f)) << px;
+        if (px >= 16) distinct.insert(q);
+    }
+    // A grow animation from 16 to 400 px touches few sizes, so few fonts and textures.
+    EXPECT_LE(distinct.size(), 40u);  // of 1537 requested sizes
+    EXPECT_EQ(QuantisedSize(0), 1);
+    EXPECT_EQ(QuantisedSize(-5), 1);
+    EXPECT_EQ(QuantisedSize(std::nanf("")), 1);
+    EXPECT_LE(QuantisedSize(1e9f), 4600);
+}
+
+}  // namespace
+}  // namespace plat::sdl
