@@ -1,0 +1,252 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/hex.h"
+#include "board/hex_grid_manager.h"
+#include "engine/world.h"
+#include "pieces/hex_group.h"
+#include "pieces/hex_group_control.h"
+#include "session/game_manager.h"
+
+namespace ambrel::app {
+
+namespace {
+constexpr float kX = HexGridManager::xStep;
+constexpr float kY = HexGridManager::yStepHalf;
+
+struct TileSpot {
+    int col, row;  // at the dragged height, before any lift
+    int number;
+    int child;     // index in the container
+    float y;       // for ordering
+};
+
+int TopFree(const HexGridManager& g, int c) {
+    for (int y = HexGridManager::GetStartRowByColumn(c); y >= 0; y -= 2)
+        if (!g.hexGrid[c][y]) return y;
+    return HexGroup::GetMinYByX(c) - 2;
+}
+
+// Size of the equal-number area a cell belongs to on a board of numbers.
+int AreaSize(const int (&b)[7][16], int x, int y) {
+    int n = b[x][y];
+    bool seen[7][16] = {};
+    int stack[112][2], top = 0, size = 0;
+    stack[top][0] = x;
+    stack[top][1] = y;
+    ++top;
+    seen[x][y] = true;
+    while (top) {
+        --top;
+        int cx = stack[top][0], cy = stack[top][1];
+        ++size;
+        const int nb[6][2] = {{cx, cy - 2}, {cx - 1, cy - 1}, {cx + 1, cy - 1}, {cx + 1, cy + 1}, {cx - 1, cy + 1}, {cx, cy + 2}};
+        for (auto& p : nb) {
+            if (p[0] < 0 || p[0] > 6 || p[1] < 0 || p[1] > 15 || seen[p[0]][p[1]] || b[p[0]][p[1]] != n) continue;
+            seen[p[0]][p[1]] = true;
+            stack[top][0] = p[0];
+            stack[top][1] = p[1];
+            ++top;
+        }
+    }
+    return size;
+}
+}  // namespace
+
+bool PlanPlacement(const HexGridManager& grid, const HexGroup& group, int turns, int column, Placement* out) {
+    if (!group.hexs || group.hexs->childCount() == 0) return false;
+    eng::Vec3 origin = group.gameObject().position();
+    eng::Quat turn = eng::Quat::AboutZ(-60.0f * turns);
+    std::vector<TileSpot> tiles;
+    for (int i = 0; i < group.hexs->childCount(); ++i) {
+        eng::GameObject* t = group.hexs->GetChild(i);
+        eng::Vec3 off = turn.Rotate(t->position() - origin);
+        int dc = eng::RoundToInt(off.x / kX), dr = eng::RoundToInt(off.y / kY);
+        tiles.push_back({column + dc, dr, t->GetComponent<Hex>()->HexNumber(), i, off.y});
+    }
+    for (auto& t : tiles)
+        if (t.col < 0 || t.col > 6) return false;
+    // Highest first, ties in child order: the group's own ordering after a turn.
+    std::vector<TileSpot> ordered = tiles;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TileSpot& a, const TileSpot& b) { return a.row > b.row; });
+    // The drag stops where the highest tile of some column touches its landing row.
+    int lift0 = 1000;  // tile 0's row at the top of the drag
+    std::vector<int> seen;
+    for (auto& t : ordered) {
+        if (std::find(seen.begin(), seen.end(), t.col) != seen.end()) continue;
+        seen.push_back(t.col);
+        int d = TopFree(grid, t.col);
+        lift0 = std::min(lift0, d - t.row);
+    }
+    lift0 = std::min(lift0, 15);  // the drag never goes above row 15 for tile 0
+    if (lift0 * kY <= -0.4f) return false;
+    // Snap and lift as the release does, then every tile must stand on a free cell.
+    const TileSpot& lowest = ordered.back();
+    int lowRow = lowest.row + lift0;
+    int m = HexGroup::GetMinYByX(lowest.col);
+    int d = lowRow < m ? m - lowRow : 0;
+    for (auto& t : tiles) {
+        int r = t.row + lift0 + d;
+        if (r < 0 || r > 15 || grid.hexGrid[t.col][r]) return false;
+    }
+    // Where each tile comes to rest: the column's free cell, less one per tile above it.
+    out->turns = turns;
+    out->column = column;
+    out->cells.assign(tiles.size(), {0, 0, 0});
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        int above = 0;
+        for (size_t j = 0; j < i; ++j) above += ordered[j].col == ordered[i].col;
+        int row = TopFree(grid, ordered[i].col) - 2 * above;
+        if (row < HexGroup::GetMinYByX(ordered[i].col)) return false;
+        out->cells[static_cast<size_t>(ordered[i].child)] = {ordered[i].col, row, ordered[i].number};
+    }
+    return true;
+}
+
+std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup& group, eng::Random& rnd) {
+    int board[7][16] = {};
+    for (int x = 0; x < 7; ++x)
+        for (int y = 0; y < 16; ++y)
+            if (Hex* h = grid.HexAt(x, y)) board[x][y] = h->HexNumber();
+    std::vector<Placement> out;
+    for (int turns = 0; turns < 6; ++turns)
+        for (int c = 0; c < 7; ++c) {
+            Placement p;
+            if (!PlanPlacement(grid, group, turns, c, &p)) continue;
+            int b[7][16];
+            std::copy(&board[0][0], &board[0][0] + 112, &b[0][0]);
+            for (auto& cell : p.cells) b[cell[0]][cell[1]] = cell[2];
+            float score = 0;
+            for (auto& cell : p.cells) {
+                int area = AreaSize(b, cell[0], cell[1]);
+                score += area >= 3 ? 100.0f * area : 10.0f * (area - 1);
+                score += 0.2f * cell[1];  // keep the low rows free
+            }
+            p.score = score + rnd.Range(0.0f, 0.5f);
+            out.push_back(p);
+        }
+    std::stable_sort(out.begin(), out.end(), [](const Placement& a, const Placement& b) { return a.score > b.score; });
+    return out;
+}
+
+Autoplay::Autoplay(long moves, uint64_t seed, int framesPerStep)
+    : target_(moves), framesPerStep_(std::max(1, framesPerStep)), rnd_(seed ^ 0x9e3779b97f4a7c15ULL) {
+    if (target_ <= 0) finished_ = true;
+}
+
+void Autoplay::Pointer(eng::World& w, eng::Vec2 p, bool down, bool held, bool up) {
+    auto& in = w.input();
+    eng::Vec3 s = w.camera().WorldToScreenPoint({p.x, p.y, 0});
+    in.pointer = {s.x, s.y};
+    in.pointerDown = down;
+    in.pointerHeld = held;
+    in.pointerUp = up;
+}
+
+void Autoplay::Plan(eng::World& w, HexGridManager& grid, HexGroup& group) {
+    (void)w;
+    options_ = RankPlacements(grid, group, rnd_);
+    option_ = static_cast<size_t>(failures_);
+    if (option_ >= options_.size()) {
+        problem_ = options_.empty() ? "no placement of the group would launch" : "no planned placement launched";
+        finished_ = true;
+        return;
+    }
+    const Placement& p = options_[option_];
+    turnsLeft_ = p.turns;
+    tapFrame_ = 0;
+    eng::Vec2 pad = group.DefaultPos().xy();
+    float tx = p.column * kX;
+    path_.clear();
+    int n = 6 * framesPerStep_;
+    for (int i = 1; i <= n; ++i) path_.push_back({pad.x + (tx - pad.x) * i / n, pad.y});
+    for (int i = 1; i <= n; ++i) path_.push_back({tx, pad.y + (7.5f - pad.y) * i / n});
+    for (int i = 0; i < 2 * framesPerStep_; ++i) path_.push_back({tx, 7.5f});
+    pathStep_ = 0;
+    phase_ = turnsLeft_ > 0 ? Phase::Tap : Phase::Drag;
+}
+
+void Autoplay::Drive(eng::World& w) {
+    if (finished_) return;
+    eng::GameObject* gridObj = w.Find("HexGridManager");
+    HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
+    GameManager* gm = GameManager::Instance;
+    eng::Vec2 idle = w.camera().ScreenToWorldPoint({w.input().pointer.x, w.input().pointer.y, 0}).xy();
+    Pointer(w, idle, false, false, false);
+    if (!grid || !gm) return;
+    if (gm->State() == GameManager::States::GameOver) {
+        if (phase_ == Phase::WaitChain) ++moves_;
+        gameOver_ = true;
+        finished_ = true;
+        return;
+    }
+    eng::GameObject* groupObj = grid->nextHexGroup.get();
+    HexGroup* group = groupObj ? groupObj->GetComponent<HexGroup>() : nullptr;
+    switch (phase_) {
+        case Phase::WaitReady: {
+            if (!group || !group->isActiveAndEnabled() || !gm->IsPlay() || grid->Spawnable() || grid->IsChainRunning())
+                return;
+            if (group->OrderedChildren().empty() || group->Action() != HexGroup::Actions::None) return;
+            for (auto* t : group->hexs->children())
+                if (t->GetComponent<Hex>()->HexNumber() < 1) return;
+            Plan(w, *grid, *group);
+            return;
+        }
+        case Phase::Tap: {
+            eng::Vec2 pad = group->DefaultPos().xy();
+            if (tapFrame_ == 0) {
+                Pointer(w, pad, true, true, false);
+                tapFrame_ = 1;
+            } else {
+                Pointer(w, pad, false, false, true);
+                tapFrame_ = 0;
+                --turnsLeft_;
+                phase_ = Phase::WaitTurn;
+            }
+            return;
+        }
+        case Phase::WaitTurn:
+            if (group->Action() != HexGroup::Actions::None) return;
+            phase_ = turnsLeft_ > 0 ? Phase::Tap : Phase::Drag;
+            return;
+        case Phase::Drag: {
+            if (pathStep_ == 0) {
+                Pointer(w, group->DefaultPos().xy(), true, true, false);
+                ++pathStep_;
+                return;
+            }
+            if (pathStep_ <= path_.size()) {
+                Pointer(w, path_[pathStep_ - 1], false, true, false);
+                ++pathStep_;
+                return;
+            }
+            Pointer(w, path_.back(), false, false, true);
+            phase_ = Phase::Check;
+            launched_ = groupObj;
+            return;
+        }
+        case Phase::Check:
+            if (grid->Spawnable()) {
+                phase_ = Phase::WaitChain;
+            } else {
+                ++failures_;
+                phase_ = Phase::WaitReady;
+            }
+            return;
+        case Phase::WaitChain: {
+            eng::GameObject* l = launched_.get();
+            HexGroup* lg = l ? l->GetComponent<HexGroup>() : nullptr;
+            if (lg && lg->enabled()) return;  // still flying
+            if (grid->Spawnable() || grid->IsChainRunning()) return;
+            ++moves_;
+            failures_ = 0;
+            if (moves_ >= target_) finished_ = true;
+            phase_ = Phase::WaitReady;
+            return;
+        }
+    }
+}
+
+}  // namespace ambrel::app

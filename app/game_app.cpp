@@ -1,0 +1,196 @@
+#include "app/game_app.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "board/hex_grid_manager.h"
+#include "engine/render.h"
+#include "engine/world.h"
+#include "platform/headless/headless.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sqlite/sqlite_settings.h"
+#include "resolution/score_manager.h"
+#include "scene/scene.h"
+#include "scene/synth/sound_synth.h"
+#include "session/game_manager.h"
+
+#ifndef AMBREL_ASSETS_DIR
+#define AMBREL_ASSETS_DIR "assets"
+#endif
+
+namespace ambrel::app {
+
+namespace {
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+}  // namespace
+
+GameApp::GameApp() = default;
+GameApp::~GameApp() {
+    world_.reset();  // components finish while their backends still exist
+}
+
+bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
+    opts_ = opts;
+    startWall_ = WallSeconds();
+    *exitCode = 1;
+    std::string dir = opts.dataDir.empty() ? DefaultDataDir() : opts.dataDir;
+    settings_ = plat::SqliteSettings::Open(dir, error);
+    if (!settings_) return false;
+    if (!opts.record.empty()) {
+        if (!record_.Open(opts.record, error)) return false;
+        recording_ = true;
+    }
+
+    headless_ = opts.headless;
+    eng::SoundDevice* sound = nullptr;
+    int width = 1080, height = 1920;
+    // A headless run without a picture needs no drawing backend at all.
+    if (!headless_ || !opts.screenshot.empty()) {
+        plat::sdl::Options po;
+        po.width = opts.width;
+        po.height = opts.height;
+        if (headless_ && po.width == 0) {
+            po.width = 1080;
+            po.height = 1920;
+        }
+        po.fullscreen = opts.fullscreen;
+        po.headless = headless_;
+        po.audio = !headless_ && !opts.mute;
+        po.assetsDir = AMBREL_ASSETS_DIR;
+        platform_ = plat::sdl::Platform::Create(po, error);
+        if (!platform_) return false;
+        sound = &platform_->Sound();
+        width = platform_->Renderer().Width();
+        height = platform_->Renderer().Height();
+    }
+    if (!sound) {
+        nullSound_ = std::make_unique<plat::NullSound>();
+        sound = nullSound_.get();
+    }
+    if (sound->Available())
+        for (const auto& name : synth::ClipNames())
+            if (name != "music") sound->LoadClip(name, synth::Make(name), synth::kSampleRate);
+
+    eng::WorldServices ws;
+    ws.settings = settings_.get();
+    ws.sound = sound;
+    ws.seed = opts.seedSet ? opts.seed : std::random_device{}();
+    world_ = std::make_unique<eng::World>(ws);
+    world_->SetScreenSize(width, height);
+    world_->SetSceneBuilder(BuildScene);
+    world_->LoadScene();
+
+    if (opts.autoplay >= 0) autoplay_ = std::make_unique<Autoplay>(opts.autoplay, ws.seed, headless_ ? 1 : 3);
+    frameLimit_ = opts.frames;
+    if (headless_ && frameLimit_ < 0 && !autoplay_) frameLimit_ = 1;
+    lastTime_ = platform_ ? platform_->Seconds() : 0;
+    *exitCode = 0;
+    return true;
+}
+
+void GameApp::Draw() {
+    if (!platform_) return;
+    eng::BuildDrawList(*world_, list_);
+    platform_->Renderer().Render(list_);
+}
+
+bool GameApp::Frame() {
+    double dt = kHeadlessFrame;
+    if (!headless_) {
+        plat::sdl::AppEvents ev;
+        platform_->PollEvents(world_->input(), ev);
+        if (ev.pause) world_->SendApplicationPause(true);
+        if (ev.resume) world_->SendApplicationPause(false);
+        if (ev.quit) {
+            world_->SendApplicationQuit();
+            return false;
+        }
+        world_->SetScreenSize(platform_->Renderer().Width(), platform_->Renderer().Height());
+        double now = platform_->Seconds();
+        dt = now - lastTime_;
+        lastTime_ = now;
+        keyboard_.Drive(*world_);
+    } else {
+        world_->input().BeginFrame();
+    }
+    if (autoplay_) autoplay_->Drive(*world_);
+    // Headless frames are drawn only when a picture is wanted, at the end.
+    world_->Frame(dt, headless_ ? std::function<void()>() : [this] { Draw(); });
+    ++frames_;
+    if (recording_)
+        for (const auto& line : recorder_.Observe(*world_)) record_.Write(line);
+    if (!headless_) {
+        if (!musicStarted_) {
+            // Made after the first frame is on screen: the loop takes a while to synthesise.
+            musicStarted_ = true;
+            auto& dev = platform_->Sound();
+            if (dev.Available()) {
+                dev.LoadClip("music", synth::Make("music"), synth::kSampleRate);
+                dev.Play("music", 0.35f, true);
+            }
+        }
+        platform_->WaitForNextFrame();
+    }
+    if (frameLimit_ >= 0 && frames_ >= frameLimit_) return false;
+    if (autoplay_ && autoplay_->Finished()) {
+        if (headless_) return false;
+        // In the window, let the last move be seen before closing.
+        if (lingerUntil_ < 0) lingerUntil_ = platform_->Seconds() + 1.5;
+        if (platform_->Seconds() >= lingerUntil_) return false;
+    }
+    return true;
+}
+
+std::string GameApp::Summary() const {
+    eng::GameObject* gridObj = world_->Find("HexGridManager");
+    auto* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
+    eng::GameObject* canvas = world_->Find("Canvas");
+    auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.3f", world_->time().time);
+    std::string seconds = buf;
+    std::snprintf(buf, sizeof buf, "%.3f", WallSeconds() - startWall_);
+    std::string wall = buf;
+    std::string s = "{\"moves\":" + std::to_string(autoplay_ ? autoplay_->moves() : 0) +
+                    ",\"frames\":" + std::to_string(frames_) + ",\"seconds\":" + seconds +
+                    ",\"wallSeconds\":" + wall + ",\"gameOver\":" +
+                    (GameManager::Instance && GameManager::Instance->State() == GameManager::States::GameOver ? "true" : "false") +
+                    ",\"score\":" + std::to_string(score ? score->Score() : 0) +
+                    ",\"coins\":" + std::to_string(world_->settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin)) +
+                    ",\"merges\":" + std::to_string(grid ? grid->MergeCount() : 0) +
+                    ",\"bombs\":" + std::to_string(grid ? grid->BombCount() : 0) +
+                    ",\"board\":" + JsonString(grid ? HexGridManager::BoardText(grid->hexGrid) : "");
+    if (autoplay_ && !autoplay_->problem().empty()) s += ",\"problem\":" + JsonString(autoplay_->problem());
+    return s + "}";
+}
+
+bool GameApp::Finish() {
+    if (!opts_.screenshot.empty() && platform_) {
+        if (headless_) Draw();
+        std::string err;
+        if (!platform_->Renderer().SaveScreenshot(opts_.screenshot, &err)) {
+            std::fprintf(stderr, "ambrel: %s\n", err.c_str());
+            exitCode_ = 1;
+        }
+    }
+    if (autoplay_) std::printf("%s\n", Summary().c_str());
+    std::fflush(stdout);
+    return exitCode_ == 0;
+}
+
+int GameApp::Run() {
+    bool quitByUser = false;
+    while (Frame()) {
+    }
+    quitByUser = !headless_ && frameLimit_ < 0;
+    if (!headless_ && !quitByUser) world_->SendApplicationQuit();
+    Finish();
+    return exitCode_;
+}
+
+}  // namespace ambrel::app

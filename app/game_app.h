@@ -1,0 +1,64 @@
+// Wires one backend set to the world and drives the frames.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/keyboard_play.h"
+#include "app/move_record.h"
+#include "app/options.h"
+#include "engine/platform.h"
+
+namespace eng {
+class World;
+}
+namespace plat {
+class SqliteSettings;
+class NullSound;
+namespace sdl {
+class Platform;
+}
+}  // namespace plat
+
+namespace ambrel::app {
+
+class GameApp {
+public:
+    GameApp();
+    ~GameApp();
+    // Sets everything up; on failure returns false with a one-line message and the exit code.
+    bool Init(const Options& opts, std::string* error, int* exitCode);
+    // One frame; false once the app should end. A browser build calls this per frame.
+    bool Frame();
+    // Runs frames until the end; returns the exit code.
+    int Run();
+    // The autoplay summary as one JSON line.
+    std::string Summary() const;
+
+private:
+    void Draw();
+    bool Finish();
+
+    Options opts_;
+    std::unique_ptr<plat::SqliteSettings> settings_;
+    std::unique_ptr<plat::NullSound> nullSound_;
+    std::unique_ptr<plat::sdl::Platform> platform_;
+    std::unique_ptr<eng::World> world_;
+    std::unique_ptr<Autoplay> autoplay_;
+    KeyboardPlay keyboard_;
+    MoveRecorder recorder_;
+    RecordFile record_;
+    bool recording_ = false;
+    eng::DrawList list_;
+    bool headless_ = false;
+    bool musicStarted_ = false;
+    long frames_ = 0;
+    long frameLimit_ = -1;
+    double lastTime_ = 0;
+    double startWall_ = 0;
+    double lingerUntil_ = -1;
+    int exitCode_ = 0;
+};
+
+}  // namespace ambrel::app

@@ -1,0 +1,125 @@
+#include "app/move_record.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "board/hex.h"
+#include "board/hex_grid_manager.h"
+#include "engine/world.h"
+#include "pieces/hex_group.h"
+#include "resolution/score_manager.h"
+
+namespace ambrel::app {
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string MoveLine::Json() const {
+    std::string g = "[";
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (i) g += ",";
+        g += "[" + std::to_string(group[i][0]) + "," + std::to_string(group[i][1]) + "," + std::to_string(group[i][2]) + "]";
+    }
+    g += "]";
+    return "{\"move\":" + std::to_string(move) + ",\"before\":" + JsonString(before) + ",\"group\":" + g +
+           ",\"after\":" + JsonString(after) + ",\"scoreBefore\":" + std::to_string(scoreBefore) +
+           ",\"scoreAfter\":" + std::to_string(scoreAfter) + ",\"coinsBefore\":" + std::to_string(coinsBefore) +
+           ",\"coinsAfter\":" + std::to_string(coinsAfter) + ",\"merges\":" + std::to_string(merges) +
+           ",\"combos\":" + std::to_string(combos) + ",\"bombs\":" + std::to_string(bombs) + "}";
+}
+
+std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
+    std::vector<MoveLine> out;
+    eng::GameObject* gridObj = w.Find("HexGridManager");
+    eng::GameObject* canvas = w.Find("Canvas");
+    eng::GameObject* coinObj = w.Find("Coin");
+    if (!gridObj || !canvas || !coinObj) return out;
+    auto* grid = gridObj->GetComponent<HexGridManager>();
+    auto* score = canvas->GetComponent<ScoreManager>();
+    int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
+    switch (state_) {
+        case State::Idle:
+            if (grid->Spawnable() && grid->nextHexGroup) {
+                // Launched in this frame: the board is still the one before the release.
+                current_ = MoveLine{};
+                current_.move = moves_ + 1;
+                current_.before = lastBoard_;
+                current_.scoreBefore = lastScore_;
+                current_.coinsBefore = lastCoins_;
+                group_ = grid->nextHexGroup;
+                mergesAt_ = grid->MergeCount();
+                combosAt_ = grid->ComboCount();
+                bombsAt_ = grid->BombCount();
+                state_ = State::Flying;
+            } else {
+                lastBoard_ = HexGridManager::BoardText(grid->hexGrid);
+                lastScore_ = score->Score();
+                lastCoins_ = coins;
+            }
+            break;
+        case State::Flying: {
+            eng::GameObject* g = group_.get();
+            HexGroup* hg = g ? g->GetComponent<HexGroup>() : nullptr;
+            if (hg && hg->enabled()) break;
+            if (hg && hg->hexs)
+                for (auto* t : hg->hexs->children()) {
+                    HexGridPosPtr cell = HexGridManager::GetHexGridPosition(t->position().xy());
+                    current_.group.push_back({cell->x, cell->y, t->GetComponent<Hex>()->HexNumber()});
+                }
+            state_ = State::Resolving;
+            [[fallthrough]];
+        }
+        case State::Resolving:
+            if (grid->Spawnable() || grid->IsChainRunning()) break;
+            current_.after = HexGridManager::BoardText(grid->hexGrid);
+            current_.scoreAfter = score->Score();
+            current_.coinsAfter = coins;
+            current_.merges = grid->MergeCount() - mergesAt_;
+            current_.combos = grid->ComboCount() - combosAt_;
+            current_.bombs = grid->BombCount() - bombsAt_;
+            ++moves_;
+            out.push_back(current_);
+            state_ = State::Idle;
+            lastBoard_ = current_.after;
+            lastScore_ = current_.scoreAfter;
+            lastCoins_ = coins;
+            break;
+    }
+    return out;
+}
+
+bool RecordFile::Open(const std::string& path, std::string* error) {
+    f_ = std::fopen(path.c_str(), "a");
+    if (!f_) {
+        *error = "cannot open the record file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void RecordFile::Write(const MoveLine& line) {
+    if (!f_) return;
+    std::fputs(line.Json().c_str(), f_);
+    std::fputc('\n', f_);
+    std::fflush(f_);
+}
+
+RecordFile::~RecordFile() {
+    if (f_) std::fclose(f_);
+}
+
+}  // namespace ambrel::app

@@ -1,0 +1,138 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace ambrel::app {
+
+namespace {
+bool ParseLong(const char* s, long min, long max, long* out) {
+    if (!s || !*s) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (errno || *end || v < min || v > max) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseSize(const std::string& s, int* w, int* h) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    long a, b;
+    if (!ParseLong(s.substr(0, x).c_str(), 90, 16384, &a) || !ParseLong(s.substr(x + 1).c_str(), 160, 16384, &b))
+        return false;
+    *w = static_cast<int>(a);
+    *h = static_cast<int>(b);
+    return true;
+}
+}  // namespace
+
+const char* Usage() {
+    return "usage: ambrel [options]\n"
+           "  --data-dir DIR        where saves live (default $XDG_DATA_HOME/ambrel or ~/.local/share/ambrel)\n"
+           "  --seed N              seed the game's random numbers (a seed replays a game exactly)\n"
+           "  --window WxH          window size in pixels (default: fits the screen, e.g. 540x960)\n"
+           "  --fullscreen          start in full screen (F11 toggles)\n"
+           "  --mute                no sound\n"
+           "  --offline             behave as if there were no internet connection\n"
+           "  --ads MODE            adverts: instant, simulated or unavailable\n"
+           "  --store MODE          purchases: succeed, cancel or fail\n"
+           "  --headless            no window; fake clock, offscreen drawing\n"
+           "  --frames N            headless: run N frames\n"
+           "  --screenshot FILE     write the last frame as PNG\n"
+           "  --autoplay N          a bot plays N moves and prints a JSON summary\n"
+           "  --record FILE         append one JSON line per move to FILE\n"
+           "  --help                this text\n"
+           "  --version             the version\n"
+           "keys: Left/Right move the group, Space or R turns it, Enter or Up launches it, Escape returns it\n";
+}
+
+std::string DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && xdg[0] == '/') return std::string(xdg) + "/ambrel";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/ambrel";
+    return ".ambrel";
+}
+
+ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::string* error) {
+    auto fail = [&](const std::string& msg) {
+        *error = msg;
+        return ParseStatus::Error;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        std::string value;
+        bool hasInline = false;
+        if (a.rfind("--", 0) == 0) {
+            auto eq = a.find('=');
+            if (eq != std::string::npos) {
+                value = a.substr(eq + 1);
+                a = a.substr(0, eq);
+                hasInline = true;
+            }
+        }
+        auto next = [&](const char* what) -> bool {
+            if (hasInline) return true;
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+            (void)what;
+            return true;
+        };
+        long n;
+        if (a == "--help" || a == "-h") {
+            o->help = true;
+        } else if (a == "--version") {
+            o->version = true;
+        } else if (a == "--fullscreen") {
+            o->fullscreen = true;
+        } else if (a == "--headless") {
+            o->headless = true;
+        } else if (a == "--offline") {
+            o->offline = true;
+        } else if (a == "--mute") {
+            o->mute = true;
+        } else if (a == "--data-dir") {
+            if (!next("DIR") || value.empty()) return fail("--data-dir needs a folder");
+            o->dataDir = value;
+        } else if (a == "--seed") {
+            if (!next("N")) return fail("--seed needs a number");
+            errno = 0;
+            char* end = nullptr;
+            unsigned long long v = std::strtoull(value.c_str(), &end, 10);
+            if (value.empty() || errno || *end || value[0] == '-') return fail("--seed needs a number, not '" + value + "'");
+            o->seed = v;
+            o->seedSet = true;
+        } else if (a == "--window") {
+            if (!next("WxH") || !ParseSize(value, &o->width, &o->height))
+                return fail("--window needs a size like 540x960, not '" + value + "'");
+        } else if (a == "--ads") {
+            if (!next("MODE") || (value != "instant" && value != "simulated" && value != "unavailable"))
+                return fail("--ads must be instant, simulated or unavailable");
+            o->ads = value;
+        } else if (a == "--store") {
+            if (!next("MODE") || (value != "succeed" && value != "cancel" && value != "fail"))
+                return fail("--store must be succeed, cancel or fail");
+            o->store = value;
+        } else if (a == "--frames") {
+            if (!next("N") || !ParseLong(value.c_str(), 0, 100000000, &n)) return fail("--frames needs a count");
+            o->frames = n;
+        } else if (a == "--screenshot") {
+            if (!next("FILE") || value.empty()) return fail("--screenshot needs a file name");
+            o->screenshot = value;
+        } else if (a == "--autoplay") {
+            if (!next("N") || !ParseLong(value.c_str(), 0, 1000000, &n)) return fail("--autoplay needs a number of moves");
+            o->autoplay = n;
+        } else if (a == "--record") {
+            if (!next("FILE") || value.empty()) return fail("--record needs a file name");
+            o->record = value;
+        } else {
+            return fail("unknown option '" + std::string(argv[i]) + "'");
+        }
+    }
+    return ParseStatus::Ok;
+}
+
+}  // namespace ambrel::app

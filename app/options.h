@@ -1,0 +1,36 @@
+// The command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ambrel::app {
+
+struct Options {
+    std::string dataDir;        // empty: the XDG data folder
+    uint64_t seed = 0;
+    bool seedSet = false;
+    int width = 0, height = 0;  // 0: fit the screen
+    bool fullscreen = false;
+    bool offline = false;
+    std::string ads = "simulated";   // instant | simulated | unavailable
+    std::string store = "succeed";   // succeed | cancel | fail
+    bool headless = false;
+    long frames = -1;           // headless: frames to run (-1: until autoplay ends, else 1)
+    std::string screenshot;
+    long autoplay = -1;         // moves for the bot; -1: off
+    std::string record;         // move record file (JSON lines)
+    bool mute = false;
+    bool help = false;
+    bool version = false;
+};
+
+enum class ParseStatus { Ok, Error };
+
+// Parses argv into opts. On an error, *error holds one line naming the problem.
+ParseStatus ParseOptions(int argc, const char* const* argv, Options* opts, std::string* error);
+const char* Usage();
+// $XDG_DATA_HOME/ambrel, else ~/.local/share/ambrel (HOME from the environment).
+std::string DefaultDataDir();
+
+}  // namespace ambrel::app
