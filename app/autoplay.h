@@ -2,6 +2,7 @@
 // presses, drags and releases it over the column it chose.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     bool gameOver() const { return gameOver_; }
     // Set when the bot gave up (no planned placement would launch).
     const std::string& problem() const { return problem_; }
+    // The placement the bot went for last.
+    const Placement* chosen() const { return option_ < options_.size() ? &options_[option_] : nullptr; }
 
 private:
     enum class Phase { WaitReady, Tap, WaitTurn, Drag, Check, WaitChain };

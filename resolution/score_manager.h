@@ -104,7 +104,11 @@ public:
     // Coins launched and not yet credited.
     int CoinsInFlight() const { return inFlight; }
 
-    void Awake() override { RefreshText(); }
+    // Reading the balance first stores the starting coins, so a new player sees 50, not 0.
+    void Awake() override {
+        Coin();
+        RefreshText();
+    }
 
 private:
     int inFlight = 0;

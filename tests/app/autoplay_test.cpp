@@ -1,0 +1,127 @@
+// The bot plays through the real input path; its record must describe legal boards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "app/move_record.h"
+#include "tests/game/harness.h"
+
+namespace ambrel::app {
+namespace {
+
+using test::Harness;
+
+struct Game {
+    std::vector<MoveLine> lines;
+    std::vector<std::vector<std::array<int, 3>>> planned;
+    std::string finalBoard;
+    long moves = 0;
+    bool gameOver = false;
+    std::string problem;
+};
+
+Game Play(uint64_t seed, long moves, int maxFrames = 400000) {
+    Harness h(seed);
+    Autoplay bot(moves, seed);
+    MoveRecorder rec;
+    Game g;
+    for (int f = 0; f < maxFrames && !bot.Finished(); ++f) {
+        h.world->input().BeginFrame();
+        bot.Drive(*h.world);
+        h.world->Frame(Harness::kFrame);
+        for (auto& line : rec.Observe(*h.world)) {
+            g.lines.push_back(line);
+            g.planned.push_back(bot.chosen() ? bot.chosen()->cells : std::vector<std::array<int, 3>>{});
+        }
+    }
+    g.finalBoard = h.BoardText();
+    g.moves = bot.moves();
+    g.gameOver = bot.gameOver();
+    g.problem = bot.problem();
+    return g;
+}
+
+// Packed against the top, nothing left to merge, no bomb waiting.
+void ExpectStable(const std::string& text, const std::string& where) {
+    int n[7][16];
+    ASSERT_TRUE(HexGridManager::ParseBoardText(text, n)) << where << ": " << text;
+    for (int x = 0; x < 7; ++x) {
+        bool gap = false;
+        for (int y = HexGridManager::GetStartRowByColumn(x); y >= 0; y -= 2) {
+            if (!n[x][y]) gap = true;
+            EXPECT_FALSE(gap && n[x][y]) << where << ": column " << x << " has a hole above row " << y;
+            EXPECT_LT(n[x][y], 10) << where << ": a bomb at " << x << "," << y;
+        }
+    }
+    bool seen[7][16] = {};
+    for (int x = 0; x < 7; ++x)
+        for (int y = 0; y < 16; ++y) {
+            if (!n[x][y] || seen[x][y]) continue;
+            int size = 0;
+            std::vector<std::pair<int, int>> stack{{x, y}};
+            seen[x][y] = true;
+            while (!stack.empty()) {
+                auto [cx, cy] = stack.back();
+                stack.pop_back();
+                ++size;
+                const int nb[6][2] = {{cx, cy - 2}, {cx - 1, cy - 1}, {cx + 1, cy - 1}, {cx + 1, cy + 1}, {cx - 1, cy + 1}, {cx, cy + 2}};
+                for (auto& p : nb)
+                    if (p[0] >= 0 && p[0] < 7 && p[1] >= 0 && p[1] < 16 && !seen[p[0]][p[1]] && n[p[0]][p[1]] == n[x][y]) {
+                        seen[p[0]][p[1]] = true;
+                        stack.push_back({p[0], p[1]});
+                    }
+            }
+            EXPECT_LT(size, 3) << where << ": " << size << " connected " << n[x][y] << "s from " << x << "," << y;
+        }
+}
+
+TEST(Autoplay, ALongGameLeavesAStableBoardAfterEveryMoveAndLandsWhereItAimed) {
+    Game g = Play(3, 300);
+    EXPECT_TRUE(g.problem.empty()) << g.problem;
+    EXPECT_TRUE(g.gameOver || g.moves == 300) << g.moves;
+    ASSERT_EQ(static_cast<long>(g.lines.size()), g.moves);
+    for (size_t i = 0; i < g.lines.size(); ++i) {
+        const MoveLine& l = g.lines[i];
+        std::string where = "move " + std::to_string(l.move);
+        EXPECT_EQ(l.move, static_cast<long>(i + 1));
+        if (i > 0) {
+            EXPECT_EQ(l.before, g.lines[i - 1].after) << where;
+            EXPECT_EQ(l.scoreBefore, g.lines[i - 1].scoreAfter) << where;
+        }
+        ExpectStable(l.after, where);
+        EXPECT_GE(l.scoreAfter, l.scoreBefore) << where;
+        EXPECT_EQ(l.group, g.planned[i]) << where;
+        for (auto& c : l.group) EXPECT_TRUE(HexGridManager::IsHexGridPosCorrect(c[0], c[1])) << where;
+        if (l.merges == 0) {
+            EXPECT_EQ(l.scoreAfter, l.scoreBefore) << where;
+        }
+    }
+    EXPECT_EQ(g.finalBoard, g.lines.back().after);
+}
+
+TEST(Autoplay, ASeedReplaysTheSameGame) {
+    Game a = Play(11, 25), b = Play(11, 25), c = Play(12, 25);
+    ASSERT_EQ(a.lines.size(), b.lines.size());
+    for (size_t i = 0; i < a.lines.size(); ++i) EXPECT_EQ(a.lines[i].Json(), b.lines[i].Json());
+    EXPECT_NE(a.finalBoard, c.finalBoard);
+}
+
+TEST(MoveRecord, JsonLineCarriesEveryField) {
+    MoveLine l;
+    l.move = 2;
+    l.before = "0;0";
+    l.after = "1\"x";
+    l.group = {{3, 14, 2}, {4, 15, 5}};
+    l.scoreAfter = 12;
+    l.coinsBefore = 50;
+    l.coinsAfter = 51;
+    l.merges = 1;
+    EXPECT_EQ(l.Json(),
+              "{\"move\":2,\"before\":\"0;0\",\"group\":[[3,14,2],[4,15,5]],\"after\":\"1\\\"x\",\"scoreBefore\":0,"
+              "\"scoreAfter\":12,\"coinsBefore\":50,\"coinsAfter\":51,\"merges\":1,\"combos\":0,\"bombs\":0}");
+}
+
+}  // namespace
+}  // namespace ambrel::app

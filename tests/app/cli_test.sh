@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The binary from the outside: version, help, bad switches, a headless game, a screenshot.
+set -u
+BIN=$1
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
+
+out=$("$BIN" --version); check "--version prints the version" '[[ "$out" =~ ^ambrel\ [0-9]+\.[0-9]+\.[0-9]+$ ]]'
+out=$("$BIN" --help); check "--help prints the usage" '[[ "$out" == usage:* ]]'
+"$BIN" --nonsense >"$T/o" 2>"$T/e"; rc=$?
+check "an unknown switch exits 2" '[ $rc -eq 2 ]'
+check "...with a one-line error and the usage" '[ "$(head -1 "$T/e")" = "ambrel: unknown option '"'"'--nonsense'"'"'" ] && grep -q "^usage:" "$T/e"'
+check "...and writes nothing to stdout" '[ ! -s "$T/o" ]'
+
+out=$("$BIN" --headless --autoplay 20 --seed 1 --data-dir "$T/d" --record "$T/m.jsonl")
+check "autoplay prints one JSON line" '[ $(echo "$out" | wc -l) -eq 1 ]'
+for k in moves frames seconds gameOver board score coins merges bombs; do
+  check "summary has \"$k\"" '[[ "$out" == *"\"$k\":"* ]]'
+done
+check "twenty moves or game over" '[[ "$out" == *"\"moves\":20,"* || "$out" == *"\"gameOver\":true"* ]]'
+check "one record line per move" '[ "$(wc -l <"$T/m.jsonl")" -eq "$(echo "$out" | sed "s/.*\"moves\":\([0-9]*\).*/\1/")" ]'
+again=$("$BIN" --headless --autoplay 20 --seed 1 --data-dir "$T/d2")
+strip() { echo "$1" | sed 's/"wallSeconds":[0-9.]*,//'; }
+check "a seed replays the game" '[ "$(strip "$out")" = "$(strip "$again")" ]'
+
+"$BIN" --headless --window 720x1280 --frames 30 --screenshot "$T/s.png" --data-dir "$T/d"; rc=$?
+check "headless screenshot succeeds" '[ $rc -eq 0 ] && [ -s "$T/s.png" ]'
+dims=$(od -An -tu1 -j16 -N8 "$T/s.png" | tr -s ' ')
+check "...and is 720x1280" '[ "$dims" = " 0 0 2 208 0 0 5 0" ]'
+
+"$BIN" --headless --data-dir /proc/forbidden >"$T/o" 2>"$T/e"; rc=$?
+check "an unusable data folder is a clear error" '[ $rc -eq 1 ] && [ $(wc -l <"$T/e") -eq 1 ]'
+(unset DISPLAY WAYLAND_DISPLAY; "$BIN" --data-dir "$T/d" >"$T/o" 2>"$T/e"); rc=$?
+check "no display: exit 1 with a hint" '[ $rc -eq 1 ] && grep -q -- "--headless" "$T/e"'
+exit $fail
