@@ -20,26 +20,38 @@ Pattern P(std::initializer_list<std::pair<int, int>> cells) {
 }
 }  // namespace
 
+namespace {
+// The shapes' patterns, made once: the search runs at every spawn and for every shape.
+const std::vector<Pattern>& PatternsFor(const std::string& n) {
+    static const std::vector<Pattern> line = {P({{0, 0}, {0, 2}, {0, 4}}), P({{0, 2}, {1, 1}, {2, 0}}),
+                                              P({{0, 0}, {1, 1}, {2, 2}})};
+    static const std::vector<Pattern> star = {P({{0, 0}, {1, 1}, {1, 3}, {2, 0}}), P({{0, 0}, {1, -3}, {1, -1}, {2, 0}})};
+    static const std::vector<Pattern> cross = {P({{0, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}}),
+                                               P({{0, 0}, {-1, -1}, {1, 1}, {0, 2}, {0, -2}}),
+                                               P({{0, 0}, {-1, 1}, {1, -1}, {0, 2}, {0, -2}})};
+    static const std::vector<Pattern> none;
+    if (n == "HexGroup3") return line;
+    if (n == "HexGroup4") return star;
+    if (n == "HexGroup5") return cross;
+    return none;
+}
+
+// A copy with its own positions, so that no caller can change the shared tables.
+Pattern Copy(const Pattern& p) {
+    Pattern out;
+    out.reserve(p.size());
+    for (const auto& c : p) out.push_back(MakePos(c->x, c->y));
+    return out;
+}
+}  // namespace
+
 std::vector<Pattern>& HexGridManager::GetPatterns(const eng::Template& prefab, std::vector<Pattern>& list) {
-    const std::string& n = prefab.name;
-    if (n == "HexGroup3") {
-        list.push_back(P({{0, 0}, {0, 2}, {0, 4}}));
-        list.push_back(P({{0, 2}, {1, 1}, {2, 0}}));
-        list.push_back(P({{0, 0}, {1, 1}, {2, 2}}));
-    } else if (n == "HexGroup4") {
-        list.push_back(P({{0, 0}, {1, 1}, {1, 3}, {2, 0}}));
-        list.push_back(P({{0, 0}, {1, -3}, {1, -1}, {2, 0}}));
-    } else if (n == "HexGroup5") {
-        list.push_back(P({{0, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}}));
-        list.push_back(P({{0, 0}, {-1, -1}, {1, 1}, {0, 2}, {0, -2}}));
-        list.push_back(P({{0, 0}, {-1, 1}, {1, -1}, {0, 2}, {0, -2}}));
-    }
+    for (const auto& p : PatternsFor(prefab.name)) list.push_back(Copy(p));
     return list;
 }
 
 std::optional<HexGridManager::PatternAndColumn> HexGridManager::GetAvialableSpacePosition(const eng::Template& prefab) {
-    std::vector<Pattern> patterns;
-    GetPatterns(prefab, patterns);
+    const std::vector<Pattern>& patterns = PatternsFor(prefab.name);
     for (int i = 0; i < column; ++i)
         for (int j = (i % 2 == 0) ? 1 : 0; j <= 15; j += 2)
             for (const auto& pattern : patterns) {
@@ -51,7 +63,7 @@ std::optional<HexGridManager::PatternAndColumn> HexGridManager::GetAvialableSpac
                         break;
                     }
                 }
-                if (fits) return PatternAndColumn{pattern, i};
+                if (fits) return PatternAndColumn{Copy(pattern), i};
             }
     return std::nullopt;
 }
