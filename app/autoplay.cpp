@@ -105,6 +105,69 @@ bool PlanPlacement(const HexGridManager& grid, const HexGroup& group, int turns,
     return true;
 }
 
+namespace {
+// The board's own rules on plain numbers: merge the first group of three or more into its
+// topmost tile, pack the columns upward, blow up a stable bomb's band; returns the merges.
+int SimulateChain(int (&b)[7][16]) {
+    int merges = 0;
+    for (int guard = 0; guard < 64; ++guard) {
+        bool merged = false;
+        for (int y = 0; y < 16 && !merged; ++y)
+            for (int x = (y & 1) ? 0 : 1; x < 7 && !merged; x += 2) {
+                if (!b[x][y] || AreaSize(b, x, y) < 3) continue;
+                // Collect the area, find its topmost (then leftmost) tile.
+                int n = b[x][y];
+                bool seen[7][16] = {};
+                std::vector<std::pair<int, int>> area{{x, y}}, stack{{x, y}};
+                seen[x][y] = true;
+                while (!stack.empty()) {
+                    auto [cx, cy] = stack.back();
+                    stack.pop_back();
+                    const int nb[6][2] = {{cx, cy - 2}, {cx - 1, cy - 1}, {cx + 1, cy - 1}, {cx + 1, cy + 1}, {cx - 1, cy + 1}, {cx, cy + 2}};
+                    for (auto& p : nb)
+                        if (p[0] >= 0 && p[0] < 7 && p[1] >= 0 && p[1] < 16 && !seen[p[0]][p[1]] && b[p[0]][p[1]] == n) {
+                            seen[p[0]][p[1]] = true;
+                            area.push_back({p[0], p[1]});
+                            stack.push_back({p[0], p[1]});
+                        }
+                }
+                auto top = *std::min_element(area.begin(), area.end(), [](auto a, auto c) {
+                    return a.second != c.second ? a.second > c.second : a.first < c.first;
+                });
+                for (auto [ax, ay] : area) b[ax][ay] = 0;
+                b[top.first][top.second] = n + 1;
+                merged = true;
+                ++merges;
+            }
+        bool moved = false;
+        for (int x = 0; x < 7; ++x) {
+            int write = HexGridManager::GetStartRowByColumn(x);
+            for (int y = write; y >= 0; y -= 2)
+                if (b[x][y]) {
+                    if (y != write) {
+                        b[x][write] = b[x][y];
+                        b[x][y] = 0;
+                        moved = true;
+                    }
+                    write -= 2;
+                }
+        }
+        if (merged || moved) continue;
+        bool boom = false;
+        for (int y = 15; y >= 1 && !boom; --y)
+            for (int x = 0; x < 7 && !boom; ++x)
+                if (b[x][y] > 9) {
+                    int lo = y == 15 ? 13 : y - 1, hi = y == 15 ? 15 : y + 1;
+                    for (int r = lo; r <= hi; ++r)
+                        for (int c = 0; c < 7; ++c) b[c][r] = 0;
+                    boom = true;
+                }
+        if (!boom) break;
+    }
+    return merges;
+}
+}  // namespace
+
 std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup& group, eng::Random& rnd) {
     int board[7][16] = {};
     for (int x = 0; x < 7; ++x)
@@ -118,11 +181,20 @@ std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup
             int b[7][16];
             std::copy(&board[0][0], &board[0][0] + 112, &b[0][0]);
             for (auto& cell : p.cells) b[cell[0]][cell[1]] = cell[2];
-            float score = 0;
-            for (auto& cell : p.cells) {
-                int area = AreaSize(b, cell[0], cell[1]);
-                score += area >= 3 ? 100.0f * area : 10.0f * (area - 1);
-                score += 0.2f * cell[1];  // keep the low rows free
+            int merges = SimulateChain(b);
+            // Prefer chains, few tiles left, equal neighbours to build on, short columns.
+            float score = 40.0f * merges;
+            for (int x = 0; x < 7; ++x) {
+                int height = 0;
+                for (int y = 0; y < 16; ++y) {
+                    if (!b[x][y]) continue;
+                    ++height;
+                    score -= 6.0f;
+                    if (y + 2 < 16 && b[x][y + 2] == b[x][y]) score += 5.0f;
+                    if (x + 1 < 7 && y + 1 < 16 && b[x + 1][y + 1] == b[x][y]) score += 5.0f;
+                    if (x + 1 < 7 && y >= 1 && b[x + 1][y - 1] == b[x][y]) score += 5.0f;
+                }
+                score -= 0.6f * height * height;
             }
             p.score = score + rnd.Range(0.0f, 0.5f);
             out.push_back(p);
