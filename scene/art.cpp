@@ -148,4 +148,16 @@ eng::SpritePtr PadSprite(const SkinData& s) {
     return sp;
 }
 
+eng::SpritePtr BlastSprite(const SkinData&) {
+    auto sp = std::make_shared<eng::Sprite>();
+    sp->layers.push_back(Hexagon(kW * 1.05f, Color::Hex(0xFF7A2F, 0.85f)));
+    sp->layers.push_back(Hexagon(kW * 0.8f, Color::Hex(0xFFC44D)));
+    eng::SpriteLayer core;
+    core.shape = eng::Shape::Circle;
+    core.width = core.height = kW * 0.45f;
+    core.color = Color::Hex(0xFFF6D5);
+    sp->layers.push_back(core);
+    return sp;
+}
+
 }  // namespace ambrel

@@ -33,6 +33,7 @@ eng::SpritePtr ShadowSprite(const SkinData& s, int number);      // landing prev
 eng::SpritePtr ConnectorSprite(const SkinData& s, int number);
 eng::SpritePtr CellSprite(const SkinData& s);
 eng::SpritePtr PadSprite(const SkinData& s);
+eng::SpritePtr BlastSprite(const SkinData& s);      // one cell's explosion flash
 
 // World size of a tile: circumradius of the flat-topped hexagon.
 constexpr float kTileRadius = 0.41f;

@@ -1,5 +1,6 @@
 #include "scene/scene.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,21 +86,25 @@ struct Assets {
             connectors.push_back(t);
         }
         auto bombFace = FaceSprite(skin, 10);
+        auto blast = BlastSprite(skin);
         Template* b = Make("Hex9Bomb");
         b->scale = {0.5f, 0.5f, 0};
-        b->build = [bombFace](GameObject& o) {
+        b->build = [bombFace, blast](GameObject& o) {
             AddSprite(o, bombFace, 0);
             auto* src = o.AddComponent<eng::AudioSource>();
             src->clip = Clip("bomb");
             o.AddComponent<HexBomb>()->boomAppear = Clip("bomb_appear");
             auto* anim = o.AddComponent<eng::Animator>();
-            // The blast: a quick swell and fade, then nothing until the object goes.
-            anim->AddState("Explode", eng::AnimClip{0.45f, false, [](GameObject& g, float t) {
-                                                        float k = t / 0.45f;
-                                                        float s = 0.5f * (1 + 0.7f * k);
+            // The blast: a bright flash that swells and fades; the object goes soon after.
+            anim->AddState("Explode", eng::AnimClip{0.4f, false, [blast](GameObject& g, float t) {
+                                                        float k = std::min(t / 0.4f, 1.0f);
+                                                        float s = 0.5f * (1 + 0.6f * k);
                                                         g.SetLocalScale({s, s, 0});
-                                                        if (auto* sr = g.GetComponent<eng::SpriteRenderer>())
-                                                            sr->color = eng::Color(1, 0.85f - 0.4f * k, 0.5f - 0.4f * k, 1 - k);
+                                                        if (auto* sr = g.GetComponent<eng::SpriteRenderer>()) {
+                                                            sr->sprite = blast;
+                                                            sr->sortingOrder = 2;
+                                                            sr->color = eng::Color(1, 1, 1, 1 - k * k);
+                                                        }
                                                     },
                                                     ""});
             anim->SetDefaultState("Explode");
