@@ -68,6 +68,9 @@ struct Assets {
             Template* c = Make("HexColor" + std::to_string(n));
             c->build = [color](GameObject& o) { AddSprite(o, color, 0); };
             colorFaces.push_back(c);
+        }
+        // Shadows for 1 to 9, and one for a bomb tile that a resumed game may offer.
+        for (int n = 1; n <= 10; ++n) {
             auto shadow = ShadowSprite(skin, n);
             Template* s = Make("HexShadow" + std::to_string(n));
             s->build = [shadow, n](GameObject& o) {
