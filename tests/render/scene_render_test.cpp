@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -40,12 +43,15 @@ protected:
     }
     void TearDown() override {
         if (image) SDL_FreeSurface(image);
+        if (!path.empty()) std::remove(path.c_str());
     }
     void Shoot() {
         eng::DrawList list;
         eng::BuildDrawList(*h.world, list);
         platform->Renderer().Render(list);
-        path = ::testing::TempDir() + "ambrel_scene.png";
+        // Tests run in parallel processes: one file each.
+        path = ::testing::TempDir() + "ambrel_scene_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "_" + std::to_string(getpid()) + ".png";
         std::string err;
         ASSERT_TRUE(platform->Renderer().SaveScreenshot(path, &err)) << err;
         SDL_Surface* raw = IMG_Load(path.c_str());
