@@ -7,6 +7,7 @@
 
 #include "bench/sdl/board_list.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace {
 
@@ -52,6 +53,26 @@ void BM_BoardFrame1080x1920(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BoardFrame1080x1920)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The same frame drawn by the calling thread alone, as on a single-core device.
+void BM_BoardFrame1080x1920OneThread(benchmark::State& state) {
+    std::string error;
+    auto p = plat::sdl::Platform::Create(Offscreen(1080, 1920), &error);
+    auto* sdl = p ? dynamic_cast<plat::sdl::SdlRenderer*>(&p->Renderer()) : nullptr;
+    if (!sdl) {
+        state.SkipWithError(p ? "not the SDL renderer" : error.c_str());
+        return;
+    }
+    sdl->SetRasterThreads(1);
+    eng::DrawList list;
+    plat::sdl::bench::BuildBoard(list, 1080, 1920);
+    sdl->Render(list);
+    sdl->Render(list);  // text moves to its exact-size textures on the second frame
+    for (auto _ : state) {
+        sdl->Render(list);
+    }
+}
+BENCHMARK(BM_BoardFrame1080x1920OneThread)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A tile growing: its number changes size every frame.
 void BM_BoardFrameWithGrowingTile(benchmark::State& state) {

@@ -21,7 +21,7 @@ constexpr size_t kMaxPixels = 32u << 20;
 Uint8 Channel(float v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
-    return static_cast<Uint8>(std::lround(v * 255.0f));
+    return static_cast<Uint8>(v * 255.0f + 0.5f);  // v * 255 rounded; no libm call per vertex
 }
 
 SDL_Color ToSdl(const eng::Color& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
@@ -49,8 +49,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
       target_(target),
       fonts_(std::move(fonts)),
       assetsDir_(std::move(assetsDir)),
-      texts_(kMaxTexts, kMaxPixels, [](Tex& t) { DestroyTex(t); }),
-      icons_(kMaxIcons, kMaxPixels / 4, [](Tex& t) { DestroyTex(t); }) {
+      texts_(kMaxTexts, kMaxPixels, [this](Tex& t) { Release(t); }),
+      icons_(kMaxIcons, kMaxPixels / 4, [this](Tex& t) { Release(t); }) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     direct_ = target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target_);
@@ -60,6 +60,14 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
         pixels_.w = target_->w;
         pixels_.h = target_->h;
     }
+}
+
+void SdlRenderer::Release(Tex& t) {
+    if (recording_ && t.surf) {
+        retired_.push_back(t.surf);
+        t.surf = nullptr;
+    }
+    DestroyTex(t);
 }
 
 SdlRenderer::Tex SdlRenderer::MakeTex(SDL_Surface* s) {
@@ -81,8 +89,8 @@ SdlRenderer::Tex SdlRenderer::MakeTex(SDL_Surface* s) {
 
 void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) {
     if (t.surf) {
-        Blit(pixels_, static_cast<const uint32_t*>(t.surf->pixels), t.w, t.h, t.surf->pitch / 4, dst.x, dst.y, dst.w,
-             dst.h, ToRgba(mod));
+        raster_.Image(static_cast<const uint32_t*>(t.surf->pixels), t.w, t.h, t.surf->pitch / 4, dst.x, dst.y, dst.w,
+                      dst.h, ToRgba(mod));
     } else if (t.tex) {
         SDL_SetTextureColorMod(t.tex, mod.r, mod.g, mod.b);
         SDL_SetTextureAlphaMod(t.tex, mod.a);
@@ -128,11 +136,12 @@ void SdlRenderer::Draw(const eng::DrawList& list) {
 
     SDL_Color clear = ToSdl(list.clear);
     if (direct_) {
-        Fill(pixels_, {clear.r, clear.g, clear.b, 255});
         pixels_.clipX0 = vp.x;
         pixels_.clipY0 = vp.y;
         pixels_.clipX1 = vp.x + vp.w;
         pixels_.clipY1 = vp.y + vp.h;
+        raster_.Begin(pixels_, {clear.r, clear.g, clear.b, 255});
+        recording_ = true;
     }
     if (!direct_) {
         // The clear fills the letterbox too; drawing is then confined to the viewport.
@@ -151,6 +160,10 @@ void SdlRenderer::Draw(const eng::DrawList& list) {
         xy_[2 * i + 1] = v.y * scaleY_ + offsetY_;
         colors_[i] = ToSdl(v.color);
     }
+    if (direct_) {
+        rgba_.resize(colors_.size());
+        for (size_t i = 0; i < colors_.size(); ++i) rgba_[i] = ToRgba(colors_[i]);
+    }
 
     for (const eng::DrawCmd& cmd : list.cmds) {
         switch (cmd.kind) {
@@ -159,7 +172,14 @@ void SdlRenderer::Draw(const eng::DrawList& list) {
             case eng::DrawCmd::Kind::Icon: DrawIcon(cmd); break;
         }
     }
-    if (!direct_) SDL_RenderSetViewport(renderer_, nullptr);
+    if (direct_) {
+        raster_.Finish();
+        recording_ = false;
+        for (SDL_Surface* s : retired_) SDL_FreeSurface(s);
+        retired_.clear();
+    } else {
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
 }
 
 void SdlRenderer::DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& cmd) {
@@ -178,11 +198,7 @@ void SdlRenderer::DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& c
         }
     }
     if (direct_) {
-        for (uint32_t i = 0; i < cmd.count; i += 3) {
-            uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
-            FillTriangle(pixels_, &xy_[2 * a], &xy_[2 * b], &xy_[2 * c], ToRgba(colors_[a]), ToRgba(colors_[b]),
-                         ToRgba(colors_[c]));
-        }
+        raster_.Triangles(xy_.data(), rgba_.data(), idx, cmd.count);
         return;
     }
     auto draw = [&](uint32_t from, uint32_t n, SDL_BlendMode mode) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "platform/sdl/band_raster.h"
 #include "platform/sdl/lru_cache.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/soft_raster.h"
@@ -35,6 +36,10 @@ public:
     ViewportRect Viewport() const;
     bool Software() const { return software_; }
     size_t CachedTexts() const { return texts_.Size(); }
+    // Threads that draw an offscreen frame (<= 0: one per core); the picture is the same
+    // for any count.
+    void SetRasterThreads(int threads) { raster_.SetThreads(threads); }
+    int RasterThreads() const { return raster_.Threads(); }
 
 private:
     // A texture for the GPU path, or an ARGB8888 surface when drawing straight into the
@@ -60,6 +65,7 @@ private:
     Tex MakeTex(SDL_Surface* s);
     void DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod);
     void WarnOnce(const std::string& key, const std::string& message);
+    void Release(Tex& t);
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_;
@@ -80,6 +86,12 @@ private:
     std::vector<float> xy_;
     std::vector<SDL_Color> colors_;
     PixelTarget pixels_;
+    // Offscreen frames are recorded, then drawn at the end of Draw: images dropped from a
+    // cache meanwhile are freed only after that.
+    std::vector<Rgba8> rgba_;
+    BandRaster raster_;
+    bool recording_ = false;
+    std::vector<SDL_Surface*> retired_;
 
     // A window's back buffer is gone after present, so a screenshot draws the last list
     // again; an offscreen surface keeps its pixels.

@@ -1,6 +1,9 @@
 #include "platform/sdl/soft_raster.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <vector>
 
@@ -17,7 +20,7 @@ inline uint32_t Pack(Rgba8 c) {
 inline uint32_t Over(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     uint32_t ia = 255 - a;
     uint32_t dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255, da = d >> 24;
-    return (Div255(a + da * ia) << 24) | (Div255(r * a + dr * ia) << 16) | (Div255(g * a + dg * ia) << 8) |
+    return (Div255(a * 255 + da * ia) << 24) | (Div255(r * a + dr * ia) << 16) | (Div255(g * a + dg * ia) << 8) |
            Div255(b * a + db * ia);
 }
 
@@ -27,71 +30,123 @@ inline int CeilInt(float v) {
     return i + (static_cast<float>(i) < v);
 }
 
-inline int ClampByte(float v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<int>(v + 0.5f); }
+// 16.16 fixed point; the clamp keeps steep planes of tiny triangles defined.
+inline int64_t Fixed(float v) {
+    if (!(v > -1e12f)) return int64_t(-1e12f * 65536);
+    if (!(v < 1e12f)) return int64_t(1e12f * 65536);
+    return static_cast<int64_t>(v * 65536.0f);
+}
+
+inline uint32_t FixedByte(int64_t v) {
+    int64_t b = v >> 16;
+    return b <= 0 ? 0 : b >= 255 ? 255 : static_cast<uint32_t>(b);
+}
+
+// Two channels per multiply: the red/blue and alpha/green byte pairs.
+constexpr uint32_t kLo = 0x00ff00ffu;
+
+// Each byte of p times f / 255 (f in 0..255), rounded; f = 255 gives p back exactly.
+inline uint32_t Scale(uint32_t p, uint32_t f) {
+    uint32_t rb = (p & kLo) * f, ag = ((p >> 8) & kLo) * f;
+    rb = ((rb + 0x00800080u + ((rb >> 8) & kLo)) >> 8) & kLo;
+    ag = ((ag + 0x00800080u + ((ag >> 8) & kLo)) >> 8) & kLo;
+    return rb | (ag << 8);
+}
+
+// A straight-alpha ARGB pixel premultiplied, alpha kept.
+inline uint32_t Premul(uint32_t p) {
+    uint32_t a = p >> 24;
+    return (a << 24) | (Scale(p, a) & 0x00ffffffu);
+}
 
 }  // namespace
 
-void Fill(PixelTarget& t, Rgba8 c) {
-    uint32_t v = Pack(c);
-    for (int y = 0; y < t.h; ++y) std::fill_n(t.pixels + static_cast<size_t>(y) * t.stride, t.w, v);
+void Fill(PixelTarget& t, Rgba8 c) { Fill(t, c, 0, t.h); }
+
+void Fill(PixelTarget& t, Rgba8 c, int row0, int row1) {
+    const uint32_t v = Pack(c);
+    row0 = std::max(row0, 0);
+    row1 = std::min(row1, t.h);
+    for (int y = row0; y < row1; ++y) std::fill_n(t.pixels + static_cast<size_t>(y) * t.stride, t.w, v);
 }
 
 void FillTriangle(PixelTarget& t, const float* p0, const float* p1, const float* p2, Rgba8 c0, Rgba8 c1, Rgba8 c2) {
-    float area = (p1[0] - p0[0]) * (p2[1] - p0[1]) - (p2[0] - p0[0]) * (p1[1] - p0[1]);
-    if (!(std::fabs(area) > 1e-6f)) return;  // degenerate or NaN
     // Top, middle, bottom by y; each edge keeps its upper endpoint as origin, so a shared
     // edge gives both of its triangles the same x on every row.
     const float* v[3] = {p0, p1, p2};
     if (v[1][1] < v[0][1]) std::swap(v[0], v[1]);
     if (v[2][1] < v[1][1]) std::swap(v[1], v[2]);
     if (v[1][1] < v[0][1]) std::swap(v[0], v[1]);
+    // Rows come from the vertices alone, never from the clip, so a frame drawn in bands
+    // matches one drawn whole, row for row.
     auto clampY = [&](float y) { return std::clamp(y - 0.5f, float(t.clipY0 - 1), float(t.clipY1 + 1)); };
     int y0 = std::max(t.clipY0, CeilInt(clampY(v[0][1])));
     int y1 = std::min(t.clipY1, CeilInt(clampY(v[2][1])));
-    if (y0 >= y1) return;
+    if (y0 >= y1) return;  // also what a band above or below the triangle sees
+    float area = (p1[0] - p0[0]) * (p2[1] - p0[1]) - (p2[0] - p0[0]) * (p1[1] - p0[1]);
+    if (!(std::fabs(area) > 1e-6f)) return;  // degenerate or NaN
     auto slope = [](const float* a, const float* b) { return b[1] > a[1] ? (b[0] - a[0]) / (b[1] - a[1]) : 0.0f; };
     const float sLong = slope(v[0], v[2]), sTop = slope(v[0], v[1]), sBottom = slope(v[1], v[2]);
+    const float lo = float(t.clipX0 - 1), hi = float(t.clipX1 + 1);
+    // Half-open span [x0, x1) of row y, clipped; false when empty.
+    auto span = [&](int y, int* x0, int* x1) {
+        float yc = y + 0.5f;
+        float xa = v[0][0] + (yc - v[0][1]) * sLong;
+        float xb = yc < v[1][1] ? v[0][0] + (yc - v[0][1]) * sTop : v[1][0] + (yc - v[1][1]) * sBottom;
+        if (xa > xb) std::swap(xa, xb);
+        *x0 = std::max(t.clipX0, CeilInt(std::clamp(xa - 0.5f, lo, hi)));
+        *x1 = std::min(t.clipX1, CeilInt(std::clamp(xb - 0.5f, lo, hi)));
+        return *x0 < *x1;
+    };
 
-    bool uniform = Pack(c0) == Pack(c1) && Pack(c1) == Pack(c2);
-    // Colour planes: value = base + ddx * (x - x0) + ddy * (y - y0).
+    if (Pack(c0) == Pack(c1) && Pack(c1) == Pack(c2)) {
+        if (c0.a == 0) return;
+        const uint32_t solid = Pack(c0);
+        if (c0.a == 255) {
+            for (int y = y0, x0, x1; y < y1; ++y)
+                if (span(y, &x0, &x1)) std::fill_n(t.pixels + static_cast<size_t>(y) * t.stride + x0, x1 - x0, solid);
+            return;
+        }
+        // One premultiplied source for the whole triangle: each pixel is then an add and
+        // one two-channels-at-a-time scale of the destination.
+        const uint32_t a = c0.a, pre = Premul(solid), keep = 255 - a;
+        for (int y = y0, x0, x1; y < y1; ++y) {
+            if (!span(y, &x0, &x1)) continue;
+            uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
+            for (int x = x0; x < x1; ++x) row[x] = pre + Scale(row[x], keep);
+        }
+        return;
+    }
+
+    // Colour planes: value = base + ddx * (x - x0) + ddy * (y - y0), stepped along a row
+    // in 16.16 fixed point.
     float inv = 1.0f / area;
     float dx1 = p1[0] - p0[0], dy1 = p1[1] - p0[1], dx2 = p2[0] - p0[0], dy2 = p2[1] - p0[1];
     float base[4] = {float(c0.r), float(c0.g), float(c0.b), float(c0.a)};
     float ddx[4], ddy[4];
+    int64_t step[4];
     const float w1[4] = {float(c1.r), float(c1.g), float(c1.b), float(c1.a)};
     const float w2[4] = {float(c2.r), float(c2.g), float(c2.b), float(c2.a)};
     for (int k = 0; k < 4; ++k) {
         float d1 = w1[k] - base[k], d2 = w2[k] - base[k];
         ddx[k] = (d1 * dy2 - d2 * dy1) * inv;
         ddy[k] = (d2 * dx1 - d1 * dx2) * inv;
+        step[k] = Fixed(ddx[k]);
     }
-    const uint32_t solid = Pack(c0);
-    const float lo = float(t.clipX0 - 1), hi = float(t.clipX1 + 1);
-
-    for (int y = y0; y < y1; ++y) {
-        float yc = y + 0.5f;
-        float xa = v[0][0] + (yc - v[0][1]) * sLong;
-        float xb = yc < v[1][1] ? v[0][0] + (yc - v[0][1]) * sTop : v[1][0] + (yc - v[1][1]) * sBottom;
-        if (xa > xb) std::swap(xa, xb);
-        int x0 = std::max(t.clipX0, CeilInt(std::clamp(xa - 0.5f, lo, hi)));
-        int x1 = std::min(t.clipX1, CeilInt(std::clamp(xb - 0.5f, lo, hi)));
-        if (x0 >= x1) continue;
+    for (int y = y0, x0, x1; y < y1; ++y) {
+        if (!span(y, &x0, &x1)) continue;
         uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
-        if (uniform) {
-            if (c0.a == 255) {
-                std::fill(row + x0, row + x1, solid);
-            } else if (c0.a > 0) {
-                for (int x = x0; x < x1; ++x) row[x] = Over(row[x], c0.r, c0.g, c0.b, c0.a);
-            }
-            continue;
-        }
-        float ox = x0 + 0.5f - p0[0], oy = yc - p0[1];
-        float c[4];
-        for (int k = 0; k < 4; ++k) c[k] = base[k] + ddx[k] * ox + ddy[k] * oy;
+        float ox = x0 + 0.5f - p0[0], oy = y + 0.5f - p0[1];
+        int64_t c[4];
+        for (int k = 0; k < 4; ++k) c[k] = Fixed(base[k] + ddx[k] * ox + ddy[k] * oy) + 0x8000;  // + 0.5: rounds
         for (int x = x0; x < x1; ++x) {
-            int a = ClampByte(c[3]);
-            if (a > 0) row[x] = Over(row[x], ClampByte(c[0]), ClampByte(c[1]), ClampByte(c[2]), a);
-            for (int k = 0; k < 4; ++k) c[k] += ddx[k];
+            uint32_t a = FixedByte(c[3]);
+            if (a == 255) {
+                row[x] = 0xff000000u | (FixedByte(c[0]) << 16) | (FixedByte(c[1]) << 8) | FixedByte(c[2]);
+            } else if (a > 0) {
+                row[x] = Over(row[x], FixedByte(c[0]), FixedByte(c[1]), FixedByte(c[2]), a);
+            }
+            for (int k = 0; k < 4; ++k) c[k] += step[k];
         }
     }
 }
@@ -109,23 +164,55 @@ void Premultiply(uint32_t* pixels, int w, int h, int stride) {
 
 namespace {
 
-// Two channels per multiply: the red/blue and alpha/green byte pairs.
-constexpr uint32_t kLo = 0x00ff00ffu;
-
-// Each byte of p times f / 255 (f in 0..255).
-inline uint32_t Scale(uint32_t p, uint32_t f) {
-    uint32_t rb = (p & kLo) * f, ag = ((p >> 8) & kLo) * f;
-    rb = ((rb + 0x00800080u + ((rb >> 8) & kLo)) >> 8) & kLo;
-    ag = ((ag + 0x00800080u + ((ag >> 8) & kLo)) >> 8) & kLo;
-    return rb | (ag << 8);
-}
-
 // Premultiplied source over destination.
 inline uint32_t OverPremul(uint32_t d, uint32_t s) {
     uint32_t a = s >> 24;
     if (a == 255) return s;
     return s + Scale(d, 255 - a);
 }
+
+// Each byte of p times its own factor / 255, rounded as Scale does; m holds the four
+// factors as bytes, in the pixel's own order.
+inline uint32_t ScaleEach(uint32_t p, uint32_t m) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        uint32_t x = ((p >> sh) & 255) * ((m >> sh) & 255);
+        out |= ((x + 0x80 + (x >> 8)) >> 8) << sh;
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+// Four pixels of a premultiplied row over the destination, modulated by mod (four byte
+// factors; all 255 = unmodulated). The same rounding as Scale and ScaleEach.
+inline __m128i Scale16(__m128i x16, __m128i f16) {
+    __m128i x = _mm_mullo_epi16(x16, f16);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(0x80)), _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i Alpha16(__m128i p16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+inline void BlendRow4(uint32_t* dst, const uint32_t* src, int n, bool modulated, __m128i mod16) {
+    const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int(0xff000000u)), full = _mm_set1_epi16(255);
+    for (int i = 0; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        // Most of a glyph's box is empty: four clear pixels cost a test and nothing else.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), zero)) == 0xffff) continue;
+        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+        if (modulated) {
+            slo = Scale16(slo, mod16);
+            shi = Scale16(shi, mod16);
+        }
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        __m128i dv = _mm_loadu_si128(d);
+        __m128i dlo = Scale16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, Alpha16(slo)));
+        __m128i dhi = Scale16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, Alpha16(shi)));
+        _mm_storeu_si128(d, _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
+    }
+}
+#endif
 
 // Per-channel linear blend of premultiplied pixels, w in 0..256 is q's share.
 inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t w) {
@@ -146,23 +233,29 @@ void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, fl
     int y1 = std::min(t.clipY1, static_cast<int>(std::ceil(dy + dh - 0.5f)));
     if (x0 >= x1 || y0 >= y1) return;
     // Premultiplied modulation: colour scales by rgb * a, alpha by a. Text is white-modulated,
-    // which scales all four bytes alike.
+    // which leaves the image as it is.
     const uint32_t ma = mod.a, mr = Div255(mod.r * ma), mg = Div255(mod.g * ma), mb = Div255(mod.b * ma);
-    const bool plain = mr == ma && mg == ma && mb == ma;
-    auto modulate = [&](uint32_t p) -> uint32_t {
-        if (plain) return ma == 255 ? p : Scale(p, ma);
-        return (Div255((p >> 24) * ma) << 24) | (Div255(((p >> 16) & 255) * mr) << 16) |
-               (Div255(((p >> 8) & 255) * mg) << 8) | Div255((p & 255) * mb);
-    };
+    const uint32_t modBytes = (ma << 24) | (mr << 16) | (mg << 8) | mb;
+    const bool modulated = modBytes != 0xffffffffu;
+    auto modulate = [&](uint32_t p) -> uint32_t { return modulated ? ScaleEach(p, modBytes) : p; };
 
     // Unscaled and on the pixel grid: a plain copy with blending.
     float fx = dx - std::round(dx), fy = dy - std::round(dy);
     if (std::fabs(dw - sw) < 1e-3f && std::fabs(dh - sh) < 1e-3f && std::fabs(fx) < 1e-3f && std::fabs(fy) < 1e-3f) {
         int ox = static_cast<int>(std::round(dx)), oy = static_cast<int>(std::round(dy));
+#if defined(__SSE2__)
+        const __m128i mod16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(modBytes)), _mm_setzero_si128());
+        const __m128i mod16x2 = _mm_unpacklo_epi64(mod16, mod16);
+#endif
         for (int y = y0; y < y1; ++y) {
             const uint32_t* s = src + static_cast<size_t>(y - oy) * srcStride - ox;
             uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
-            for (int x = x0; x < x1; ++x) {
+            int x = x0;
+#if defined(__SSE2__)
+            BlendRow4(row + x, s + x, x1 - x, modulated, mod16x2);
+            x += (x1 - x) & ~3;
+#endif
+            for (; x < x1; ++x) {
                 uint32_t p = s[x];
                 if ((p >> 24) == 0) continue;
                 row[x] = OverPremul(row[x], modulate(p));
@@ -175,7 +268,9 @@ void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, fl
         int i0, i1;
         uint32_t w1;  // share of i1 out of 256
     };
-    std::vector<Tap> cols(static_cast<size_t>(x1 - x0));
+    // Kept per thread: bands of one frame scale the same images side by side.
+    thread_local std::vector<Tap> cols;
+    cols.resize(static_cast<size_t>(x1 - x0));
     const float sx = sw / dw, sy = sh / dh;
     for (int x = x0; x < x1; ++x) {
         float u = (x + 0.5f - dx) * sx - 0.5f;

@@ -1,7 +1,7 @@
 // Drawing straight into a 32-bit ARGB pixel buffer, for offscreen frames. SDL's software
 // renderer tests every pixel of a triangle's bounding box and blends through temporary
 // surfaces; a board of feathered hexagons at 1080x1920 took ~40 ms that way. Scanline
-// spans make it a few milliseconds.
+// spans make it a few milliseconds, and band_raster.h spreads a frame over threads.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,9 @@ struct PixelTarget {
     int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;  // half-open
 };
 
+// Every pixel of the target, clip aside; the second form only rows [row0, row1).
 void Fill(PixelTarget& t, Rgba8 c);
+void Fill(PixelTarget& t, Rgba8 c, int row0, int row1);
 
 // One triangle, colours interpolated across it, blended over the target ("over", straight
 // alpha). Pixel centres inside the triangle are drawn, with half-open edges so triangles

@@ -305,6 +305,35 @@ TEST_F(Offscreen, ListForAnotherSizeIsStretched) {
     EXPECT_EQ(At(W / 2 + 4, H / 2), Argb(0x10, 0x20, 0x30));
 }
 
+TEST_F(Offscreen, FrameIsTheSameForAnyThreadCount) {
+    Hexagon(180, 320, 100, eng::Color::Hex(0xee8811));
+    Hexagon(200, 340, 60, eng::Color(0.2f, 0.4f, 1, 0.6f));
+    Text("2048", {80, 270, 200, 100});
+    Text("Score\n12840", {0, 0, W, 120}, 30).color = eng::Color(1, 1, 0.5f, 0.8f);
+    Icon("bar", {10, 500, 131, 40}, eng::Color(0, 1, 1, 0.5f));
+    Render();  // text settles on its exact-size textures from the second frame on
+    renderer_->SetRasterThreads(1);
+    Render();
+    std::vector<uint32_t> one = pixels_;
+    for (int threads : {3, 0}) {
+        renderer_->SetRasterThreads(threads);
+        Render();
+        EXPECT_EQ(pixels_, one) << threads;
+    }
+}
+
+TEST_F(Offscreen, LabelsDroppedFromTheCacheMidFrameStillDraw) {
+    // More distinct labels than the text cache holds: the first ones are dropped while the
+    // frame is still being recorded, and must still be drawn from live pixels.
+    for (int i = 0; i < 600; ++i) Text(std::to_string(i), {float(i % 20) * 18, float(i / 20) * 21, 18, 21}, 12);
+    Render();
+    Box b = Ink();
+    ASSERT_FALSE(b.Empty());
+    EXPECT_LT(b.x0, 10);
+    EXPECT_LT(b.y0, 10);  // label "0", the first one dropped
+    EXPECT_LE(renderer_->CachedTexts(), 512u);
+}
+
 TEST_F(Offscreen, ScreenshotIsAPngOfTheFrame) {
     Hexagon(180, 320, 100, eng::Color::Hex(0xee8811));
     Text("64", {80, 270, 200, 100});
