@@ -29,17 +29,38 @@ std::string JsonString(const std::string& s) {
 }
 
 std::string MoveLine::Json() const {
+    std::string out;
+    auto field = [&out](const char* name, const std::string& value) {
+        out += out.empty() ? "{\"" : ",\"";
+        out += name;
+        out += "\":";
+        out += value;
+    };
     std::string g = "[";
     for (size_t i = 0; i < group.size(); ++i) {
-        if (i) g += ",";
-        g += "[" + std::to_string(group[i][0]) + "," + std::to_string(group[i][1]) + "," + std::to_string(group[i][2]) + "]";
+        if (i) g += ',';
+        g += '[';
+        g += std::to_string(group[i][0]);
+        g += ',';
+        g += std::to_string(group[i][1]);
+        g += ',';
+        g += std::to_string(group[i][2]);
+        g += ']';
     }
-    g += "]";
-    return "{\"move\":" + std::to_string(move) + ",\"before\":" + JsonString(before) + ",\"group\":" + g +
-           ",\"after\":" + JsonString(after) + ",\"scoreBefore\":" + std::to_string(scoreBefore) +
-           ",\"scoreAfter\":" + std::to_string(scoreAfter) + ",\"coinsBefore\":" + std::to_string(coinsBefore) +
-           ",\"coinsAfter\":" + std::to_string(coinsAfter) + ",\"merges\":" + std::to_string(merges) +
-           ",\"combos\":" + std::to_string(combos) + ",\"bombs\":" + std::to_string(bombs) + "}";
+    g += ']';
+    field("move", std::to_string(move));
+    field("before", JsonString(before));
+    field("group", g);
+    field("after", JsonString(after));
+    field("scoreBefore", std::to_string(scoreBefore));
+    field("scoreAfter", std::to_string(scoreAfter));
+    field("coinsBefore", std::to_string(coinsBefore));
+    field("coinsAfter", std::to_string(coinsAfter));
+    field("merges", std::to_string(merges));
+    field("combos", std::to_string(combos));
+    field("bombs", std::to_string(bombs));
+    out += '}';
+    return out;
 }
 
 std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
