@@ -101,58 +101,51 @@ bool CellsValid(const int (&n)[HexGridManager::column][HexGridManager::row]) {
 }
 }  // namespace
 
-std::string HexGridManager::BoardText(const eng::ObjRef (&grid)[column][row]) {
+namespace {
+// The two texts differ only in which coordinate the outer fields run over: rows for the
+// saved board, columns for the undo snapshot.
+std::string GridText(const eng::ObjRef (&grid)[HexGridManager::column][HexGridManager::row], bool byColumn) {
+    const int outer = byColumn ? HexGridManager::column : HexGridManager::row;
+    const int inner = byColumn ? HexGridManager::row : HexGridManager::column;
     std::string s;
     s.reserve(240);
-    for (int y = 0; y < row; ++y) {
-        if (y) s += ';';
-        for (int x = 0; x < column; ++x) {
-            if (x) s += ',';
-            s += std::to_string(NumberOf(grid[x][y]));
+    for (int i = 0; i < outer; ++i) {
+        if (i) s += ';';
+        for (int j = 0; j < inner; ++j) {
+            if (j) s += ',';
+            s += std::to_string(byColumn ? NumberOf(grid[i][j]) : NumberOf(grid[j][i]));
         }
     }
     return s;
 }
 
-std::string HexGridManager::SnapshotBoardText(const eng::ObjRef (&grid)[column][row]) {
-    std::string s;
-    s.reserve(240);
-    for (int x = 0; x < column; ++x) {
-        if (x) s += ';';
-        for (int y = 0; y < row; ++y) {
-            if (y) s += ',';
-            s += std::to_string(NumberOf(grid[x][y]));
-        }
-    }
-    return s;
-}
-
-bool HexGridManager::ParseBoardText(const std::string& text, int (&out)[column][row]) {
+bool ParseGridText(const std::string& text, bool byColumn, int (&out)[HexGridManager::column][HexGridManager::row]) {
     for (auto& c : out)
         for (int& v : c) v = 0;
-    auto rows = Split(text, ';');
-    if (rows.size() > static_cast<size_t>(row)) return false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        auto cells = Split(rows[i], ',');
-        if (cells.size() > static_cast<size_t>(column)) return false;
+    const size_t outer = byColumn ? HexGridManager::column : HexGridManager::row;
+    const size_t inner = byColumn ? HexGridManager::row : HexGridManager::column;
+    auto fields = Split(text, ';');
+    if (fields.size() > outer) return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        auto cells = Split(fields[i], ',');
+        if (cells.size() > inner) return false;
         for (size_t j = 0; j < cells.size(); ++j)
-            if (!ParseField(cells[j], &out[j][i])) return false;
+            if (!ParseField(cells[j], byColumn ? &out[i][j] : &out[j][i])) return false;
     }
     return CellsValid(out);
+}
+}  // namespace
+
+std::string HexGridManager::BoardText(const eng::ObjRef (&grid)[column][row]) { return GridText(grid, false); }
+
+std::string HexGridManager::SnapshotBoardText(const eng::ObjRef (&grid)[column][row]) { return GridText(grid, true); }
+
+bool HexGridManager::ParseBoardText(const std::string& text, int (&out)[column][row]) {
+    return ParseGridText(text, false, out);
 }
 
 bool HexGridManager::ParseSnapshotBoardText(const std::string& text, int (&out)[column][row]) {
-    for (auto& c : out)
-        for (int& v : c) v = 0;
-    auto cols = Split(text, ';');
-    if (cols.size() > static_cast<size_t>(column)) return false;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        auto cells = Split(cols[i], ',');
-        if (cells.size() > static_cast<size_t>(row)) return false;
-        for (size_t j = 0; j < cells.size(); ++j)
-            if (!ParseField(cells[j], &out[i][j])) return false;
-    }
-    return CellsValid(out);
+    return ParseGridText(text, true, out);
 }
 
 void HexGridManager::StoreHexGrid() {
