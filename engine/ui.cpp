@@ -260,7 +260,17 @@ void UiSystem::Draw(DrawList& list) {
                     r = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
                 }
                 cmd.rect = toTopLeft(r);
-                if (cmd.fontPx >= 1) list.cmds.push_back(std::move(cmd));
+                if (cmd.fontPx >= 1) {
+                    if (tx->shadow.a > 0) {
+                        DrawCmd sh = cmd;
+                        sh.color = tx->shadow;
+                        sh.color.a *= tx->color.a * alpha;
+                        sh.rect.x += tx->shadowOffset.x * scale_ * xf.s;
+                        sh.rect.y -= tx->shadowOffset.y * scale_ * xf.s;
+                        list.cmds.push_back(std::move(sh));
+                    }
+                    list.cmds.push_back(std::move(cmd));
+                }
             }
         }
         for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)

@@ -81,6 +81,9 @@ public:
     bool bold = true;
     HAlign halign = HAlign::Center;
     VAlign valign = VAlign::Middle;
+    // A drop shadow (canvas units of offset); it fades with the text's own alpha.
+    Color shadow{0, 0, 0, 0};
+    Vec2 shadowOffset{4, -4};
 };
 
 class Button : public Component {

@@ -160,6 +160,7 @@ struct Assets {
             auto* text = o.AddComponent<eng::Text>();
             text->fontSize = 96;
             text->color = accent;
+            text->shadow = eng::Color(0, 0, 0, 0.55f);
             text->size = {900, 140};
             o.AddComponent<ComboControl>();
         };
