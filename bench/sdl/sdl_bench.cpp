@@ -1,4 +1,5 @@
-// One board frame drawn offscreen in software at 1080x1920, and the cost of starting up.
+// One board frame drawn offscreen in software at 1080x1920, and the cost of starting up
+// (offscreen and in a window).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -105,6 +106,31 @@ void BM_CreateToFirstRender(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CreateToFirstRender)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same in a real window (run under xvfb-run -a): arg 0 presents through the window
+// surface, arg 1 through SDL's accelerated renderer. Whole-process figures come from
+// bench/sdl/startup.sh.
+void BM_WindowCreateToFirstPresent(benchmark::State& state) {
+    eng::DrawList list;
+    plat::sdl::bench::BuildBoard(list, 540, 960);
+    for (auto _ : state) {
+        plat::sdl::Options o;
+        o.audio = false;
+        o.width = 540;
+        o.height = 960;
+        o.assetsDir = AssetsDir().string();
+        o.renderer = state.range(0) ? plat::sdl::WindowRenderer::Gpu : plat::sdl::WindowRenderer::Surface;
+        std::string error;
+        auto p = plat::sdl::Platform::Create(o, &error);
+        if (!p) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        p->Renderer().Render(list);
+    }
+    state.SetLabel(state.range(0) ? "gpu" : "surface");
+}
+BENCHMARK(BM_WindowCreateToFirstPresent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -6,13 +6,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <thread>
+
+#include "platform/headless/headless.h"
 
 #include "platform/sdl/pointer_queue.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/startup_trace.h"
 
 namespace plat::sdl {
 namespace {
@@ -20,6 +26,40 @@ namespace {
 std::atomic<bool> g_alive{false};
 
 constexpr int kDefaultW = 540, kDefaultH = 960;
+
+bool SameLetters(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+WindowRenderer ChooseRenderer(WindowRenderer asked) {
+    if (asked != WindowRenderer::Default) return asked;
+    const char* env = std::getenv("AMBREL_RENDERER");
+    WindowRenderer how = WindowRenderer::Default;
+    if (!ParseWindowRenderer(env, &how))
+        std::fprintf(stderr, "ambrel: AMBREL_RENDERER=%s is neither 'surface' nor 'gpu'; using surface\n", env);
+    return how == WindowRenderer::Default ? WindowRenderer::Surface : how;
+}
+
+// Xlib's input method reads the locale's whole compose table (~15 ms for UTF-8 locales)
+// while SDL starts its video; the game takes keys, never composed text. Pointing
+// XCOMPOSEFILE at nothing skips that, unless the user set it. Set before any thread of
+// ours starts and taken back once they are done, so no getenv races the change.
+class SkipComposeTable {
+public:
+    SkipComposeTable() {
+        if (!std::getenv("XCOMPOSEFILE")) set_ = setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
+    }
+    ~SkipComposeTable() {
+        if (set_) unsetenv("XCOMPOSEFILE");
+    }
+    SkipComposeTable(const SkipComposeTable&) = delete;
+    SkipComposeTable& operator=(const SkipComposeTable&) = delete;
+
+private:
+    bool set_ = false;
+};
 
 // Fits a 9:16 window in the usable screen, never larger than the default.
 void DefaultWindowSize(int* w, int* h) {
@@ -70,7 +110,8 @@ private:
     eng::Vec2 ToViewport(float wx, float wy) const {
         int ww = 0, wh = 0, dw = 0, dh = 0;
         if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-        if (SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh) != 0 || headless_) {
+        if (!headless_) renderer_->DrawableSize(&dw, &dh);
+        if (dw <= 0 || dh <= 0) {
             dw = ww;
             dh = wh;
         }
@@ -115,10 +156,31 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
+    WindowRenderer how = headless_ ? WindowRenderer::Surface : ChooseRenderer(o.renderer);
+    // Without this SDL backs a window surface with an OpenGL texture, which is the slow
+    // start we avoid. The environment variable of the same name still wins.
+    if (how == WindowRenderer::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL: ") + SDL_GetError());
     start_ = SDL_GetPerformanceCounter();
     freq_ = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
     lastFrame_ = start_;
+    if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    ttf_ = true;
+    IMG_Init(IMG_INIT_PNG);
+    trace::Mark("sdl-init");
+
+    std::optional<SkipComposeTable> compose;
+    if (!headless_) compose.emplace();
+    // fontconfig's start (~10 ms) overlaps the display's. Declared after what it writes
+    // and after the compose guard, so every way out joins it first.
+    FontFiles fonts;
+    std::string fontError;
+    bool fontsOk = false;
+    std::jthread fontSearch([&] {
+        fontsOk = FindFonts(&fonts, &fontError);
+        trace::Mark("fonts");
+    });
 
     if (headless_) {
         int w = o.width > 0 ? o.width : kDefaultW, h = o.height > 0 ? o.height : kDefaultH;
@@ -131,6 +193,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
         const std::string noDisplay =
             "no display found (DISPLAY/WAYLAND_DISPLAY unset or unreachable); run with --headless";
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(noDisplay + " [" + SDL_GetError() + "]");
+        trace::Mark("video");
         // With no real display SDL falls back to its offscreen driver, whose window nobody
         // sees; that is only wanted when asked for by name.
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -145,19 +208,24 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
         window_ = SDL_CreateWindow("Ambrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, 180, 320);
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!sdlRenderer_) return fail(std::string("cannot make a renderer: ") + SDL_GetError());
-        SDL_RendererInfo info{};
-        if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        trace::Mark("window");
+        if (how == WindowRenderer::Gpu) {
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            if (!sdlRenderer_) return fail(std::string("cannot make a renderer: ") + SDL_GetError());
+            SDL_RendererInfo info{};
+            if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            trace::Mark("renderer");
+        }
     }
 
-    if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-    ttf_ = true;
-    IMG_Init(IMG_INIT_PNG);
-    FontFiles fonts;
-    if (!FindFonts(&fonts, error)) return false;
-    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir);
+    fontSearch.join();
+    compose.reset();
+    if (!fontsOk) return fail(fontError);
+    if (sdlRenderer_)
+        renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir);
+    else
+        renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir);  // no vsync: paced by sleeping
 
     if (o.audio) {
         std::string why;
@@ -167,10 +235,12 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
             sound_ = OpenMixerSound(&why);
         if (!sound_) std::fprintf(stderr, "ambrel: no audio device; running silently (%s)\n", why.c_str());
     }
-    if (!sound_) sound_ = std::make_unique<SilentSound>();
+    if (!sound_) sound_ = std::make_unique<plat::NullSound>();
+    trace::Mark("audio");
 
     // Shown only now, so a failed start never flashes a window.
     if (window_) SDL_ShowWindow(window_);
+    trace::Mark("shown");
     return true;
 }
 
@@ -278,12 +348,29 @@ void SdlPlatform::WaitForNextFrame() {
 
 }  // namespace
 
+bool ParseWindowRenderer(const char* text, WindowRenderer* out) {
+    if (!text || !*text) {
+        *out = WindowRenderer::Default;
+        return true;
+    }
+    if (SameLetters(text, "surface")) {
+        *out = WindowRenderer::Surface;
+        return true;
+    }
+    if (SameLetters(text, "gpu")) {
+        *out = WindowRenderer::Gpu;
+        return true;
+    }
+    return false;
+}
+
 std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* error) {
     bool expected = false;
     if (!g_alive.compare_exchange_strong(expected, true)) {
         if (error) *error = "an SDL platform is already running in this process";
         return nullptr;
     }
+    trace::Begin();
     auto p = std::make_unique<SdlPlatform>();
     if (!p->Init(options, error)) return nullptr;  // the destructor undoes the partial start
     return p;

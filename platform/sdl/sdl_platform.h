@@ -11,6 +11,17 @@
 
 namespace plat::sdl {
 
+// How a window's frames reach the screen.
+enum class WindowRenderer {
+    Default,  // AMBREL_RENDERER from the environment, else Surface
+    Surface,  // our rasteriser into the window surface: no GPU context, starts in a few ms
+    Gpu,      // SDL's accelerated renderer (OpenGL), else SDL's software one
+};
+
+// AMBREL_RENDERER's value: "surface" or "gpu" (any case); null or empty is Default.
+// False for anything else.
+bool ParseWindowRenderer(const char* text, WindowRenderer* out);
+
 struct Options {
     int width = 0, height = 0;  // window size; 0 = fit the screen (portrait 9:16)
     bool fullscreen = false;
@@ -18,6 +29,7 @@ struct Options {
     bool audio = true;          // false = silent
     bool f11TogglesFullscreen = true;  // the platform handles F11 itself (the key is still reported)
     std::string assetsDir;      // folder holding icons/<name>.svg
+    WindowRenderer renderer = WindowRenderer::Default;  // ignored when headless
 };
 
 struct AppEvents {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/sdl/startup_trace.h"
+
 namespace plat::sdl {
 namespace {
 
@@ -52,7 +54,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
       texts_(kMaxTexts, kMaxPixels, [this](Tex& t) { Release(t); }),
       icons_(kMaxIcons, kMaxPixels / 4, [this](Tex& t) { Release(t); }) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     direct_ = target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target_);
     if (direct_) {
         pixels_.pixels = static_cast<uint32_t*>(target_->pixels);
@@ -60,6 +62,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
         pixels_.w = target_->w;
         pixels_.h = target_->h;
     }
+}
+
+SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir)
+    : SdlRenderer(nullptr, nullptr, std::move(fonts), std::move(assetsDir)) {
+    window_ = window;
+    software_ = true;
+    direct_ = true;
 }
 
 void SdlRenderer::Release(Tex& t) {
@@ -101,13 +110,66 @@ void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) {
 SdlRenderer::~SdlRenderer() {
     texts_.Clear();
     icons_.Clear();
+    if (scratch_) SDL_FreeSurface(scratch_);
+}
+
+void SdlRenderer::DrawableSize(int* w, int* h) const {
+    *w = *h = 0;
+    if (target_) {
+        *w = target_->w;
+        *h = target_->h;
+    } else if (window_) {
+        SDL_GetWindowSizeInPixels(window_, w, h);
+    } else if (SDL_GetRendererOutputSize(renderer_, w, h) != 0) {
+        *w = *h = 0;
+    }
 }
 
 ViewportRect SdlRenderer::Viewport() const {
     if (target_) return {0, 0, target_->w, target_->h};
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
+    DrawableSize(&w, &h);
     return FitPortrait(w, h);
+}
+
+bool SdlRenderer::AcquireSurface() {
+    // SDL makes a new surface after a resize; asking each frame picks that up.
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || !s->pixels) {
+        WarnOnce("window-surface", std::string("cannot get the window surface: ") + SDL_GetError());
+        return false;
+    }
+    windowSurface_ = s;
+    const SDL_PixelFormat* f = s->format;
+    // XRGB and ARGB take our pixels as they are; the alpha byte is ignored by the first.
+    bool native = f->BytesPerPixel == 4 && f->Rmask == 0x00ff0000u && f->Gmask == 0x0000ff00u &&
+                  f->Bmask == 0x000000ffu && !SDL_MUSTLOCK(s);
+    SDL_Surface* t = s;
+    if (!native) {
+        if (!scratch_ || scratch_->w != s->w || scratch_->h != s->h) {
+            if (scratch_) SDL_FreeSurface(scratch_);
+            scratch_ = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!scratch_) {
+                WarnOnce("window-scratch", std::string("cannot make a frame surface: ") + SDL_GetError());
+                return false;
+            }
+            SDL_SetSurfaceBlendMode(scratch_, SDL_BLENDMODE_NONE);
+        }
+        t = scratch_;
+    }
+    pixels_.pixels = static_cast<uint32_t*>(t->pixels);
+    pixels_.stride = t->pitch / 4;
+    pixels_.w = t->w;
+    pixels_.h = t->h;
+    return true;
+}
+
+void SdlRenderer::PresentSurface() {
+    if (pixels_.pixels != windowSurface_->pixels && scratch_ &&
+        SDL_BlitSurface(scratch_, nullptr, windowSurface_, nullptr) != 0)
+        WarnOnce("window-blit", std::string("cannot convert the frame for the window: ") + SDL_GetError());
+    if (SDL_UpdateWindowSurface(window_) != 0)
+        WarnOnce("window-update", std::string("cannot present the frame: ") + SDL_GetError());
 }
 
 void SdlRenderer::WarnOnce(const std::string& key, const std::string& message) {
@@ -115,8 +177,15 @@ void SdlRenderer::WarnOnce(const std::string& key, const std::string& message) {
 }
 
 void SdlRenderer::Render(const eng::DrawList& list) {
-    Draw(list);
-    SDL_RenderPresent(renderer_);
+    if (window_) {
+        if (!AcquireSurface()) return;
+        Draw(list);
+        PresentSurface();
+    } else {
+        Draw(list);
+        SDL_RenderPresent(renderer_);
+    }
+    if (!presented_) trace::Mark("first-present");
     presented_ = true;
     if (!target_) last_ = list;
 }
@@ -124,7 +193,8 @@ void SdlRenderer::Render(const eng::DrawList& list) {
 void SdlRenderer::Draw(const eng::DrawList& list) {
     std::swap(exactBefore_, exactNow_);
     exactNow_.clear();
-    ViewportRect vp = Viewport();
+    // A window surface may have changed size since Width() was asked: its own size counts.
+    ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h) : Viewport();
     // A list built for another size (the window was just resized) is stretched to fit.
     float lw = list.width > 0 ? static_cast<float>(list.width) : static_cast<float>(vp.w);
     float lh = list.height > 0 ? static_cast<float>(list.height) : static_cast<float>(vp.h);
@@ -379,8 +449,14 @@ bool SdlRenderer::ReadViewport(std::vector<uint32_t>* pixels, int* w, int* h, st
         if (error) *error = "no frame has been presented yet";
         return false;
     }
-    if (!target_) Draw(last_);  // redrawn into the back buffer, not presented
-    ViewportRect vp = Viewport();
+    if (!target_) {  // redrawn into the back buffer, not presented
+        if (window_ && !AcquireSurface()) {
+            if (error) *error = std::string("cannot get the window surface: ") + SDL_GetError();
+            return false;
+        }
+        Draw(last_);
+    }
+    ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h) : Viewport();
     if (vp.w <= 0 || vp.h <= 0) {
         if (error) *error = "the viewport is empty";
         return false;

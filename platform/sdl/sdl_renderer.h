@@ -1,5 +1,6 @@
-// eng::Renderer on an SDL_Renderer: a window's (letterboxed 9:16 viewport) or an offscreen
-// software surface's. Internal to platform/sdl and its tests.
+// eng::Renderer for a window (letterboxed 9:16 viewport) or an offscreen surface. A window
+// is drawn either by our own rasteriser into its surface (no GPU context at all, the
+// default) or through an SDL_Renderer. Internal to platform/sdl and its tests.
 #pragma once
 
 #include <SDL.h>
@@ -24,6 +25,9 @@ public:
     // Draws into renderer; target is the offscreen surface when headless (else nullptr).
     // Owns neither.
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir);
+    // Draws into the window's own surface with the band rasteriser and presents with
+    // SDL_UpdateWindowSurface. Owns not the window.
+    SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir);
     ~SdlRenderer() override;
 
     int Width() const override { return Viewport().w; }
@@ -35,6 +39,12 @@ public:
     bool ReadViewport(std::vector<uint32_t>* pixels, int* w, int* h, std::string* error);
     ViewportRect Viewport() const;
     bool Software() const { return software_; }
+    // Frames go to the window surface (not through an SDL_Renderer).
+    bool WindowSurface() const { return window_ != nullptr; }
+    // The window drawn to, either way; nullptr offscreen.
+    SDL_Window* Window() const { return window_ ? window_ : renderer_ ? SDL_RenderGetWindow(renderer_) : nullptr; }
+    // The drawable's size in pixels, which the viewport is fitted into.
+    void DrawableSize(int* w, int* h) const;
     size_t CachedTexts() const { return texts_.Size(); }
     // Threads that draw an offscreen frame (<= 0: one per core); the picture is the same
     // for any count.
@@ -56,6 +66,10 @@ private:
     };
 
     void Draw(const eng::DrawList& list);
+    // Window surface mode: points the pixel target at this frame's surface (or the scratch
+    // surface when the window's format is not 32-bit RGB). False when there is none.
+    bool AcquireSurface();
+    void PresentSurface();
     void DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& cmd);
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
@@ -67,8 +81,11 @@ private:
     void WarnOnce(const std::string& key, const std::string& message);
     void Release(Tex& t);
 
-    SDL_Renderer* renderer_;
-    SDL_Surface* target_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* target_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* windowSurface_ = nullptr;  // this frame's, owned by SDL
+    SDL_Surface* scratch_ = nullptr;        // ARGB frame converted into an odd window format
     bool software_ = false;
     bool direct_ = false;  // offscreen: our own rasteriser writes the surface
     FontSet fonts_;
@@ -93,8 +110,8 @@ private:
     bool recording_ = false;
     std::vector<SDL_Surface*> retired_;
 
-    // A window's back buffer is gone after present, so a screenshot draws the last list
-    // again; an offscreen surface keeps its pixels.
+    // A window's back buffer is gone after present (and its surface after a resize), so a
+    // screenshot draws the last list again; an offscreen surface keeps its pixels.
     eng::DrawList last_;
     bool presented_ = false;
 };

@@ -1,3 +1,4 @@
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -96,9 +97,18 @@ TEST(Create, WithoutFontsNamesThePackage) {
     std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
     EnvGuard env;
     env.Set("FONTCONFIG_FILE", conf.c_str());
-    std::string error;
-    EXPECT_EQ(Platform::Create(Headless(), &error), nullptr);
-    EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    // Fonts are looked for while the window opens; a window start fails the same way.
+    Options window;
+    window.audio = false;
+    window.width = 180;
+    window.height = 320;
+    for (const Options& o : {Headless(), window}) {
+        SCOPED_TRACE(o.headless ? "headless" : "window");
+        std::string error;
+        EXPECT_EQ(Platform::Create(o, &error), nullptr);
+        EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
+    }
     fs::remove(conf);
 }
 
@@ -195,45 +205,237 @@ TEST(OpenUrl, OnlyPlainWebAddresses) {
 namespace plat::sdl {
 namespace {
 
-// A window on SDL's offscreen video driver exercises the windowed path (SDL's own renderer,
-// letterboxing) without a display.
-TEST(Window, LetterboxedViewportHoldsTheWholeList) {
-    EnvGuard env;
-    env.Set("SDL_VIDEODRIVER", "offscreen");
-    Options o;
-    o.audio = false;
-    o.width = 1000;
-    o.height = 640;
-    std::string error;
-    auto p = Platform::Create(o, &error);
-    ASSERT_NE(p, nullptr) << error;
-    auto& r = p->Renderer();
+TEST(WindowRendererName, ParsedAsTheEnvironmentGivesIt) {
+    struct Case {
+        const char* text;
+        bool ok;
+        WindowRenderer want;
+    } cases[] = {
+        {nullptr, true, WindowRenderer::Default},
+        {"", true, WindowRenderer::Default},
+        {"surface", true, WindowRenderer::Surface},
+        {"Surface", true, WindowRenderer::Surface},
+        {"gpu", true, WindowRenderer::Gpu},
+        {"GPU", true, WindowRenderer::Gpu},
+        {"gp", false, WindowRenderer::Default},
+        {"gpux", false, WindowRenderer::Default},
+        {"opengl", false, WindowRenderer::Default},
+        {" gpu", false, WindowRenderer::Default},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        WindowRenderer got = WindowRenderer::Default;
+        EXPECT_EQ(ParseWindowRenderer(c.text, &got), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(got, c.want);
+        }
+    }
+}
+
+// Windows on SDL's offscreen video driver exercise the windowed paths (letterboxing,
+// resizing, pointer mapping, screenshots) without a display, for both ways of presenting.
+class Window : public testing::TestWithParam<WindowRenderer> {
+protected:
+    void SetUp() override {
+        env_.Set("SDL_VIDEODRIVER", "offscreen");
+        env_.Set("AMBREL_RENDERER", nullptr);
+    }
+    std::unique_ptr<Platform> Open(int w, int h) {
+        Options o;
+        o.audio = false;
+        o.width = w;
+        o.height = h;
+        o.renderer = GetParam();
+        std::string error;
+        auto p = Platform::Create(o, &error);
+        EXPECT_NE(p, nullptr) << error;
+        return p;
+    }
+    static SdlRenderer& Sdl(Platform& p) { return dynamic_cast<SdlRenderer&>(p.Renderer()); }
+
+    // White over the list's left half, on a clear of kClear.
+    static eng::DrawList LeftHalf(int w, int h) {
+        eng::DrawList list;
+        list.width = w;
+        list.height = h;
+        list.clear = eng::Color::Hex(kClear);
+        eng::Color white(1, 1, 1);
+        float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        list.vertices = {{0, 0, white}, {fw / 2, 0, white}, {fw / 2, fh, white}, {0, fh, white}};
+        list.indices = {0, 1, 2, 0, 2, 3};
+        list.cmds.push_back({});
+        list.cmds.back().count = 6;
+        return list;
+    }
+    // Checks the viewport read back holds LeftHalf, however big it now is.
+    static void ExpectLeftHalf(SdlRenderer& r, int w, int h) {
+        std::vector<uint32_t> px;
+        int rw = 0, rh = 0;
+        std::string error;
+        ASSERT_TRUE(r.ReadViewport(&px, &rw, &rh, &error)) << error;
+        ASSERT_EQ(rw, w);
+        ASSERT_EQ(rh, h);
+        size_t mid = static_cast<size_t>(h / 2) * w;
+        EXPECT_EQ(px[mid + 2] & 0xffffff, 0xffffffu);
+        EXPECT_EQ(px[mid + w / 2 - 3] & 0xffffff, 0xffffffu);
+        EXPECT_EQ(px[mid + w / 2 + 3] & 0xffffff, kClear);
+        EXPECT_EQ(px[mid + w - 2] & 0xffffff, kClear);
+    }
+
+    static constexpr uint32_t kClear = 0x204060;
+    EnvGuard env_;
+};
+
+TEST_P(Window, LetterboxedViewportHoldsTheWholeList) {
+    auto p = Open(1000, 640);
+    ASSERT_NE(p, nullptr);
+    auto& r = Sdl(*p);
+    EXPECT_EQ(r.WindowSurface(), GetParam() == WindowRenderer::Surface);
     ASSERT_EQ(r.Width(), 360);
     ASSERT_EQ(r.Height(), 640);
-    eng::DrawList list;
-    list.width = 360;
-    list.height = 640;
-    list.clear = eng::Color(0, 0, 0);
-    eng::Color white(1, 1, 1);
-    // The list's left half.
-    list.vertices = {{0, 0, white}, {180, 0, white}, {180, 640, white}, {0, 640, white}};
-    list.indices = {0, 1, 2, 0, 2, 3};
-    list.cmds.push_back({});
-    list.cmds.back().count = 6;
-    r.Render(list);
-    auto* sdl = dynamic_cast<SdlRenderer*>(&r);
-    ASSERT_NE(sdl, nullptr);
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    ASSERT_TRUE(sdl->ReadViewport(&px, &w, &h, &error)) << error;
-    ASSERT_EQ(w, 360);
-    EXPECT_EQ(px[320 * 360 + 170] & 0xffffff, 0xffffffu);
-    EXPECT_EQ(px[320 * 360 + 190] & 0xffffff, 0u);
-    EXPECT_EQ(px[320 * 360 + 2] & 0xffffff, 0xffffffu);
+    r.Render(LeftHalf(360, 640));
+    ExpectLeftHalf(r, 360, 640);
     eng::InputState in;
     AppEvents ev;
     p->PollEvents(in, ev);
     EXPECT_FALSE(ev.quit);
+}
+
+TEST_P(Window, LetterboxTakesTheClearColour) {
+    if (GetParam() != WindowRenderer::Surface) GTEST_SKIP() << "only the window surface can be read whole";
+    auto p = Open(1000, 640);
+    ASSERT_NE(p, nullptr);
+    auto& r = Sdl(*p);
+    r.Render(LeftHalf(360, 640));
+    SDL_Surface* s = SDL_GetWindowSurface(r.Window());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->format->BytesPerPixel, 4);
+    auto at = [&](int x, int y) {
+        return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4) &
+               0xffffff;
+    };
+    EXPECT_EQ(at(5, 320), kClear);    // left bar
+    EXPECT_EQ(at(994, 5), kClear);    // right bar
+    EXPECT_EQ(at(325, 320), 0xffffffu);  // the viewport starts at x = 320
+}
+
+TEST_P(Window, ResizeRefitsTheViewportAndScreenshotsFollow) {
+    auto p = Open(540, 960);
+    ASSERT_NE(p, nullptr);
+    auto& r = Sdl(*p);
+    r.Render(LeftHalf(540, 960));
+    ASSERT_NE(r.Window(), nullptr);
+    SDL_SetWindowSize(r.Window(), 900, 800);
+    eng::InputState in;
+    AppEvents ev;
+    p->PollEvents(in, ev);
+    ASSERT_EQ(r.Width(), 450);
+    ASSERT_EQ(r.Height(), 800);
+    // A list still built for the old size is stretched to the new viewport. (The offscreen
+    // driver's GL surface keeps its first size, so only the window surface is checked.)
+    r.Render(LeftHalf(540, 960));
+    if (GetParam() == WindowRenderer::Surface) ExpectLeftHalf(r, 450, 800);
+    // The screenshot is of the presented frame at its new size.
+    namespace fs = std::filesystem;
+    fs::path shot = fs::temp_directory_path() / ("ambrel_window_shot_" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(r.SaveScreenshot(shot.string(), &error)) << error;
+    SDL_Surface* png = IMG_Load(shot.c_str());
+    ASSERT_NE(png, nullptr) << IMG_GetError();
+    EXPECT_EQ(png->w, 450);
+    EXPECT_EQ(png->h, 800);
+    SDL_FreeSurface(png);
+    fs::remove(shot);
+}
+
+TEST_P(Window, PointerMapsThroughTheLetterbox) {
+    auto p = Open(1000, 640);
+    ASSERT_NE(p, nullptr);
+    p->Renderer().Render(LeftHalf(360, 640));
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 320 + 100;  // the viewport starts 320 pixels in
+    e.button.y = 40;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    eng::InputState in;
+    AppEvents ev;
+    p->PollEvents(in, ev);
+    EXPECT_TRUE(in.pointerDown);
+    EXPECT_FLOAT_EQ(in.pointer.x, 100);
+    EXPECT_FLOAT_EQ(in.pointer.y, 600);  // origin at the bottom
+}
+
+TEST_P(Window, FramesArePacedToSixtyPerSecond) {
+    if (GetParam() != WindowRenderer::Surface) GTEST_SKIP() << "the GL renderer may wait for vsync instead";
+    auto p = Open(180, 320);
+    ASSERT_NE(p, nullptr);
+    // A window surface has no vsync: the platform sleeps to the cap.
+    double t0 = p->Seconds();
+    for (int i = 0; i < 7; ++i) p->WaitForNextFrame();
+    EXPECT_GE(p->Seconds() - t0, 6.0 / 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, Window, testing::Values(WindowRenderer::Surface, WindowRenderer::Gpu),
+                         [](const testing::TestParamInfo<WindowRenderer>& info) {
+                             return info.param == WindowRenderer::Surface ? "Surface" : "Gpu";
+                         });
+
+TEST(WindowChoice, SurfaceByDefaultAndTheEnvironmentCanAskForTheGpu) {
+    struct Case {
+        const char* env;
+        bool surface;
+    } cases[] = {{nullptr, true}, {"gpu", false}, {"surface", true}, {"vulkan", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env ? c.env : "(unset)");
+        EnvGuard env;
+        env.Set("SDL_VIDEODRIVER", "offscreen");
+        env.Set("AMBREL_RENDERER", c.env);
+        Options o;
+        o.audio = false;
+        o.width = 180;
+        o.height = 320;
+        std::string error;
+        testing::internal::CaptureStderr();
+        auto p = Platform::Create(o, &error);
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(p, nullptr) << error;
+        EXPECT_EQ(dynamic_cast<SdlRenderer&>(p->Renderer()).WindowSurface(), c.surface);
+        // A name it does not know is said so, once, and the start goes on.
+        EXPECT_EQ(err.find("AMBREL_RENDERER") != std::string::npos, std::string(c.env ? c.env : "") == "vulkan") << err;
+    }
+}
+
+TEST(StartupTrace, MarksTheFirstPresentOnlyWhenAsked) {
+    for (const char* on : {"1", "0"}) {
+        SCOPED_TRACE(on);
+        EnvGuard env;
+        env.Set("SDL_VIDEODRIVER", "offscreen");
+        env.Set("AMBREL_TRACE_STARTUP", on);
+        Options o;
+        o.audio = false;
+        o.width = 180;
+        o.height = 320;
+        std::string error;
+        testing::internal::CaptureStderr();
+        auto p = Platform::Create(o, &error);
+        if (p) {
+            eng::DrawList list;
+            p->Renderer().Render(list);
+            p->Renderer().Render(list);
+        }
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(p, nullptr) << error;
+        size_t first = err.find("ambrel: startup first-present ");
+        if (std::string(on) == "1") {
+            ASSERT_NE(first, std::string::npos) << err;
+            EXPECT_EQ(err.find("first-present", first + 30), std::string::npos) << "marked twice";
+            EXPECT_NE(err.find("(wall ", first), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
 }
 
 }  // namespace
