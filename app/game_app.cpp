@@ -62,6 +62,8 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
         po.headless = headless_;
         po.audio = !headless_ && !opts.mute;
         po.assetsDir = AMBREL_ASSETS_DIR;
+        if (opts.renderer == "gpu") po.renderer = plat::sdl::WindowRenderer::Gpu;
+        if (opts.renderer == "surface") po.renderer = plat::sdl::WindowRenderer::Surface;
         platform_ = plat::sdl::Platform::Create(po, error);
         if (!platform_) return false;
         sound = &platform_->Sound();
@@ -72,10 +74,6 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
         nullSound_ = std::make_unique<plat::NullSound>();
         sound = nullSound_.get();
     }
-    if (sound->Available())
-        for (const auto& name : synth::ClipNames())
-            if (name != "music") sound->LoadClip(name, synth::Make(name), synth::kSampleRate);
-
     eng::WorldServices ws;
     ws.settings = settings_.get();
     ws.sound = sound;
@@ -126,11 +124,11 @@ bool GameApp::Frame() {
         for (const auto& line : recorder_.Observe(*world_)) record_.Write(line);
     if (!headless_) {
         if (!musicStarted_) {
-            // Made after the first frame is on screen: the loop takes a while to synthesise.
+            // Made once the first frame is on screen: synthesis takes a few dozen ms.
             musicStarted_ = true;
             auto& dev = platform_->Sound();
             if (dev.Available()) {
-                dev.LoadClip("music", synth::Make("music"), synth::kSampleRate);
+                for (const auto& name : synth::ClipNames()) dev.LoadClip(name, synth::Make(name), synth::kSampleRate);
                 dev.Play("music", 0.35f, true);
             }
         }

@@ -36,6 +36,7 @@ const char* Usage() {
            "  --window WxH          window size in pixels (default: fits the screen, e.g. 540x960)\n"
            "  --fullscreen          start in full screen (F11 toggles)\n"
            "  --mute                no sound\n"
+           "  --renderer MODE       window drawing: surface (software, the default) or gpu\n"
            "  --offline             behave as if there were no internet connection\n"
            "  --ads MODE            adverts: instant, simulated or unavailable\n"
            "  --store MODE          purchases: succeed, cancel or fail\n"
@@ -116,6 +117,9 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
             if (!next("MODE") || (value != "succeed" && value != "cancel" && value != "fail"))
                 return fail("--store must be succeed, cancel or fail");
             o->store = value;
+        } else if (a == "--renderer") {
+            if (!next("MODE") || (value != "surface" && value != "gpu")) return fail("--renderer must be surface or gpu");
+            o->renderer = value;
         } else if (a == "--frames") {
             if (!next("N") || !ParseLong(value.c_str(), 0, 100000000, &n)) return fail("--frames needs a count");
             o->frames = n;

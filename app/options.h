@@ -21,6 +21,7 @@ struct Options {
     long autoplay = -1;         // moves for the bot; -1: off
     std::string record;         // move record file (JSON lines)
     bool mute = false;
+    std::string renderer;       // surface | gpu; empty: the platform decides
     bool help = false;
     bool version = false;
 };

@@ -56,6 +56,7 @@ TEST(Options, BadInputGivesOneLineNamingTheProblem) {
         {{"--ads", "sometimes"}, "--ads"},
         {{"--store", "maybe"}, "--store"},
         {{"--data-dir="}, "--data-dir"},
+        {{"--renderer", "vulkan"}, "--renderer"},
     };
     for (const auto& c : cases) {
         Options o;
