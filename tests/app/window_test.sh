@@ -5,7 +5,7 @@ set -u
 BIN=$1
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-"$BIN" --window 540x960 --seed 5 --data-dir "$T/d" --frames 480 --record "$T/m.jsonl" --screenshot "$T/w.png" --mute &
+"$BIN" --window 540x960 --seed 5 --data-dir "$T/d" --frames 900 --record "$T/m.jsonl" --screenshot "$T/w.png" --mute &
 PID=$!
 WID=""
 for i in $(seq 1 100); do
