@@ -59,8 +59,8 @@ public:
     ConnectionManager* connectionManager = nullptr;            // scene
 
 private:
-    ScoreManager* scoreManager = nullptr;
-    ComboMananger* comboManager = nullptr;
+    eng::Ref<ScoreManager> scoreManager;
+    eng::Ref<ComboMananger> comboManager;
     int nextCoinScore = 100;
     int mergeCount = 0;
 

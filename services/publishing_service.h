@@ -19,7 +19,7 @@ public:
     std::vector<ReportedScore> reported;
 
     void Awake() override {
-        if (Instance && Instance != this) return;
+        if (Instance && Instance != this && &Instance->world() == &world()) return;
         Instance = this;
     }
     void OnDestroy() override {

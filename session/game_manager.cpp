@@ -5,7 +5,9 @@
 namespace ambrel {
 
 void GameManager::Awake() {
-    if (Instance && Instance != this) {
+    // A second copy in the same world goes; a copy in another world (tests run several)
+    // takes over.
+    if (Instance && Instance != this && &Instance->world() == &world()) {
         world().Destroy(&gameObject());
         return;
     }

@@ -371,10 +371,12 @@ TEST_P(Window, FramesArePacedToSixtyPerSecond) {
     if (GetParam() != WindowRenderer::Surface) GTEST_SKIP() << "the GL renderer may wait for vsync instead";
     auto p = Open(180, 320);
     ASSERT_NE(p, nullptr);
-    // A window surface has no vsync: the platform sleeps to the cap.
+    // A window surface has no vsync: the platform sleeps to the cap. The first wait may
+    // return at once and the second may make up for a late first, so seven waits last at
+    // least five frames however loaded the machine is.
     double t0 = p->Seconds();
     for (int i = 0; i < 7; ++i) p->WaitForNextFrame();
-    EXPECT_GE(p->Seconds() - t0, 6.0 / 60.0);
+    EXPECT_GE(p->Seconds() - t0, 5.0 / 60.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, Window, testing::Values(WindowRenderer::Surface, WindowRenderer::Gpu),
