@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <set>
 #include <utility>
@@ -340,45 +341,47 @@ void SqliteSettings::RunWrite(sqlite3_stmt* stmt, const char* what, const std::s
     sqlite3_clear_bindings(stmt);
 }
 
-bool SqliteSettings::GetInt(const std::string& key, int* out) {
-    if (!get_) return false;
+// Runs the lookup for a key and hands a found row to take, which says whether it holds
+// a value of the wanted kind.
+template <class Take>
+static bool LookUp(sqlite3_stmt* get, const std::string& key, Take take, const std::function<void(int)>& report) {
+    if (!get) return false;
     bool found = false;
-    int rc = sqlite3_bind_text64(get_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = sqlite3_step(get_);
-    if (rc == SQLITE_ROW) {
-        if (sqlite3_column_int(get_, 0) == kKindInt && sqlite3_column_type(get_, 1) == SQLITE_INTEGER) {
-            const int64_t v = sqlite3_column_int64(get_, 1);
-            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-                if (out) *out = static_cast<int>(v);
-                found = true;
-            }
-        }
-    } else if (rc != SQLITE_DONE) {
-        ReportRuntimeError("read", key, rc);
-    }
-    sqlite3_reset(get_);
-    sqlite3_clear_bindings(get_);
+    int rc = sqlite3_bind_text64(get, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK) rc = sqlite3_step(get);
+    if (rc == SQLITE_ROW)
+        found = take(get);
+    else if (rc != SQLITE_DONE)
+        report(rc);
+    sqlite3_reset(get);
+    sqlite3_clear_bindings(get);
     return found;
 }
 
+bool SqliteSettings::GetInt(const std::string& key, int* out) {
+    return LookUp(
+        get_, key,
+        [out](sqlite3_stmt* st) {
+            if (sqlite3_column_int(st, 0) != kKindInt || sqlite3_column_type(st, 1) != SQLITE_INTEGER) return false;
+            const int64_t v = sqlite3_column_int64(st, 1);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+            if (out) *out = static_cast<int>(v);
+            return true;
+        },
+        [&](int rc) { ReportRuntimeError("read", key, rc); });
+}
+
 bool SqliteSettings::GetString(const std::string& key, std::string* out) {
-    if (!get_) return false;
-    bool found = false;
-    int rc = sqlite3_bind_text64(get_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = sqlite3_step(get_);
-    if (rc == SQLITE_ROW) {
-        if (sqlite3_column_int(get_, 0) == kKindText && sqlite3_column_type(get_, 2) == SQLITE_TEXT) {
-            const auto* text = static_cast<const char*>(sqlite3_column_blob(get_, 2));
-            const int size = sqlite3_column_bytes(get_, 2);
+    return LookUp(
+        get_, key,
+        [out](sqlite3_stmt* st) {
+            if (sqlite3_column_int(st, 0) != kKindText || sqlite3_column_type(st, 2) != SQLITE_TEXT) return false;
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(st, 2));
+            const int size = sqlite3_column_bytes(st, 2);
             if (out) out->assign(text ? text : "", static_cast<size_t>(size));
-            found = true;
-        }
-    } else if (rc != SQLITE_DONE) {
-        ReportRuntimeError("read", key, rc);
-    }
-    sqlite3_reset(get_);
-    sqlite3_clear_bindings(get_);
-    return found;
+            return true;
+        },
+        [&](int rc) { ReportRuntimeError("read", key, rc); });
 }
 
 bool SqliteSettings::HasKey(const std::string& key) {
