@@ -12,13 +12,21 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "platform/sdl/band_raster.h"
+#include "platform/raster/band_raster.h"
 #include "platform/sdl/lru_cache.h"
 #include "platform/sdl/sdl_fonts.h"
-#include "platform/sdl/soft_raster.h"
+#include "platform/raster/soft_raster.h"
 #include "platform/sdl/viewport.h"
 
 namespace plat::sdl {
+
+using raster::BandRaster;
+using raster::PixelTarget;
+using raster::Rgba8;
+using raster::Blit;
+using raster::Fill;
+using raster::FillTriangle;
+using raster::Premultiply;
 
 class SdlRenderer : public eng::Renderer {
 public:

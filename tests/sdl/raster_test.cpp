@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "bench/sdl/board_list.h"
-#include "platform/sdl/band_raster.h"
-#include "platform/sdl/soft_raster.h"
+#include "platform/raster/band_raster.h"
+#include "platform/raster/soft_raster.h"
 #include "tests/sdl/reference_raster.h"
 
 namespace plat::sdl {
 namespace {
+
+using namespace plat::raster;
 
 uint8_t Byte(float v) { return v > 0 ? v >= 1 ? 255 : static_cast<uint8_t>(v * 255.0f + 0.5f) : 0; }
 

@@ -1,9 +1,9 @@
-#include "platform/sdl/band_raster.h"
+#include "platform/raster/band_raster.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace plat::sdl {
+namespace plat::raster {
 namespace {
 
 // Rows [floor(lo) - 1, ceil(hi) + 1) for a y range; everything when it is not finite.
@@ -150,4 +150,4 @@ void BandRaster::Finish() {
     done_.wait(lock, [&] { return finished_ == bands; });
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::raster

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace plat::sdl {
+namespace plat::raster {
 
 struct Rgba8 {
     uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -36,4 +36,4 @@ void Premultiply(uint32_t* pixels, int w, int h, int stride);
 void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
           Rgba8 mod);
 
-}  // namespace plat::sdl
+}  // namespace plat::raster

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/soft_raster.h"
+#include "platform/raster/soft_raster.h"
 
-namespace plat::sdl {
+namespace plat::raster {
 
 class BandRaster {
 public:
@@ -75,4 +75,4 @@ private:
     std::atomic<int> next_{0}, bands_{0};
 };
 
-}  // namespace plat::sdl
+}  // namespace plat::raster

@@ -1,4 +1,4 @@
-#include "platform/sdl/soft_raster.h"
+#include "platform/raster/soft_raster.h"
 
 #include <algorithm>
 #if defined(__SSE2__)
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace plat::sdl {
+namespace plat::raster {
 namespace {
 
 inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
@@ -296,4 +296,4 @@ void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, fl
     }
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::raster
