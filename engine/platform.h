@@ -89,6 +89,15 @@ public:
 
 // ---------------------------------------------------------------- settings
 
+// One value of a batch: an int, or a text when `text` is set; `erase` removes the key.
+struct SettingsWrite {
+    std::string key;
+    bool text = false;
+    int intValue = 0;
+    std::string textValue;
+    bool erase = false;
+};
+
 // Typed values under string keys. Every write is durable when it returns.
 // A value read as the other type is reported as missing (the caller's default applies).
 class SettingsBackend {
@@ -100,6 +109,9 @@ public:
     virtual void SetString(const std::string& key, const std::string& value) = 0;
     virtual bool HasKey(const std::string& key) = 0;
     virtual void DeleteKey(const std::string& key) = 0;
+    // Applies the writes in order as one transaction: after a kill or a failure either all
+    // of them are stored or none.
+    virtual void WriteBatch(const std::vector<SettingsWrite>& writes) = 0;
 };
 
 // ---------------------------------------------------------------- dates

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/platform.h"
@@ -103,6 +104,29 @@ public:
 // Typed values under string keys, read and written at the moment they are needed.
 class Settings {
 public:
+    // Values that only make sense together, written by Write() in one transaction so that
+    // no kill can separate them. Later writes to a key win.
+    class Batch {
+    public:
+        Batch& SetInt(const std::string& key, int v) {
+            writes_.push_back({key, false, v, {}, false});
+            return *this;
+        }
+        Batch& SetString(const std::string& key, const std::string& v) {
+            writes_.push_back({key, true, 0, v, false});
+            return *this;
+        }
+        Batch& DeleteKey(const std::string& key) {
+            writes_.push_back({key, false, 0, {}, true});
+            return *this;
+        }
+        bool empty() const { return writes_.empty(); }
+        const std::vector<SettingsWrite>& writes() const { return writes_; }
+
+    private:
+        std::vector<SettingsWrite> writes_;
+    };
+
     explicit Settings(SettingsBackend* b) : backend_(b) {}
     void SetBackend(SettingsBackend* b) { backend_ = b; }
     SettingsBackend* backend() const { return backend_; }
@@ -118,6 +142,9 @@ public:
     void SetString(const std::string& key, const std::string& v) { backend_->SetString(key, v); }
     bool HasKey(const std::string& key) const { return backend_->HasKey(key); }
     void DeleteKey(const std::string& key) { backend_->DeleteKey(key); }
+    void Write(const Batch& batch) {
+        if (!batch.empty()) backend_->WriteBatch(batch.writes());
+    }
 
 private:
     SettingsBackend* backend_;

@@ -16,4 +16,16 @@ bool MemorySettings::GetString(const std::string& key, std::string* out) {
     return true;
 }
 
+// Nothing can fail half-way in memory, so applying in order is all or nothing already.
+void MemorySettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
+    for (const eng::SettingsWrite& w : writes) {
+        if (w.erase)
+            values_.erase(w.key);
+        else if (w.text)
+            values_[w.key] = w.textValue;
+        else
+            values_[w.key] = w.intValue;
+    }
+}
+
 }  // namespace plat

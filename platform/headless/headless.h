@@ -18,6 +18,7 @@ public:
     void SetString(const std::string& key, const std::string& value) override { values_[key] = value; }
     bool HasKey(const std::string& key) override { return values_.count(key) > 0; }
     void DeleteKey(const std::string& key) override { values_.erase(key); }
+    void WriteBatch(const std::vector<eng::SettingsWrite>& writes) override;
     size_t size() const { return values_.size(); }
 
 private:

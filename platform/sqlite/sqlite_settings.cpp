@@ -29,6 +29,11 @@ constexpr const char* kCreateTable =
 constexpr const char* kGet = "SELECT kind, ival, sval FROM kv WHERE key = ?1";
 constexpr const char* kHas = "SELECT 1 FROM kv WHERE key = ?1";
 constexpr const char* kDelete = "DELETE FROM kv WHERE key = ?1";
+// IMMEDIATE takes the write lock up front, so a busy peer is waited for at the start and
+// never half-way through a batch.
+constexpr const char* kBegin = "BEGIN IMMEDIATE";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
 constexpr const char* kSetInt =
     "INSERT INTO kv(key, kind, ival, sval) VALUES(?1, 1, ?2, NULL) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ival = excluded.ival, sval = NULL";
@@ -178,7 +183,7 @@ std::unique_ptr<SqliteSettings> SqliteSettings::Open(const std::string& dataDir,
 SqliteSettings::~SqliteSettings() { Disconnect(); }
 
 void SqliteSettings::Disconnect() {
-    for (sqlite3_stmt** stmt : {&get_, &setInt_, &setText_, &has_, &delete_}) {
+    for (sqlite3_stmt** stmt : {&get_, &setInt_, &setText_, &has_, &delete_, &begin_, &commit_, &rollback_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -313,7 +318,8 @@ int SqliteSettings::CheckLayout(std::string* why) {
     // Preparing reads the schema only. The upsert's conflict target prepares only when key
     // really is unique, and none of it prepares on a view.
     const std::pair<sqlite3_stmt**, const char*> statements[] = {
-        {&get_, kGet}, {&has_, kHas}, {&delete_, kDelete}, {&setInt_, kSetInt}, {&setText_, kSetText}};
+        {&get_, kGet},       {&has_, kHas},       {&delete_, kDelete},     {&setInt_, kSetInt},
+        {&setText_, kSetText}, {&begin_, kBegin}, {&commit_, kCommit}, {&rollback_, kRollback}};
     for (const auto& [stmt, sql] : statements) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
@@ -334,11 +340,23 @@ void SqliteSettings::ReportRuntimeError(const char* what, const std::string& key
                  Printable(key).c_str(), path_.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
 }
 
-void SqliteSettings::RunWrite(sqlite3_stmt* stmt, const char* what, const std::string& key) {
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) ReportRuntimeError(what, key, rc);
+int SqliteSettings::Apply(const eng::SettingsWrite& write) {
+    sqlite3_stmt* stmt = write.erase ? delete_ : write.text ? setText_ : setInt_;
+    int rc = sqlite3_bind_text64(stmt, 1, write.key.data(), write.key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK && !write.erase)
+        rc = write.text ? sqlite3_bind_text64(stmt, 2, write.textValue.data(), write.textValue.size(), SQLITE_STATIC,
+                                              SQLITE_UTF8)
+                        : sqlite3_bind_int64(stmt, 2, write.intValue);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int SqliteSettings::Step(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 // Runs the lookup for a key and hands a found row to take, which says whether it holds
@@ -394,39 +412,40 @@ bool SqliteSettings::HasKey(const std::string& key) {
     return rc == SQLITE_ROW;
 }
 
-void SqliteSettings::SetInt(const std::string& key, int value) {
-    if (!setInt_) return;
-    int rc = sqlite3_bind_text64(setInt_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(setInt_, 2, value);
-    if (rc != SQLITE_OK) {
-        ReportRuntimeError("save", key, rc);
-        sqlite3_clear_bindings(setInt_);
-        return;
-    }
-    RunWrite(setInt_, "save", key);
-}
+void SqliteSettings::SetInt(const std::string& key, int value) { WriteBatch({{key, false, value, {}, false}}); }
 
 void SqliteSettings::SetString(const std::string& key, const std::string& value) {
-    if (!setText_) return;
-    int rc = sqlite3_bind_text64(setText_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_text64(setText_, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc != SQLITE_OK) {
-        ReportRuntimeError("save", key, rc);
-        sqlite3_clear_bindings(setText_);
-        return;
-    }
-    RunWrite(setText_, "save", key);
+    WriteBatch({{key, true, 0, value, false}});
 }
 
-void SqliteSettings::DeleteKey(const std::string& key) {
-    if (!delete_) return;
-    const int rc = sqlite3_bind_text64(delete_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc != SQLITE_OK) {
-        ReportRuntimeError("delete", key, rc);
-        sqlite3_clear_bindings(delete_);
+void SqliteSettings::DeleteKey(const std::string& key) { WriteBatch({{key, false, 0, {}, true}}); }
+
+void SqliteSettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
+    if (!setInt_ || writes.empty()) return;
+    const char* what = writes.front().erase && writes.size() == 1 ? "delete" : "save";
+    if (writes.size() == 1) {  // a lone statement is its own transaction
+        const int rc = Apply(writes.front());
+        if (rc != SQLITE_OK) ReportRuntimeError(what, writes.front().key, rc);
         return;
     }
-    RunWrite(delete_, "delete", key);
+    int rc = Step(begin_);
+    if (rc != SQLITE_OK) {
+        ReportRuntimeError(what, writes.front().key, rc);
+        return;
+    }
+    for (const eng::SettingsWrite& w : writes) {
+        rc = Apply(w);
+        if (rc != SQLITE_OK) {
+            ReportRuntimeError(what, w.key, rc);
+            break;
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = Step(commit_);
+        if (rc != SQLITE_OK) ReportRuntimeError(what, writes.front().key, rc);
+    }
+    // Some failures (a full disk) end the transaction themselves; any other is undone here.
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) Step(rollback_);
 }
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform.h"
 
@@ -31,6 +32,7 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     bool HasKey(const std::string& key) override;
     void DeleteKey(const std::string& key) override;
+    void WriteBatch(const std::vector<eng::SettingsWrite>& writes) override;
 
     // Full path of the database file.
     const std::string& Path() const { return path_; }
@@ -44,8 +46,10 @@ private:
     void Disconnect();
     // Checks the kv table and prepares the statements on it; returns an SQLite code.
     int CheckLayout(std::string* why);
-    // Steps a write statement to completion; a failure is reported once per store.
-    void RunWrite(sqlite3_stmt* stmt, const char* what, const std::string& key);
+    // Binds and steps the statement of one write; returns an SQLite code, reports nothing.
+    int Apply(const eng::SettingsWrite& write);
+    // Steps a statement without bindings (BEGIN, COMMIT, ROLLBACK) to its end.
+    int Step(sqlite3_stmt* stmt);
     void ReportRuntimeError(const char* what, const std::string& key, int rc);
 
     std::string path_;
@@ -55,6 +59,9 @@ private:
     sqlite3_stmt* setText_ = nullptr;
     sqlite3_stmt* has_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     bool reported_ = false;
 };
 

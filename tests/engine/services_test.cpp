@@ -80,4 +80,19 @@ TEST(Settings, TypedValuesAndDefaults) {
     EXPECT_FALSE(s.HasKey("coin"));
 }
 
+TEST(Settings, ABatchAppliesItsWritesInOrder) {
+    plat::MemorySettings mem;
+    eng::Settings s(&mem);
+    s.SetInt("gone", 1);
+    eng::Settings::Batch batch;
+    batch.SetInt("coin", 5).SetString("HexGridString", "0,1").SetInt("coin", 6).DeleteKey("gone").SetString("gone",
+                                                                                                       "back");
+    s.Write(batch);
+    EXPECT_EQ(s.GetInt("coin"), 6);  // the later write to a key wins
+    EXPECT_EQ(s.GetString("HexGridString"), "0,1");
+    EXPECT_EQ(s.GetString("gone"), "back");
+    s.Write(eng::Settings::Batch().DeleteKey("coin"));
+    EXPECT_FALSE(s.HasKey("coin"));
+}
+
 }  // namespace

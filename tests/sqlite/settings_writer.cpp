@@ -1,15 +1,21 @@
-// ambrel_settings_writer DIR TAG: writes settings until killed and prints one line per
-// write that returned, so a test can tell exactly what must have survived the kill.
+// ambrel_settings_writer DIR TAG [batch]: writes settings until killed and prints one line
+// per write that returned, so a test can tell exactly what must have survived the kill.
 //   i KEY VALUE   an int was written
 //   s KEY VALUE   a text was written (VALUE runs to the end of the line)
+// With "batch" it writes batches of kBatchKeys ints and one text, all carrying the round's
+// number, and prints one line per batch that returned:
+//   b TAG N       every TAG.b<k> is N and TAG.bt is "text N"
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/sqlite/sqlite_settings.h"
 
 namespace {
+
+constexpr int kBatchKeys = 8;
 
 bool Report(char type, const std::string& key, const std::string& value) {
     const std::string line = std::string(1, type) + ' ' + key + ' ' + value + '\n';
@@ -25,8 +31,9 @@ bool Report(char type, const std::string& key, const std::string& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DIR TAG\n", argv[0]);
+    const bool batches = argc == 4 && std::string(argv[3]) == "batch";
+    if (argc != 3 && !batches) {
+        std::fprintf(stderr, "usage: %s DIR TAG [batch]\n", argv[0]);
         return 2;
     }
     std::string error;
@@ -36,6 +43,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string tag = argv[2];
+    if (batches) {
+        for (int i = 0; i < 1000000; ++i) {
+            std::vector<eng::SettingsWrite> writes;
+            for (int k = 0; k < kBatchKeys; ++k) writes.push_back({tag + ".b" + std::to_string(k), false, i, {}, false});
+            writes.push_back({tag + ".bt", true, 0, "text " + std::to_string(i), false});
+            store->WriteBatch(writes);
+            if (!Report('b', tag, std::to_string(i))) return 1;
+        }
+        return 0;
+    }
     // Bounded so a writer whose parent vanished does not run forever.
     for (int i = 0; i < 1000000; ++i) {
         const std::string n = std::to_string(i);

@@ -614,7 +614,7 @@ struct Reported {
 
 // Runs the writer until killed; collects every write it reported as returned.
 void RunAndKill(const fs::path& dir, const std::string& tag, std::chrono::microseconds delay,
-                std::vector<std::pair<std::string, Reported>>* writes) {
+                std::vector<std::pair<std::string, Reported>>* writes, const char* mode = nullptr) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
@@ -623,7 +623,7 @@ void RunAndKill(const fs::path& dir, const std::string& tag, std::chrono::micros
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
-        execl(AMBREL_SETTINGS_WRITER, AMBREL_SETTINGS_WRITER, dir.c_str(), tag.c_str(), nullptr);
+        execl(AMBREL_SETTINGS_WRITER, AMBREL_SETTINGS_WRITER, dir.c_str(), tag.c_str(), mode, nullptr);
         _exit(127);
     }
     close(fds[1]);
@@ -699,6 +699,101 @@ TEST_F(SqliteSettingsTest, WritesThatReturnedSurviveAKill) {
         EXPECT_TRUE(BrokenFiles(dir_).empty());
     }
     EXPECT_GT(total, 100u) << "the writer hardly wrote anything before the kills";
+}
+
+TEST_F(SqliteSettingsTest, ABatchIsWholeAfterAKill) {
+    constexpr int kBatchKeys = 8;  // as the writer writes them
+    std::random_device rd;
+    const unsigned seed = rd();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayUs(0, 80000);
+
+    std::map<std::string, int> lastReported;  // per round's tag; -1: no batch returned
+    int batches = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string tag = "r" + std::to_string(round);
+        std::vector<std::pair<std::string, Reported>> writes;
+        RunAndKill(dir_, tag, std::chrono::microseconds(delayUs(rng)), &writes, "batch");
+        if (HasFatalFailure()) return;
+        lastReported[tag] = writes.empty() ? -1 : std::stoi(writes.back().second.value);
+        batches += static_cast<int>(writes.size());
+
+        auto store = OpenOk();
+        ASSERT_TRUE(store);
+        for (const auto& [t, last] : lastReported) {
+            std::vector<std::string> got;
+            for (int k = 0; k < kBatchKeys; ++k) {
+                int v = 0;
+                got.push_back(store->GetInt(t + ".b" + std::to_string(k), &v) ? std::to_string(v) : "<missing>");
+            }
+            std::string text;
+            got.push_back(store->GetString(t + ".bt", &text) ? text.substr(5) : "<missing>");
+            const std::string first = got.front();
+            for (const std::string& g : got) EXPECT_EQ(g, first) << t << ": a batch was split by the kill";
+            // The batch after the last reported one may have committed before the kill.
+            const std::string reported = last < 0 ? "<missing>" : std::to_string(last);
+            EXPECT_TRUE(first == reported || first == std::to_string(last + 1)) << t << ": " << first << " after "
+                                                                                << reported;
+        }
+    }
+    EXPECT_GT(batches, 50) << "the writer hardly wrote anything before the kills";
+}
+
+TEST_F(SqliteSettingsTest, BatchesApplyInOrderAndSurviveReopen) {
+    {
+        auto store = OpenOk();
+        ASSERT_TRUE(store);
+        store->SetInt("gone", 4);
+        store->WriteBatch({{"coin", false, 5, {}, false},
+                           {"HexGridString", true, 0, "0,1;'; DROP TABLE kv; --", false},
+                           {"coin", false, 6, {}, false},
+                           {"gone", false, 0, {}, true},
+                           {"undo", false, 2, {}, false}});
+    }
+    auto store = OpenOk();
+    ASSERT_TRUE(store);
+    int i = 0;
+    std::string s;
+    EXPECT_TRUE(store->GetInt("coin", &i) && i == 6) << i;  // the later write wins
+    EXPECT_TRUE(store->GetString("HexGridString", &s) && s == "0,1;'; DROP TABLE kv; --") << s;
+    EXPECT_TRUE(store->GetInt("undo", &i) && i == 2);
+    EXPECT_FALSE(store->HasKey("gone"));
+}
+
+TEST_F(SqliteSettingsTest, AFailingWriteUndoesTheWholeBatch) {
+    {
+        auto store = OpenOk();
+        ASSERT_TRUE(store);
+        store->SetInt("coin", 1);
+    }
+    // A write the file itself refuses, half-way through the batch.
+    RawExec(DbPath(),
+            "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'refused' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto store = OpenOk();
+    ASSERT_TRUE(store);
+    testing::internal::CaptureStderr();
+    store->WriteBatch({{"coin", false, 2, {}, false},
+                       {"undo", true, 0, "x", false},
+                       {"refused", false, 1, {}, false},
+                       {"after", false, 3, {}, false}});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("\"refused\""), std::string::npos) << err;
+    int coin = 0;
+    EXPECT_TRUE(store->GetInt("coin", &coin) && coin == 1) << coin;
+    EXPECT_FALSE(store->HasKey("undo"));
+    EXPECT_FALSE(store->HasKey("after"));
+
+    // The store is not left inside the failed transaction: the next batch lands.
+    store->WriteBatch({{"coin", false, 7, {}, false}, {"undo", false, 1, {}, false}});
+    store.reset();
+    store = OpenOk();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->GetInt("coin", &coin) && coin == 7) << coin;
+    EXPECT_TRUE(store->HasKey("undo"));
 }
 
 }  // namespace
