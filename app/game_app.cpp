@@ -94,14 +94,20 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
 void GameApp::Draw() {
     if (!platform_) return;
     eng::BuildDrawList(*world_, list_);
-    platform_->Renderer().Render(list_);
+    eng::Renderer& renderer = platform_->Renderer();
+    // A still board costs a list build and a compare, not a frame of pixels.
+    if (!redraw_.NeedsPresent(list_) && !renderer.WantsRedraw()) return;
+    renderer.Render(list_);
+    redraw_.Presented(list_);
 }
 
 bool GameApp::Frame() {
+    double workStart = WallSeconds();
     double dt = kHeadlessFrame;
     if (!headless_) {
         plat::sdl::AppEvents ev;
         platform_->PollEvents(world_->input(), ev);
+        if (ev.redraw) redraw_.Invalidate();
         if (ev.pause) world_->SendApplicationPause(true);
         if (ev.resume) world_->SendApplicationPause(false);
         if (ev.quit) {
@@ -132,7 +138,10 @@ bool GameApp::Frame() {
                 dev.Play("music", 0.35f, true);
             }
         }
+        frameStats_.Add((WallSeconds() - workStart) * 1000.0);
         platform_->WaitForNextFrame();
+    } else {
+        frameStats_.Add((WallSeconds() - workStart) * 1000.0);
     }
     if (frameLimit_ >= 0 && frames_ >= frameLimit_) return false;
     if (autoplay_ && autoplay_->Finished()) {
@@ -162,7 +171,8 @@ std::string GameApp::Summary() const {
                     ",\"coins\":" + std::to_string(world_->settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin)) +
                     ",\"merges\":" + std::to_string(grid ? grid->MergeCount() : 0) +
                     ",\"bombs\":" + std::to_string(grid ? grid->BombCount() : 0) +
-                    ",\"board\":" + JsonString(grid ? HexGridManager::BoardText(grid->hexGrid) : "");
+                    ",\"board\":" + JsonString(grid ? HexGridManager::BoardText(grid->hexGrid) : "") +
+                    frameStats_.JsonFields();
     if (autoplay_ && !autoplay_->problem().empty()) s += ",\"problem\":" + JsonString(autoplay_->problem());
     return s + "}";
 }

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "app/autoplay.h"
+#include "app/frame_stats.h"
 #include "app/keyboard_play.h"
 #include "app/move_record.h"
 #include "app/options.h"
 #include "engine/platform.h"
+#include "engine/redraw.h"
 
 namespace eng {
 class World;
@@ -51,6 +53,8 @@ private:
     RecordFile record_;
     bool recording_ = false;
     eng::DrawList list_;
+    eng::RedrawGate redraw_;
+    FrameStats frameStats_;
     bool headless_ = false;
     bool musicStarted_ = false;
     long frames_ = 0;

@@ -66,6 +66,9 @@ public:
     virtual int Height() const = 0;
     // Draws the list and presents it.
     virtual void Render(const DrawList& list) = 0;
+    // True when drawing the last list again would give a better picture (text settling
+    // on its exact size), so a still frame is presented once more.
+    virtual bool WantsRedraw() const { return false; }
     // Writes the last presented frame (viewport only) as PNG. False with a message on failure.
     virtual bool SaveScreenshot(const std::string& path, std::string* error) = 0;
 };

@@ -60,25 +60,37 @@ void FillConvex(DrawList& list, const std::vector<Vec2>& pts, Color c, float fea
     for (auto& p : pts) centre = centre + p;
     centre = centre * (1.0f / pts.size());
     uint32_t n = static_cast<uint32_t>(pts.size());
-    for (auto& p : pts) list.vertices.push_back({p.x, p.y, c});
+    // Sized once and written in place: this runs for every shape of every frame, and a
+    // still frame's cost is mostly this list being built again.
+    list.vertices.resize(base + 2 * n);
+    Vertex* v = list.vertices.data() + base;
     Color clear = c.WithAlpha(0);
-    for (auto& p : pts) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vec2& p = pts[i];
+        v[i] = {p.x, p.y, c};
         Vec2 d = p - centre;
         float len = d.Length();
         Vec2 o = len > 0 ? p + d * (feather / len) : p;
-        list.vertices.push_back({o.x, o.y, clear});
+        v[n + i] = {o.x, o.y, clear};
     }
+    uint32_t count = 3 * (n - 2) + 6 * n;
+    list.indices.resize(first + count);
+    uint32_t* out = list.indices.data() + first;
     for (uint32_t i = 1; i + 1 < n; ++i) {
-        list.indices.push_back(base);
-        list.indices.push_back(base + i);
-        list.indices.push_back(base + i + 1);
+        *out++ = base;
+        *out++ = base + i;
+        *out++ = base + i + 1;
     }
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t j = (i + 1) % n;
         uint32_t a = base + i, b = base + j, ao = base + n + i, bo = base + n + j;
-        list.indices.insert(list.indices.end(), {a, b, bo, a, bo, ao});
+        *out++ = a;
+        *out++ = b;
+        *out++ = bo;
+        *out++ = a;
+        *out++ = bo;
+        *out++ = ao;
     }
-    uint32_t count = static_cast<uint32_t>(list.indices.size()) - first;
     // Merge with the previous triangle command to keep the list short.
     if (!list.cmds.empty() && list.cmds.back().kind == DrawCmd::Kind::Triangles &&
         list.cmds.back().first + list.cmds.back().count == first) {
@@ -106,7 +118,30 @@ void Collect(GameObject* o, std::vector<Item>& out) {
     for (auto* c : o->children()) Collect(c, out);
 }
 
-void DrawSprite(World& world, const Item& it, DrawList& list, std::vector<Vec2>& scratch) {
+// A layer's outline depends only on its shape and size, which stay fixed while the
+// transform moves, turns and scales it; so outlines are made once, not per frame.
+class OutlineCache {
+public:
+    const std::vector<Vec2>& Get(const SpriteLayer& l) {
+        for (auto& e : entries_)
+            if (e.shape == l.shape && e.w == l.width && e.h == l.height && e.corner == l.corner) return e.points;
+        if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
+        entries_.push_back({l.shape, l.width, l.height, l.corner, {}});
+        ShapePoints(l.shape, l.width, l.height, l.corner, entries_.back().points);
+        return entries_.back().points;
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 64;
+    struct Entry {
+        Shape shape;
+        float w, h, corner;
+        std::vector<Vec2> points;
+    };
+    std::vector<Entry> entries_;
+};
+
+void DrawSprite(World& world, const Item& it, DrawList& list, OutlineCache& outlines, std::vector<Vec2>& pts) {
     const Camera& cam = world.camera();
     float ppu = cam.PixelsPerUnit();
     float H = static_cast<float>(cam.screenHeight);
@@ -121,7 +156,6 @@ void DrawSprite(World& world, const Item& it, DrawList& list, std::vector<Vec2>&
         return Vec2{sp.x, H - sp.y};
     };
     const Sprite& sp = *it.r->sprite;
-    std::vector<Vec2> pts;
     for (const auto& layer : sp.layers) {
         Color c = layer.color * it.r->color;
         if (layer.shape == Shape::Icon) {
@@ -136,9 +170,9 @@ void DrawSprite(World& world, const Item& it, DrawList& list, std::vector<Vec2>&
             list.cmds.push_back(std::move(cmd));
             continue;
         }
-        ShapePoints(layer.shape, layer.width, layer.height, layer.corner, scratch);
+        const std::vector<Vec2>& outline = outlines.Get(layer);
         pts.clear();
-        for (auto& p : scratch) pts.push_back(toScreen(p + layer.offset));
+        for (auto& p : outline) pts.push_back(toScreen(p + layer.offset));
         FillConvex(list, pts, c);
     }
     if (!sp.label.empty() && sp.labelSize > 0) {
@@ -163,13 +197,15 @@ void BuildDrawList(World& world, DrawList& list) {
     list.width = world.camera().screenWidth;
     list.height = world.camera().screenHeight;
     list.clear = world.camera().background;
-    std::vector<Item> items;
-    items.reserve(256);
+    thread_local std::vector<Item> items;
+    items.clear();
     for (auto* r : world.roots()) Collect(r, items);
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.r->sortingOrder < b.r->sortingOrder; });
-    std::vector<Vec2> scratch;
-    for (auto& it : items) DrawSprite(world, it, list, scratch);
+    // Kept between frames (one per drawing thread): only the main thread builds lists today.
+    thread_local OutlineCache outlines;
+    thread_local std::vector<Vec2> pts;
+    for (auto& it : items) DrawSprite(world, it, list, outlines, pts);
     world.ui().Layout();
     world.ui().Draw(list);
 }

@@ -260,7 +260,15 @@ void SdlPlatform::PollEvents(eng::InputState& input, AppEvents& events) {
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN: SetPaused(true, events); break;
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN: SetPaused(false, events); break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        SetPaused(false, events);
+                        events.redraw = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: events.redraw = true; break;
                     default: break;
                 }
                 break;
@@ -328,7 +336,8 @@ void SdlPlatform::WaitForNextFrame() {
     if (headless_) return;
     Uint64 now = SDL_GetPerformanceCounter();
     const Uint64 period = freq_ / 60;
-    if (vsync_) {
+    // A frame that presented nothing has no vsync to wait for: it sleeps instead.
+    if (vsync_ && renderer_->TakePresented()) {
         // Some drivers report vsync and present at once; after a run of implausibly fast
         // frames fall back to sleeping.
         fastFrames_ = (now - lastFrame_ < freq_ / 250) ? fastFrames_ + 1 : 0;

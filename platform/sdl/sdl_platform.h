@@ -36,6 +36,7 @@ struct AppEvents {
     bool quit = false;
     bool pause = false;
     bool resume = false;
+    bool redraw = false;  // the window's pixels were lost or resized: present the next frame
 };
 
 class Platform {

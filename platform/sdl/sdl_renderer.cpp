@@ -187,12 +187,14 @@ void SdlRenderer::Render(const eng::DrawList& list) {
     }
     if (!presented_) trace::Mark("first-present");
     presented_ = true;
+    presentedSinceAsked_ = true;
     if (!target_) last_ = list;
 }
 
 void SdlRenderer::Draw(const eng::DrawList& list) {
     std::swap(exactBefore_, exactNow_);
     exactNow_.clear();
+    settling_ = false;
     // A window surface may have changed size since Width() was asked: its own size counts.
     ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h) : Viewport();
     // A list built for another size (the window was just resized) is stretched to fit.
@@ -366,6 +368,7 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
                 if (t) w = static_cast<float>(t->w), h = static_cast<float>(t->h);
             }
             if (!t) {
+                if (!steady) settling_ = true;
                 t = TextLine(TextKey(line, q, cmd.bold, color), line, font, color);
                 if (t) w = t->w * k, h = t->h * k;
             }

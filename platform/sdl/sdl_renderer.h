@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/platform.h"
@@ -41,6 +42,9 @@ public:
     int Width() const override { return Viewport().w; }
     int Height() const override { return Viewport().h; }
     void Render(const eng::DrawList& list) override;
+    bool WantsRedraw() const override { return settling_; }
+    // Whether a frame was presented since the last call.
+    bool TakePresented() { return std::exchange(presentedSinceAsked_, false); }
     bool SaveScreenshot(const std::string& path, std::string* error) override;
 
     // The viewport of the last presented frame as 0xAARRGGBB pixels, row by row.
@@ -122,6 +126,9 @@ private:
     // screenshot draws the last list again; an offscreen surface keeps its pixels.
     eng::DrawList last_;
     bool presented_ = false;
+    bool presentedSinceAsked_ = false;
+    // The last frame drew text at a stand-in size that the next one would draw exactly.
+    bool settling_ = false;
 };
 
 }  // namespace plat::sdl
