@@ -47,6 +47,12 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
     }
 
     headless_ = opts.headless;
+    if (!headless_ && !opts.mute)
+        clips_ = std::async(std::launch::async, [] {
+            std::vector<std::pair<std::string, std::vector<int16_t>>> made;
+            for (const auto& name : synth::ClipNames()) made.emplace_back(name, synth::Make(name));
+            return made;
+        });
     eng::SoundDevice* sound = nullptr;
     int width = 1080, height = 1920;
     // A headless run without a picture needs no drawing backend at all.
@@ -129,12 +135,14 @@ bool GameApp::Frame() {
     if (recording_)
         for (const auto& line : recorder_.Observe(*world_)) record_.Write(line);
     if (!headless_) {
-        if (!musicStarted_) {
-            // Made once the first frame is on screen: synthesis takes a few dozen ms.
+        if (!musicStarted_ && clips_.valid() &&
+            clips_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            // Synthesis takes a few dozen ms: it ran beside the start-up and the first frames.
             musicStarted_ = true;
             auto& dev = platform_->Sound();
+            auto clips = clips_.get();
             if (dev.Available()) {
-                for (const auto& name : synth::ClipNames()) dev.LoadClip(name, synth::Make(name), synth::kSampleRate);
+                for (const auto& [name, samples] : clips) dev.LoadClip(name, samples, synth::kSampleRate);
                 dev.Play("music", 0.35f, true);
             }
         }

@@ -1,8 +1,12 @@
 // Wires one backend set to the world and drives the frames.
 #pragma once
 
+#include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/autoplay.h"
 #include "app/frame_stats.h"
@@ -57,6 +61,8 @@ private:
     FrameStats frameStats_;
     bool headless_ = false;
     bool musicStarted_ = false;
+    // The clips and the music loop, synthesised on a thread of their own from the start.
+    std::future<std::vector<std::pair<std::string, std::vector<int16_t>>>> clips_;
     long frames_ = 0;
     long frameLimit_ = -1;
     double lastTime_ = 0;

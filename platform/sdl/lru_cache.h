@@ -1,4 +1,4 @@
-// A small least-recently-used map for GPU textures: bounded by entry count and by pixel
+// A small least-recently-used map for rasterised images: bounded by entry count and by pixel
 // count, calling a release function on what it drops.
 #pragma once
 
@@ -33,16 +33,16 @@ public:
         order_.push_front({key, std::move(value), pixels});
         index_[key] = order_.begin();
         pixels_ += pixels;
-        // The newest entry always stays, even if it alone is over the budget.
-        while (order_.size() > 1 && (order_.size() > maxEntries_ || pixels_ > maxPixels_)) {
-            Entry& last = order_.back();
-            pixels_ -= last.pixels;
-            release_(last.value);
-            index_.erase(last.key);
-            order_.pop_back();
-        }
+        Trim();
         return order_.front().value;
     }
+    // A new budget (the screen changed size); drops what no longer fits.
+    void SetBudget(size_t maxEntries, size_t maxPixels) {
+        maxEntries_ = maxEntries;
+        maxPixels_ = maxPixels;
+        Trim();
+    }
+    size_t MaxPixels() const { return maxPixels_; }
     void Clear() {
         for (Entry& e : order_) release_(e.value);
         order_.clear();
@@ -53,6 +53,17 @@ public:
     size_t Pixels() const { return pixels_; }
 
 private:
+    // The newest entry always stays, even if it alone is over the budget.
+    void Trim() {
+        while (order_.size() > 1 && (order_.size() > maxEntries_ || pixels_ > maxPixels_)) {
+            Entry& last = order_.back();
+            pixels_ -= last.pixels;
+            release_(last.value);
+            index_.erase(last.key);
+            order_.pop_back();
+        }
+    }
+
     struct Entry {
         std::string key;
         Value value;

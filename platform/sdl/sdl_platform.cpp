@@ -232,7 +232,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             why = SDL_GetError();
         else
-            sound_ = OpenMixerSound(&why);
+            sound_ = OpenSdlSound(&why);
         if (!sound_) std::fprintf(stderr, "ambrel: no audio device; running silently (%s)\n", why.c_str());
     }
     if (!sound_) sound_ = std::make_unique<plat::NullSound>();

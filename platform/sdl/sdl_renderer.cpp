@@ -14,11 +14,14 @@
 namespace plat::sdl {
 namespace {
 
-// Enough for every label of a screen plus a grow animation's steps; 32 M pixels caps
-// texture memory at 128 MB.
-constexpr size_t kMaxTexts = 512;
+// Rasterised text and icons are budgeted in screens: a screen of text holds every label
+// on it many times over plus a grow animation's steps, and memory follows the screen
+// (8 MB of text at 1080x1920) instead of the length of the session.
+constexpr size_t kMaxTexts = 256;
 constexpr size_t kMaxIcons = 128;
-constexpr size_t kMaxPixels = 32u << 20;
+constexpr double kTextScreens = 1.0;
+constexpr double kIconScreens = 0.25;
+constexpr size_t kMinBudgetPixels = 256u << 10;  // tiny windows still hold a screen's labels
 
 Uint8 Channel(float v) {
     if (!(v > 0)) return 0;
@@ -51,8 +54,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
       target_(target),
       fonts_(std::move(fonts)),
       assetsDir_(std::move(assetsDir)),
-      texts_(kMaxTexts, kMaxPixels, [this](Tex& t) { Release(t); }),
-      icons_(kMaxIcons, kMaxPixels / 4, [this](Tex& t) { Release(t); }) {
+      texts_(kMaxTexts, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
+      icons_(kMaxIcons, kMinBudgetPixels, [this](Tex& t) { Release(t); }) {
     SDL_RendererInfo info{};
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     direct_ = target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target_);
@@ -197,6 +200,12 @@ void SdlRenderer::Draw(const eng::DrawList& list) {
     settling_ = false;
     // A window surface may have changed size since Width() was asked: its own size counts.
     ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h) : Viewport();
+    size_t screen = static_cast<size_t>(std::max(vp.w, 0)) * static_cast<size_t>(std::max(vp.h, 0));
+    if (screen != budgetScreen_) {
+        budgetScreen_ = screen;
+        texts_.SetBudget(kMaxTexts, std::max(kMinBudgetPixels, static_cast<size_t>(screen * kTextScreens)));
+        icons_.SetBudget(kMaxIcons, std::max(kMinBudgetPixels, static_cast<size_t>(screen * kIconScreens)));
+    }
     // A list built for another size (the window was just resized) is stretched to fit.
     float lw = list.width > 0 ? static_cast<float>(list.width) : static_cast<float>(vp.w);
     float lh = list.height > 0 ? static_cast<float>(list.height) : static_cast<float>(vp.h);

@@ -58,6 +58,8 @@ public:
     // The drawable's size in pixels, which the viewport is fitted into.
     void DrawableSize(int* w, int* h) const;
     size_t CachedTexts() const { return texts_.Size(); }
+    size_t CachedTextPixels() const { return texts_.Pixels(); }
+    size_t CachedIconPixels() const { return icons_.Pixels(); }
     // Threads that draw an offscreen frame (<= 0: one per core); the picture is the same
     // for any count.
     void SetRasterThreads(int threads) { raster_.SetThreads(threads); }
@@ -104,6 +106,7 @@ private:
     std::string assetsDir_;
     LruCache<Tex> texts_;
     LruCache<Tex> icons_;
+    size_t budgetScreen_ = 0;  // viewport pixels the caches' budgets were sized for
     std::unordered_map<std::string, std::unique_ptr<Svg>> svgs_;  // nullptr = missing
     std::unordered_set<std::string> warned_;
     // Text keys at their exact size, asked for this frame and the one before: text that

@@ -1,5 +1,6 @@
-// eng::SoundDevice on SDL2_mixer (a voice is a mixer channel). When audio is off or there
-// is no device the platform hands out plat::NullSound instead.
+// eng::SoundDevice on SDL's own audio: one output stream fed by our mixer from SDL's audio
+// thread. When audio is off or there is no device the platform hands out plat::NullSound
+// instead.
 #pragma once
 
 #include <memory>
@@ -9,8 +10,8 @@
 
 namespace plat::sdl {
 
-// Opens the mixer (SDL's audio subsystem must be initialised). nullptr with *error when
-// no device opens.
-std::unique_ptr<eng::SoundDevice> OpenMixerSound(std::string* error);
+// Opens the default output (SDL's audio subsystem must be initialised). nullptr with
+// *error when no device opens.
+std::unique_ptr<eng::SoundDevice> OpenSdlSound(std::string* error);
 
 }  // namespace plat::sdl

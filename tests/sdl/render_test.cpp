@@ -334,6 +334,20 @@ TEST_F(Offscreen, LabelsDroppedFromTheCacheMidFrameStillDraw) {
     EXPECT_LE(renderer_->CachedTexts(), 512u);
 }
 
+TEST_F(Offscreen, RasterisedTextStaysWithinAScreensWorth) {
+    // A long session shows thousands of different scores and sizes; the cache keeps what
+    // fits in one screen of pixels and drops the least recently drawn.
+    for (int frame = 0; frame < 40; ++frame) {
+        list_.cmds.clear();
+        for (int i = 0; i < 10; ++i)
+            Text(std::to_string(frame * 1000 + i * 37), {0, float(i) * 60, W, 60}, 20.0f + float(frame % 7) * 3);
+        Render();
+        EXPECT_LE(renderer_->CachedTextPixels(), std::max<size_t>(size_t(W) * H, 256u << 10)) << frame;
+    }
+    Box b = Ink();
+    EXPECT_FALSE(b.Empty()) << "the last frame's labels still draw";
+}
+
 TEST_F(Offscreen, ScreenshotIsAPngOfTheFrame) {
     Hexagon(180, 320, 100, eng::Color::Hex(0xee8811));
     Text("64", {80, 270, 200, 100});
