@@ -208,6 +208,7 @@ void BuildDrawList(World& world, DrawList& list) {
     for (auto& it : items) DrawSprite(world, it, list, outlines, pts);
     world.ui().Layout();
     world.ui().Draw(list);
+    world.sdk().DrawOverlay(list);
 }
 
 }  // namespace eng

@@ -45,6 +45,9 @@ World::World(const WorldServices& s)
       dates_(s.clock ? s.clock : &systemClock_),
       sound_(std::make_unique<SoundSystem>(s.sound)),
       ui_(std::make_unique<UiSystem>(*this)),
+      sdk_(s.sdk ? s.sdk : &nullSdk_),
+      device_(s.device ? s.device : &nullDevice_),
+      analytics_(s.analytics ? s.analytics : &nullAnalytics_),
       previous_(gCurrent) {
     gCurrent = this;
 }
@@ -441,6 +444,8 @@ void World::Frame(double realDelta, const std::function<void()>& draw) {
     time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
     time_.time += time_.deltaTime;
 
+    // The SDK's overlays sit above the game and take the pointer first.
+    sdk_->Update(input_, realDelta, camera_.screenWidth, camera_.screenHeight);
     ui_->ProcessInput();
     RunStarts();
     RunUpdates();

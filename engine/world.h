@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/device.h"
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/platform.h"
+#include "engine/publishing_sdk.h"
 #include "engine/routine.h"
 #include "engine/services.h"
 
@@ -21,6 +23,9 @@ struct WorldServices {
     SettingsBackend* settings = nullptr;  // required
     SoundDevice* sound = nullptr;         // optional: silent without one
     const Clock* clock = nullptr;         // optional: the system clock without one
+    PublishingSdk* sdk = nullptr;         // optional: nothing shown, every request refused
+    Device* device = nullptr;             // optional: offline, no data folder
+    EngineAnalytics* analytics = nullptr; // optional: events dropped
     uint64_t seed = 1;
 };
 
@@ -81,6 +86,9 @@ public:
     Dates& dates() { return dates_; }
     SoundSystem& sound() { return *sound_; }
     UiSystem& ui() { return *ui_; }
+    PublishingSdk& sdk() { return *sdk_; }
+    Device& device() { return *device_; }
+    EngineAnalytics& analytics() { return *analytics_; }
     void SetScreenSize(int w, int h);
 
     // ---- internals used by components and routines
@@ -129,6 +137,12 @@ private:
     Dates dates_;
     std::unique_ptr<SoundSystem> sound_;
     std::unique_ptr<UiSystem> ui_;
+    NullPublishingSdk nullSdk_;
+    NullDevice nullDevice_;
+    NullEngineAnalytics nullAnalytics_;
+    PublishingSdk* sdk_;
+    Device* device_;
+    EngineAnalytics* analytics_;
 
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // creation order; null slots are compacted

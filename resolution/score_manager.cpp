@@ -7,8 +7,6 @@
 
 namespace ambrel {
 
-std::string ScoreManager::LEADERBOARD_ID = "ambrel.best";
-
 void ScoreManager::Score(int v) {
     score = v;
     if (scoreText) scoreText->text = std::to_string(v);

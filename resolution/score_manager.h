@@ -8,6 +8,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "services/leaderboard_id.h"
 
 namespace ambrel {
 
@@ -22,7 +23,7 @@ public:
     static constexpr const char* PrefsBestScore24Date = "BestScore24Date";
     // How dates are stored as text.
     static constexpr const char* DateFormat = "yyyy-MM-dd HH:mm:ss";
-    static std::string LEADERBOARD_ID;
+    static inline const LeaderboardId LEADERBOARD_ID = LeaderboardId::NewCommonId(GPGSIds::leaderboard_ambrel);
 
     eng::Text* scoreText = nullptr;  // set in the scene
 

@@ -20,6 +20,7 @@
 #include "resolution/bomb.h"
 #include "resolution/score_manager.h"
 #include "scene/art.h"
+#include "services/analytics_events.h"
 #include "services/publishing_service.h"
 #include "session/game_manager.h"
 
@@ -208,6 +209,7 @@ void BuildScene(eng::World& w) {
     int skinIndex = w.settings().GetInt("SelectedSkinIndex", 0);
     const SkinData& skin = Skin(skinIndex);
     const Assets& a = AssetsFor(skinIndex);
+    analytics::SetSkinNameSource([](eng::World& world) { return Skin(world.settings().GetInt("SelectedSkinIndex", 0)).name; });
 
     auto& cam = w.camera();
     cam.orthographicSize = layout::kCameraSize;

@@ -7,12 +7,15 @@
 
 namespace ambrel::test {
 
-Harness::Harness(uint64_t seed, bool loadScene) {
+Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk) {
     TipController::completedForTests = true;
     eng::WorldServices s;
     s.settings = &settings;
     s.sound = &sound;
     s.clock = &clock;
+    s.sdk = sdk ? sdk : &fakeSdk;
+    s.analytics = &engineAnalytics;
+    s.device = &device;
     s.seed = seed;
     world = std::make_unique<eng::World>(s);
     world->SetScreenSize(1080, 1920);

@@ -16,6 +16,7 @@
 #include "platform/headless/headless.h"
 #include "resolution/score_manager.h"
 #include "session/game_manager.h"
+#include "tests/game/fake_sdk.h"
 
 namespace ambrel::test {
 
@@ -23,12 +24,16 @@ class Harness {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
 
-    explicit Harness(uint64_t seed = 1, bool loadScene = true);
+    // sdk: another SDK than the scripted fake (the real stand-in, for its own tests).
+    explicit Harness(uint64_t seed = 1, bool loadScene = true, eng::PublishingSdk* sdk = nullptr);
     ~Harness();
 
     plat::MemorySettings settings;
     eng::FakeClock clock;
     plat::NullSound sound;
+    FakeSdk fakeSdk;  // what the world talks to unless another SDK was given
+    FakeEngineAnalytics engineAnalytics{fakeSdk};
+    FakeDevice device;
     std::unique_ptr<eng::World> world;
 
     // ---- time

@@ -37,18 +37,14 @@ TEST_P(StoreBest, TheLastScoreIsAlwaysStoredTheBestOnlyWhenBeatenAndOnlyThenRepo
     const BestCase& c = GetParam();
     if (c.storedBest >= 0) h.settings.SetInt(ScoreManager::PrefsBestScore, c.storedBest);
     ASSERT_NE(PublishingService::Instance, nullptr);
-    const size_t reports = PublishingService::Instance->reported.size();
+    // A new best asks the SDK to open the leaderboard view, with an empty text.
+    const size_t reports = h.fakeSdk.Count("ShowLeaderboard()");
     sm().Score(c.score);
     EXPECT_EQ(sm().StoreBestAndLastScore(), c.beaten);
     EXPECT_EQ(sm().LastScore(), c.score);
     EXPECT_EQ(h.GetInt(ScoreManager::PrefsLastScore, -1), c.score);
     EXPECT_EQ(sm().GetBestScore(), c.beaten ? c.score : std::max(c.storedBest, 0));
-    auto& reported = PublishingService::Instance->reported;
-    ASSERT_EQ(reported.size(), reports + (c.beaten ? 1 : 0));
-    if (c.beaten) {
-        EXPECT_EQ(reported.back().score, c.score);
-        EXPECT_EQ(reported.back().leaderboard, ScoreManager::LEADERBOARD_ID);
-    }
+    EXPECT_EQ(h.fakeSdk.Count("ShowLeaderboard()"), reports + (c.beaten ? 1 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Score, StoreBest,

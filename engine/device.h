@@ -1,0 +1,59 @@
+// What the game and the SDK stand-in ask of the device: reachability, its names, the
+// persistent data folder, opening addresses, capturing the screen, and the engine's own
+// analytics service.
+#pragma once
+
+#include <string>
+
+#include "engine/params.h"
+
+namespace eng {
+
+class Device {
+public:
+    virtual ~Device() = default;
+    // Any route to the internet (a carrier or a local network).
+    virtual bool InternetReachable() = 0;
+    virtual std::string OperatingSystem() = 0;  // e.g. "Linux 6.1.0 x86_64"
+    virtual std::string DeviceModel() = 0;
+    virtual std::string DeviceName() = 0;
+    // The app's persistent data folder (no trailing slash); empty when there is none.
+    virtual std::string DataFolder() = 0;
+    // http(s) addresses and file:// folders only, never through a shell. False when refused.
+    virtual bool OpenUrl(const std::string& url) = 0;
+    // The last drawn frame as a PNG file; false with a message when no frame can be read.
+    virtual bool CaptureScreenPng(const std::string& path, std::string* error) = 0;
+    virtual bool FileExists(const std::string& path) = 0;
+    virtual bool RemoveFile(const std::string& path) = 0;
+};
+
+// No network, no folder, nothing opens.
+class NullDevice final : public Device {
+public:
+    bool InternetReachable() override { return false; }
+    std::string OperatingSystem() override { return "unknown"; }
+    std::string DeviceModel() override { return "unknown"; }
+    std::string DeviceName() override { return "unknown"; }
+    std::string DataFolder() override { return ""; }
+    bool OpenUrl(const std::string&) override { return false; }
+    bool CaptureScreenPng(const std::string&, std::string* error) override {
+        if (error) *error = "no screen to capture";
+        return false;
+    }
+    bool FileExists(const std::string&) override { return false; }
+    bool RemoveFile(const std::string&) override { return false; }
+};
+
+// The engine's own analytics service: custom events with a few parameters.
+class EngineAnalytics {
+public:
+    virtual ~EngineAnalytics() = default;
+    virtual void CustomEvent(const std::string& name, const ParamMap& params) = 0;
+};
+
+class NullEngineAnalytics final : public EngineAnalytics {
+public:
+    void CustomEvent(const std::string&, const ParamMap&) override {}
+};
+
+}  // namespace eng

@@ -1,0 +1,179 @@
+// The publishing SDK as the game sees it: adverts, billing, analytics, leaderboard,
+// rate-us, sharing, the promotion stand, privacy settings and consent, and the
+// pause-game-music notification. platform/sdk/ implements it; tests fake it.
+//
+// Promises every implementation keeps, because the game's handlers touch scene objects
+// and the settings store:
+//   - every request that takes a callback calls it exactly once, and never from inside
+//     the request itself: answers come from Update, on the main thread;
+//   - notifications are raised from Update too (on the main thread);
+//   - nothing blocks the frame: a request returns at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/input.h"
+#include "engine/params.h"
+#include "engine/platform.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------- billing
+
+struct PurchaseCode {
+    static constexpr int Bought = 0;
+    static constexpr int Cancelled = 1;
+    static constexpr int Failed = 2;
+};
+
+// The SDK's billing error codes (0: none).
+enum class BillingError {
+    None = 0,
+    ServiceUnavailable = 1,
+    BillingUnavailable = 2,
+    ItemUnavailable = 3,
+    DeveloperError = 4,
+    Error = 5,
+    ItemAlreadyOwned = 6,
+    ItemNotOwned = 7,
+    NetworkError = 8,
+};
+
+struct PurchasedItem {
+    std::string mainId;  // the store product id
+    std::string id;      // the same id as the store lists it
+    std::string title;
+    std::string price;   // display price, e.g. "$1.99"
+};
+
+struct PurchaseResult {
+    PurchasedItem item;
+    int resultCode = PurchaseCode::Failed;
+    int errorCode = 0;
+    // The store's id of this one purchase. A consumable stays pending under it until
+    // the game calls ConfirmPurchase, so a grant interrupted by a kill is found again.
+    std::string token;
+    bool restored = false;  // reported again by RestorePurchases
+    bool consumable = false;
+};
+
+// "code=0 error=0 item=com.example.id token=..." (debug lines).
+std::string ToString(const PurchaseResult& r);
+
+// ---------------------------------------------------------------- sharing
+
+// What the native share sheet shares.
+struct ShareRequest {
+    std::string body, filePath, url, subject, mimeType, chooserTitle;
+};
+
+// ---------------------------------------------------------------- the SDK
+
+class PublishingSdk {
+public:
+    virtual ~PublishingSdk() = default;
+
+    // ---- notifications (raised from Update)
+    Event<bool> PauseGameMusic;              // true: go silent; false: sound may resume
+    Event<const PurchaseResult&> BillingPurchased;  // every completed purchase and restore
+    Event<int> BannerStatusChanged;          // banner height in canvas units, 0 when none
+    Event<> NativeCampaignWillShow;
+    Event<> NativeCampaignWillHide;
+
+    // ---- set-up: may be called any number of times
+    virtual void Setup() = 0;
+
+    // ---- adverts
+    virtual void ShowBanner() = 0;
+    virtual void HideBanner() = 0;
+    // onContinue runs once play may go on: after the advert closes, or at once (next
+    // frame) when none is shown.
+    virtual void ShowInterstitial(const std::string& location, std::function<void()> onContinue) = 0;
+    virtual bool IsRewardedVideoReady() = 0;
+    // onResult(true) when the video was watched to the end and the reward is due.
+    virtual void ShowRewardedVideo(const std::string& location, std::function<void(bool)> onResult) = 0;
+    virtual void ShowNativeCampaign(const std::string& location) = 0;
+    virtual void HideNativeCampaign() = 0;
+
+    // ---- billing
+    virtual void InitBilling(std::function<void(int billingError)> onDone) = 0;
+    // onResult gets the result once; BillingPurchased is raised with it right after.
+    virtual void Purchase(const std::string& productId, std::function<void(const PurchaseResult&)> onResult) = 0;
+    // Reports every owned non-consumable through BillingPurchased (restored = true), then
+    // onDone(true); onDone(false) when the store cannot be reached.
+    virtual void RestorePurchases(std::function<void(bool)> onDone) = 0;
+    virtual bool IsNoAdsProduct(const std::string& productId) = 0;
+    virtual bool IsOwned(const std::string& productId) = 0;
+    // Consumables bought and not yet confirmed, oldest first (also from earlier runs).
+    virtual std::vector<PurchaseResult> PendingPurchases() = 0;
+    // The game has granted the purchase: it leaves the pending list. Unknown tokens are
+    // ignored, so confirming twice is harmless.
+    virtual void ConfirmPurchase(const std::string& token) = 0;
+
+    // ---- analytics: fire and forget
+    virtual void LogEvent(int target, const std::string& name, const ParamMap* params, bool timed,
+                          bool internal) = 0;
+    virtual void EndTimedEvent(const std::string& name, const ParamMap* params) = 0;
+
+    // ---- social
+    virtual void ShowLeaderboard(const std::string& text) = 0;
+    virtual void ShowRateUs() = 0;
+    virtual void ShareImage(const std::string& path) = 0;
+    virtual void ShowShareSheet(const ShareRequest& request) = 0;
+    virtual void ShowPromotionStand(const std::string& location, std::function<void()> onContinue) = 0;
+
+    // ---- privacy
+    // 0 no answer yet, 1 non-personalised adverts, 2 personalised, 3 and 4 the SDK's own.
+    virtual int ConsentState() = 0;
+    // onClosed (may be empty) runs once the dialog is closed.
+    virtual void ShowPrivacySettings(std::function<void()> onClosed) = 0;
+
+    // ---- frame hooks, called by the world
+    // Before the game sees input: advances the SDK's own time, lets its overlays take
+    // the pointer and the Back key (clearing them from input while one is shown) and
+    // delivers due answers and notifications.
+    virtual void Update(InputState& input, double realDeltaSeconds, int screenWidth, int screenHeight) = 0;
+    // After the game has drawn: the SDK's overlays, above everything.
+    virtual void DrawOverlay(DrawList& /*list*/) {}
+    // An overlay (advert, store sheet, leaderboard...) covers the game.
+    virtual bool OverlayShown() const { return false; }
+};
+
+// Answers every request on the next Update with "nothing shown": interstitials continue,
+// videos fail, purchases fail as unavailable. Used when a world has no SDK.
+class NullPublishingSdk final : public PublishingSdk {
+public:
+    void Setup() override {}
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    void ShowInterstitial(const std::string&, std::function<void()> onContinue) override;
+    bool IsRewardedVideoReady() override { return false; }
+    void ShowRewardedVideo(const std::string&, std::function<void(bool)> onResult) override;
+    void ShowNativeCampaign(const std::string&) override {}
+    void HideNativeCampaign() override {}
+    void InitBilling(std::function<void(int)> onDone) override;
+    void Purchase(const std::string& productId, std::function<void(const PurchaseResult&)> onResult) override;
+    void RestorePurchases(std::function<void(bool)> onDone) override;
+    bool IsNoAdsProduct(const std::string&) override { return false; }
+    bool IsOwned(const std::string&) override { return false; }
+    std::vector<PurchaseResult> PendingPurchases() override { return {}; }
+    void ConfirmPurchase(const std::string&) override {}
+    void LogEvent(int, const std::string&, const ParamMap*, bool, bool) override {}
+    void EndTimedEvent(const std::string&, const ParamMap*) override {}
+    void ShowLeaderboard(const std::string&) override {}
+    void ShowRateUs() override {}
+    void ShareImage(const std::string&) override {}
+    void ShowShareSheet(const ShareRequest&) override {}
+    void ShowPromotionStand(const std::string&, std::function<void()> onContinue) override;
+    int ConsentState() override { return 0; }
+    void ShowPrivacySettings(std::function<void()> onClosed) override;
+    void Update(InputState&, double, int, int) override;
+
+private:
+    std::vector<std::function<void()>> due_;
+};
+
+}  // namespace eng
