@@ -19,6 +19,10 @@ void GameManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
+void GameManager::Pause(bool) { state = States::Pause; }
+
+void GameManager::Unpause() { state = States::Play; }
+
 void GameManager::GameOver() {
     state = States::GameOver;
     if (gameOverPanel) gameOverPanel->SetActive(true);

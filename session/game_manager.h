@@ -17,7 +17,11 @@ public:
     States State() const { return state; }
     void State(States s) { state = s; }
     bool IsPlay() const { return state == States::Play; }
-    bool IsPowerUpAble() const { return state == States::Play; }
+    // Power-ups may be used now; a power-up at work clears it until it is done.
+    bool IsPowerUpAble() const { return isPowerUpAble; }
+    void IsPowerUpAble(bool v) { isPowerUpAble = v; }
+    void Pause(bool withPopup);
+    void Unpause();
     void GameOver();
 
     void Awake() override;
@@ -25,6 +29,7 @@ public:
 
 private:
     States state = States::Play;
+    bool isPowerUpAble = true;
 };
 
 }  // namespace ambrel

@@ -1,0 +1,198 @@
+#include "powerups/hammer_controller.h"
+
+#include "board/hex.h"
+#include "board/hex_grid_manager.h"
+#include "engine/world.h"
+#include "pieces/connection_manager.h"
+#include "pieces/hex_group_control.h"
+#include "powerups/powerup_links.h"
+#include "resolution/score_manager.h"
+
+namespace ambrel {
+
+void HammerController::Awake() {
+    hammerButton = gameObject().GetComponent<eng::Button>();
+    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* c = world().Find("ConnectionManager")) connectionManager = c->GetComponent<ConnectionManager>();
+    RestoreHammerPrice();
+}
+
+void HammerController::Start() {
+    if (hammerPositionAnim) defaultPosition = hammerPositionAnim->position();
+    clicked = false;
+    Refresh();
+}
+
+void HammerController::RestoreHammerPrice() {
+    // A price saved at quit carries over into the resumed game once; later scenes start fresh.
+    auto& s = world().settings();
+    price = s.GetInt(PrefsHammerPrice, DefaultPrice);
+    s.SetInt(PrefsHammerPrice, DefaultPrice);
+}
+
+void HammerController::StoreHammerPrice() { world().settings().SetInt(PrefsHammerPrice, price); }
+
+void HammerController::OnApplicationQuit() {
+    if (powerups::IsPlayOrPause()) StoreHammerPrice();
+}
+
+void HammerController::Refresh() {
+    if (priceText) priceText->text = std::to_string(price);
+    bool short_ = coinManager && coinManager->Coin() < price;
+    bool video = short_ && HammerForRV;
+    if (coinPrice) coinPrice->SetActive(!video);
+    if (rvPrice) rvPrice->SetActive(video);
+    if (!gameObject().activeInHierarchy() || !hammerButton) return;
+    bool usable = hexGridManager && !hexGridManager->IsHexGridEmpty() && powerups::IsTip2Completed(world());
+    hammerButton->interactable = usable;
+}
+
+void HammerController::ClickHammer() {
+    powerups::ReportButton(world(), "HammerButton");
+    if (clicked || !hexGridManager) return;
+    if (!powerups::BetweenMoves(*hexGridManager)) return;
+    armedFree = false;
+    if (coinManager && coinManager->Coin() < price) {
+        if (HammerForRV) {
+            if (!powerups::HasInternet(world())) {
+                powerups::WarnNoInternet(world());
+                return;
+            }
+            if (!powerups::RewardedVideoReady()) return;
+            powerups::ReportRvClicked(world(), "Hammer");
+            eng::Ref<HammerController> self(this);
+            powerups::ShowRewardedVideo([self](bool success) {
+                if (!success || !self) return;
+                HammerForRV = false;
+                self->hammerBalance = 1;
+                self->usedWithRV = true;
+                powerups::ReportRvWatched(self->world(), "Hammer");
+                self->Refresh();
+            });
+            return;
+        }
+        if (hammerBalance < 1) {
+            powerups::OpenShopForCoins(world());
+            return;
+        }
+        hammerBalance = 0;
+        armedFree = true;
+    }
+    Click();
+}
+
+void HammerController::HoldNextGroup(bool hold) {
+    if (hold) {
+        eng::GameObject* g = hexGridManager ? hexGridManager->nextHexGroup.get() : nullptr;
+        auto* control = g ? g->GetComponent<HexGroupControl>() : nullptr;
+        if (control && control->enabled()) {
+            control->SetEnabled(false);
+            heldGroup = g;
+        }
+        return;
+    }
+    eng::GameObject* g = heldGroup.get();
+    heldGroup.reset();
+    if (g && !g->destroyed() && hexGridManager && hexGridManager->nextHexGroup == g && !hexGridManager->Spawnable())
+        if (auto* control = g->GetComponent<HexGroupControl>()) control->SetEnabled(true);
+}
+
+void HammerController::Click() {
+    powerups::IsPowerUpAble(false);
+    HoldNextGroup(true);
+    for (int x = 0; x < HexGridManager::column; ++x)
+        for (int y = 0; y < HexGridManager::row; ++y) {
+            eng::GameObject* tile = hexGridManager->TileAt(x, y);
+            if (!tile || !circleRotating) continue;
+            xList.push_back(world().Instantiate(*circleRotating, tile->position(), circleRotating->rotation));
+        }
+    clicked = true;
+    if (auto* anim = gameObject().GetComponent<eng::Animator>()) anim->SetTrigger("HammerEnable");
+}
+
+void HammerController::Unclick() {
+    if (!clicked) return;  // a hit came first
+    powerups::IsPowerUpAble(true);
+    clicked = false;
+    ClearX();
+    HoldNextGroup(false);
+    if (auto* anim = gameObject().GetComponent<eng::Animator>()) anim->SetTrigger("HammerNormal");
+}
+
+void HammerController::ClearX() {
+    for (auto& x : xList)
+        if (x) world().Destroy(x.get());
+    xList.clear();
+}
+
+void HammerController::Update() {
+    if (!clicked || !world().input().pointerDown || !hexGridManager) return;
+    const auto& in = world().input();
+    eng::Vec2 p = world().camera().ScreenToWorldPoint({in.pointer.x, in.pointer.y, 0}).xy();
+    for (int x = 0; x < HexGridManager::column; ++x)
+        for (int y = 0; y < HexGridManager::row; ++y) {
+            eng::GameObject* tile = hexGridManager->TileAt(x, y);
+            if (!tile || eng::Vec2::Distance(tile->position().xy(), p) >= HitRadius) continue;
+            if (onUsed) onUsed(PowerUpUse{"hammer", x, y, "", 0});
+            int paid = 0;
+            if (!armedFree && coinManager && coinManager->Coin() >= price) {
+                paid = price;
+                coinManager->Coin(coinManager->Coin() - price);
+            }
+            if (hammerHitAnin) hammerHitAnin->SetTrigger("Hit");
+            clicked = false;
+            ClearX();
+            if (hammerPositionAnim) {
+                eng::Vec3 t = tile->position();
+                eng::Vec3 s = world().camera().WorldToScreenPoint({t.x + 0.5f, t.y + 0.4f, 0});
+                hammerPositionAnim->SetPosition(s);
+                hammerPositionAnim->SetActive(true);
+            }
+            striking = true;
+            StartCoroutine(MoveTargetPosition(x, y));
+            powerups::IsPowerUpAble(true);
+            powerups::ReportPowerUpUsed(world(), "HammerPowerUp");
+            if (!usedWithRV) powerups::ReportTransaction(world(), "hammer", paid);
+            usedWithRV = false;
+            armedFree = false;
+            price *= 2;
+            Refresh();
+            return;
+        }
+    Invoke([this] { Unclick(); }, 0.1);
+}
+
+eng::Routine HammerController::MoveTargetPosition(int column, int row) {
+    co_await eng::Seconds(0.5);
+    if (auto* src = gameObject().GetComponent<eng::AudioSource>()) src->PlayOneShot(hitSound);
+    if (eng::GameObject* tile = hexGridManager->TileAt(column, row)) {
+        if (connectionManager) connectionManager->RemoveConnection(tile->GetInstanceID());
+        tile->GetComponent<Hex>()->StartDisappear(tile->position());
+        hexGridManager->hexGrid[column][row].reset();
+    }
+    // The chain belongs to the board, so the board's own bookkeeping sees it run.
+    hexGridManager->StartCoroutine(hexGridManager->DeleteHexs());
+    clicked = false;
+    ClearX();
+    co_await eng::Seconds(0.5);
+    if (auto* anim = gameObject().GetComponent<eng::Animator>()) anim->SetTrigger("HammerNormal");
+    if (hammerPositionAnim) hammerPositionAnim->SetPosition(defaultPosition);
+    co_await eng::Until([this] { return !hexGridManager->IsChainRunning(); });
+    striking = false;
+    HoldNextGroup(false);
+    Refresh();
+}
+
+// ------------------------------------------------------------------ markers
+
+void HammerXController::Start() {
+    if (auto* sr = gameObject().GetComponent<eng::SpriteRenderer>()) color = sr->color;
+}
+
+void HammerXController::Update() {
+    alpha += isUp ? 0.04f : -0.04f;
+    if (alpha > 0.7f || alpha < -1.5f) isUp = alpha < -1.5f;
+    if (auto* sr = gameObject().GetComponent<eng::SpriteRenderer>()) sr->color = color.WithAlpha(alpha < 0 ? 0 : alpha);
+}
+
+}  // namespace ambrel

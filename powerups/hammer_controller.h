@@ -1,0 +1,86 @@
+// The hammer: arm it, tap a tile, and the tile goes; the board resolves without a spawn.
+#pragma once
+
+#include <vector>
+
+#include "engine/animator.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/render.h"
+#include "engine/sound.h"
+#include "engine/ui.h"
+#include "powerups/powerup_use.h"
+
+namespace ambrel {
+
+class CoinManager;
+class ConnectionManager;
+class HexGridManager;
+
+class HammerController : public eng::Component {
+public:
+    static constexpr const char* PrefsHammerPrice = "HammerPrice";
+    static constexpr int DefaultPrice = 20;
+    static constexpr float HitRadius = 0.27f;
+    static inline bool HammerForRV = true;
+
+    eng::Animator* hammerHitAnin = nullptr;        // scene
+    eng::GameObject* hammerPositionAnim = nullptr; // scene: placed by screen position
+    const eng::Template* circleRotating = nullptr; // scene: the target marker
+    eng::Text* priceText = nullptr;                // scene
+    eng::GameObject* coinPrice = nullptr;          // scene
+    eng::GameObject* rvPrice = nullptr;            // scene
+    CoinManager* coinManager = nullptr;            // scene
+    eng::AudioClip hitSound;                       // scene
+    PowerUpListener onUsed;
+
+    void ClickHammer();
+    void Refresh();
+    int Price() const { return price; }
+    bool IsArmed() const { return clicked; }
+    // From the hit until the chain it started has ended.
+    bool Striking() const { return striking; }
+    const std::vector<eng::ObjRef>& Markers() const { return xList; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+
+private:
+    void Click();
+    void Unclick();
+    void ClearX();
+    eng::Routine MoveTargetPosition(int column, int row);
+    void RestoreHammerPrice();
+    void StoreHammerPrice();
+    void HoldNextGroup(bool hold);
+
+    eng::Button* hammerButton = nullptr;
+    HexGridManager* hexGridManager = nullptr;
+    ConnectionManager* connectionManager = nullptr;
+    eng::Vec3 defaultPosition;
+    bool clicked = false;
+    int hammerBalance = 0;
+    int price = DefaultPrice;
+    bool usedWithRV = false;
+    bool armedFree = false;  // the armed blow is the one a video paid for
+    bool striking = false;
+    std::vector<eng::ObjRef> xList;
+    eng::ObjRef heldGroup;
+};
+
+// Pulses a target marker: the alpha swings per frame, below zero it draws nothing.
+class HammerXController : public eng::Component {
+public:
+    void Start() override;
+    void Update() override;
+    float Alpha() const { return alpha; }
+
+private:
+    eng::Color color;
+    float alpha = -0.6f;
+    bool isUp = true;
+};
+
+}  // namespace ambrel

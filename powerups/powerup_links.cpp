@@ -1,0 +1,75 @@
+#include "powerups/powerup_links.h"
+
+#include "board/hex_grid_manager.h"
+#include "engine/world.h"
+#include "powerups/hammer_controller.h"
+#include "powerups/trash_controller.h"
+#include "powerups/undo_controller.h"
+#include "services/analytics_events.h"
+#include "services/publishing_service.h"
+#include "session/game_manager.h"
+#include "session/tip_controller.h"
+
+namespace ambrel::powerups {
+
+bool IsPowerUpAble() { return GameManager::Instance && GameManager::Instance->IsPowerUpAble(); }
+
+void IsPowerUpAble(bool able) {
+    if (GameManager::Instance) GameManager::Instance->IsPowerUpAble(able);
+}
+
+bool BetweenMoves(const HexGridManager& grid) {
+    if (!IsPowerUpAble() || grid.Spawnable() || grid.IsChainRunning()) return false;
+    if (grid.hammerController && grid.hammerController->Striking()) return false;
+    if (grid.trashController && grid.trashController->Discarding()) return false;
+    if (grid.undoController && grid.undoController->Undoing()) return false;
+    return true;
+}
+
+void PauseGame() {
+    if (GameManager::Instance) GameManager::Instance->Pause(false);
+}
+
+void UnpauseGame() {
+    if (GameManager::Instance) GameManager::Instance->Unpause();
+}
+
+bool IsPlayOrPause() {
+    if (!GameManager::Instance) return false;
+    auto s = GameManager::Instance->State();
+    return s == GameManager::States::Play || s == GameManager::States::Pause;
+}
+
+bool IsTip2Completed(eng::World& w) { return TipController::IsTipCompleted(w); }
+
+bool HasInternet(eng::World& w) { return w.device().InternetReachable(); }
+
+bool RewardedVideoReady() { return PublishingService::Instance && PublishingService::Instance->IsRewardedVideoAvailable(); }
+
+void ShowRewardedVideo(std::function<void(bool)> done) {
+    if (PublishingService::Instance)
+        PublishingService::Instance->ShowRewardedVideo(std::move(done));
+    else if (done)
+        done(false);
+}
+
+void OpenShopForCoins(eng::World&) {}
+
+void WarnNoInternet(eng::World&) {}
+
+void ReportButton(eng::World&, const std::string& button) {
+    analytics::ButtonClick(DDNAConstants::ScreenMainScreen, button);
+}
+void ReportSurpriseBoxButton(eng::World&, float fillPercent) { analytics::SurpriseBoxClick(fillPercent); }
+void ReportRvClicked(eng::World&, const std::string& rvType) {
+    analytics::RvClicked(DDNAConstants::ScreenMainScreen, rvType);
+}
+void ReportRvWatched(eng::World&, const std::string& rvType) {
+    analytics::RvWatched(DDNAConstants::ScreenMainScreen, rvType);
+}
+void ReportPowerUpUsed(eng::World&, const std::string& name) { analytics::PowerUpUsed(name); }
+void ReportTransaction(eng::World&, const std::string& productId, int pricePaid) {
+    analytics::Transaction(productId, pricePaid);
+}
+
+}  // namespace ambrel::powerups

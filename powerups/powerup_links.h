@@ -1,0 +1,44 @@
+// What the power-ups need from the rest of the game, in one place: the session's flags,
+// the tutorial, the internet, rewarded videos, analytics and the popups they open.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace eng {
+class World;
+}
+
+namespace ambrel {
+
+class HexGridManager;
+
+namespace powerups {
+
+// Power-ups act only between moves: no group in flight, no chain resolving, no other
+// power-up at work (the hammer's blow counts until its chain has ended).
+bool BetweenMoves(const HexGridManager& grid);
+bool IsPowerUpAble();
+void IsPowerUpAble(bool able);
+void PauseGame();
+void UnpauseGame();
+bool IsPlayOrPause();
+
+bool IsTip2Completed(eng::World& w);
+bool HasInternet(eng::World& w);
+bool RewardedVideoReady();
+// The callback runs exactly once, later, on the main thread.
+void ShowRewardedVideo(std::function<void(bool)> done);
+void OpenShopForCoins(eng::World& w);
+void WarnNoInternet(eng::World& w);
+
+// Analytics, with the power-ups' own vocabulary.
+void ReportButton(eng::World& w, const std::string& button);
+void ReportSurpriseBoxButton(eng::World& w, float fillPercent);
+void ReportRvClicked(eng::World& w, const std::string& rvType);
+void ReportRvWatched(eng::World& w, const std::string& rvType);
+void ReportPowerUpUsed(eng::World& w, const std::string& powerUpName);
+void ReportTransaction(eng::World& w, const std::string& productId, int pricePaid);
+
+}  // namespace powerups
+}  // namespace ambrel
