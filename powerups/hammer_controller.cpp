@@ -45,6 +45,7 @@ void HammerController::Refresh() {
     if (!gameObject().activeInHierarchy() || !hammerButton) return;
     bool usable = hexGridManager && !hexGridManager->IsHexGridEmpty() && powerups::IsTip2Completed(world());
     hammerButton->interactable = usable;
+    powerups::ShowUsable(gameObject(), usable);
 }
 
 void HammerController::ClickHammer() {

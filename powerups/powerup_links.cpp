@@ -1,6 +1,7 @@
 #include "powerups/powerup_links.h"
 
 #include "board/hex_grid_manager.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "powerups/hammer_controller.h"
 #include "powerups/trash_controller.h"
@@ -38,6 +39,10 @@ bool IsPlayOrPause() {
     if (!GameManager::Instance) return false;
     auto s = GameManager::Instance->State();
     return s == GameManager::States::Play || s == GameManager::States::Pause;
+}
+
+void ShowUsable(eng::GameObject& control, bool usable) {
+    if (auto* cg = control.GetComponent<eng::CanvasGroup>()) cg->alpha = usable ? 1.0f : DisabledAlpha;
 }
 
 bool IsTip2Completed(eng::World& w) { return TipController::IsTipCompleted(w); }

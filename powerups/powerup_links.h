@@ -6,6 +6,7 @@
 #include <string>
 
 namespace eng {
+class GameObject;
 class World;
 }
 
@@ -23,6 +24,10 @@ void IsPowerUpAble(bool able);
 void PauseGame();
 void UnpauseGame();
 bool IsPlayOrPause();
+
+// Full opacity for a usable control, half for one that is not.
+void ShowUsable(eng::GameObject& control, bool usable);
+constexpr float DisabledAlpha = 0.5f;
 
 bool IsTip2Completed(eng::World& w);
 bool HasInternet(eng::World& w);

@@ -40,7 +40,9 @@ void TrashController::Refresh() {
     if (rvPrice) rvPrice->SetActive(video);
     if (!gameObject().activeInHierarchy() || !trashButton) return;
     // Unlike the hammer, an empty board does not disable it.
-    trashButton->interactable = powerups::IsTip2Completed(world());
+    bool usable = powerups::IsTip2Completed(world());
+    trashButton->interactable = usable;
+    powerups::ShowUsable(gameObject(), usable);
 }
 
 eng::GameObject* TrashController::GetNextHexGroup() const {

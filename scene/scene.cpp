@@ -20,6 +20,7 @@
 #include "resolution/bomb.h"
 #include "resolution/score_manager.h"
 #include "scene/art.h"
+#include "scene/powerups_scene.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
 #include "session/game_manager.h"
@@ -267,14 +268,7 @@ void BuildScene(eng::World& w) {
     coins->hexCoinImage = coinIcon;
     coins->coinPrefab = a.coin;
 
-    // Power-up controllers: the board refreshes them; their buttons come later.
-    GameObject* powerups = w.CreateObject("PowerUps", canvas);
-    auto* trash = powerups->AddComponent<TrashController>();
-    auto* hammer = powerups->AddComponent<HammerController>();
-    auto* undo = powerups->AddComponent<UndoController>();
-    auto* box = powerups->AddComponent<SurpriseBoxController>();
-    coins->trashController = trash;
-    coins->hammerController = hammer;
+    PowerUpsScene powerUps = BuildPowerUps(w, skin, hud, canvas, coins);
 
     GameObject* over = w.CreateObject("GameOverPanel", canvas);
     over->AddComponent<eng::RectTransform>()->Stretch();
@@ -298,10 +292,7 @@ void BuildScene(eng::World& w) {
     grid->hex9Bomb = a.bomb;
     grid->hexagonPrefab = a.boardTile;
     grid->rotator = pad;
-    grid->trashController = trash;
-    grid->hammerController = hammer;
-    grid->undoController = undo;
-    grid->surpriseBoxController = box;
+    ConnectPowerUps(powerUps, grid, a.boardTile);
     grid->coinManager = coins;
     grid->connectionManager = conn;
     conn->hexGridManager = grid;

@@ -140,9 +140,9 @@ TEST_F(Restore, ThreeNumbersGiveTheLineAndFourTheStar) {
 
 TEST_F(Restore, TheRestoredGroupGetsItsConnectorAndThePowerUpsAreRefreshed) {
     auto h = With(Harness::EmptyBoard(), "3,3,1");
-    int refreshes = h->grid().hammerController->refreshCount;
+    h->MarkPowerUps();
     ASSERT_TRUE(h->grid().RestoreHexGrid());
-    EXPECT_EQ(h->grid().hammerController->refreshCount, refreshes + 1);
+    EXPECT_EQ(h->RefreshedSinceMark(), (Harness::Refreshed{true, true, true, true}));
     h->Step(20);
     ASSERT_EQ(h->LiveConnectors().size(), 1u);
     EXPECT_EQ(h->LiveConnectors()[0]->parent(), h->grid().nextHexGroup.get());
@@ -175,7 +175,7 @@ TEST_P(RestoreMalformed, IsRefusedKeepsTheFreshBoardAndSaysSoOnce) {
     auto h = With(c.board, c.group);
     eng::ObjRef offered = h->grid().nextHexGroup;
     const std::string before = h->BoardText();
-    int refreshes = h->grid().trashController->refreshCount;
+    h->MarkPowerUps();
 
     ::testing::internal::CaptureStderr();
     bool ok = h->grid().RestoreHexGrid();
@@ -189,7 +189,7 @@ TEST_P(RestoreMalformed, IsRefusedKeepsTheFreshBoardAndSaysSoOnce) {
     EXPECT_EQ(h->BoardText(), before);
     EXPECT_TRUE(offered) << "the fresh group stays on offer";
     EXPECT_EQ(h->grid().nextHexGroup.get(), offered.get());
-    EXPECT_EQ(h->grid().trashController->refreshCount, refreshes);
+    EXPECT_EQ(h->RefreshedSinceMark(), Harness::Refreshed{});
     EXPECT_TRUE(h->LiveConnectors().empty());
 }
 

@@ -190,7 +190,7 @@ TEST_F(BoardGrid, EmptinessAndClearingTheBoard) {
             if (g.hexGrid[x][y]) tiles.push_back(g.hexGrid[x][y]);
     ASSERT_EQ(tiles.size(), 3u);
     eng::GameObject* group = g.nextHexGroup.get();
-    int trashRefreshes = g.trashController->refreshCount;
+    h.MarkPowerUps();
 
     g.DeleteAllHex();
     EXPECT_TRUE(g.IsHexGridEmpty());
@@ -199,7 +199,7 @@ TEST_F(BoardGrid, EmptinessAndClearingTheBoard) {
     for (auto& t : tiles) EXPECT_FALSE(t) << "a tile outlived the clearing";
     // Nothing else is touched.
     EXPECT_EQ(g.nextHexGroup.get(), group);
-    EXPECT_EQ(g.trashController->refreshCount, trashRefreshes);
+    EXPECT_EQ(h.RefreshedSinceMark(), Harness::Refreshed{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "powerups/powerups.h"
 #include "scene/scene.h"
 #include "session/tip_controller.h"
 
@@ -177,6 +178,25 @@ HexGroup* Harness::nextGroup() const {
 int Harness::number(int x, int y) const {
     Hex* h = grid().HexAt(x, y);
     return h ? h->HexNumber() : 0;
+}
+
+namespace {
+constexpr const char* kMark = "?";
+constexpr float kMaskMark = 12345;
+}  // namespace
+
+void Harness::MarkPowerUps() {
+    HexGridManager& g = grid();
+    g.trashController->priceText->text = kMark;
+    g.hammerController->priceText->text = kMark;
+    g.undoController->number->text = kMark;
+    g.surpriseBoxController->mask->anchoredPosition.y = kMaskMark;
+}
+
+Harness::Refreshed Harness::RefreshedSinceMark() const {
+    HexGridManager& g = grid();
+    return {g.trashController->priceText->text != kMark, g.hammerController->priceText->text != kMark,
+            g.undoController->number->text != kMark, g.surpriseBoxController->mask->anchoredPosition.y != kMaskMark};
 }
 
 std::vector<eng::GameObject*> Harness::LiveConnectors() const {

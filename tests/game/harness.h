@@ -81,6 +81,14 @@ public:
     std::string GetString(const std::string& key, const std::string& def = "") const {
         return world->settings().GetString(key, def);
     }
+    // Power-up refreshes, seen on the controls: a mark that the next refresh overwrites.
+    struct Refreshed {
+        bool trash = false, hammer = false, undo = false, box = false;
+        bool operator==(const Refreshed&) const = default;
+    };
+    void MarkPowerUps();
+    Refreshed RefreshedSinceMark() const;
+
     // Live connectors (not marked for removal).
     std::vector<eng::GameObject*> LiveConnectors() const;
 

@@ -103,7 +103,7 @@ TEST_F(Control, TheGroupMustBeAboveMinusPointFourToLaunch) {
     };
     for (const Case& c : {Case{-0.4f, false}, Case{-0.39f, true}, Case{-1.0f, false}}) {
         HexGroup* grp = Group();
-        int snapshots = g.undoController->snapshots;
+        h.world->settings().SetString(UndoController::PrefsSavedHexGroup, "none");
         HoldAt(h, {3 * kX, 1.0f}, 5, 1);
         // Put the group exactly where the release is judged (the control reads its position).
         grp->gameObject().SetPosition({3 * kX, c.y, 0});
@@ -112,7 +112,7 @@ TEST_F(Control, TheGroupMustBeAboveMinusPointFourToLaunch) {
         EXPECT_EQ(grp->Action(), c.launched ? HexGroup::Actions::ToTarget : HexGroup::Actions::ToDefault) << c.y;
         EXPECT_EQ(g.Spawnable(), c.launched) << c.y;
         EXPECT_EQ(ControlOf(grp)->enabled(), !c.launched) << c.y;
-        EXPECT_EQ(g.undoController->snapshots, snapshots + (c.launched ? 1 : 0)) << c.y;
+        EXPECT_EQ(h.GetString(UndoController::PrefsSavedHexGroup) != "none", c.launched) << c.y;
         if (c.launched) {
             // Lifted onto the board: tile 2 on (2, 1).
             EXPECT_NEAR(grp->TargetPos().y, 2 * kY, 1e-5f);

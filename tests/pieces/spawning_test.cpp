@@ -46,14 +46,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(h.WaitForGroup()); }
     void TearDown() override { TipController::completedForTests = true; }
 
-    struct Refreshes {
-        int trash, hammer, undo, box;
-        bool operator==(const Refreshes&) const = default;
-    };
-    Refreshes Counts() const {
-        return {g.trashController->refreshCount, g.hammerController->refreshCount, g.undoController->refreshCount,
-                g.surpriseBoxController->refreshCount};
-    }
+    static constexpr Harness::Refreshed kAll{true, true, true, true};
 };
 
 TEST_F(Spawning, OnAnEmptyBoardEveryShapeFitsAtItsFirstPlace) {
@@ -144,7 +137,7 @@ TEST_F(Spawning, ABoardWithOnlyTheLowestCellsFreeEndsTheGame) {
     EXPECT_TRUE(g.GetAvialableHexGroups().empty());
     eng::GameObject* last = g.nextHexGroup.get();
     h.score().Score(120);
-    Refreshes before = Counts();
+    h.MarkPowerUps();
     g.Spawnable(true);
 
     g.Spawn(nullptr);
@@ -152,12 +145,13 @@ TEST_F(Spawning, ABoardWithOnlyTheLowestCellsFreeEndsTheGame) {
     EXPECT_EQ(g.nextHexGroup.get(), last) << "no new group; the last one is still referred to";
     EXPECT_FALSE(g.Spawnable());
     // The power-ups are refreshed even at game over.
-    EXPECT_EQ(Counts(), (Refreshes{before.trash + 1, before.hammer + 1, before.undo + 1, before.box + 1}));
-    EXPECT_EQ(g.surpriseBoxController->lastScore, 120);
+    EXPECT_EQ(h.RefreshedSinceMark(), kAll);
+    // The meter shows the score of 120: a fifth of 500, in steps of a tenth.
+    EXPECT_FLOAT_EQ(g.surpriseBoxController->mask->anchoredPosition.y, 0.2f * 140 - 140);
 }
 
 TEST_F(Spawning, ANewGroupWaitsOnThePadAndDrawsFromTheList) {
-    Refreshes before = Counts();
+    h.MarkPowerUps();
     g.Spawnable(true);
     TipController::completedForTests = false;
     g.Spawn(nullptr);
@@ -166,7 +160,7 @@ TEST_F(Spawning, ANewGroupWaitsOnThePadAndDrawsFromTheList) {
     EXPECT_EQ(copy->parent(), &g.gameObject());
     EXPECT_EQ(copy->position(), g.rotator->position());
     EXPECT_EQ(g.availableHexNumbers, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(Counts(), (Refreshes{before.trash + 1, before.hammer + 1, before.undo + 1, before.box + 1}));
+    EXPECT_EQ(h.RefreshedSinceMark(), kAll);
     ASSERT_TRUE(h.WaitForGroup());
     for (auto* t : copy->GetChild(0)->children()) {
         int n = t->GetComponent<Hex>()->HexNumber();
@@ -180,7 +174,7 @@ TEST_F(Spawning, AGivenGroupIsTakenAsItIs) {
     group->SetPosition(where);
     g.availableHexNumbers = {3, 1, 2};  // an order a rebuild never gives
     g.Spawnable(true);
-    Refreshes before = Counts();
+    h.MarkPowerUps();
 
     g.Spawn(group);
     EXPECT_EQ(g.nextHexGroup.get(), group);
@@ -188,7 +182,7 @@ TEST_F(Spawning, AGivenGroupIsTakenAsItIs) {
     EXPECT_EQ(group->position(), where) << "not moved to the pad";
     EXPECT_EQ(g.availableHexNumbers, (std::vector<int>{3, 1, 2})) << "the list is not rebuilt";
     EXPECT_FALSE(g.Spawnable());
-    EXPECT_EQ(Counts(), (Refreshes{before.trash + 1, before.hammer + 1, before.undo + 1, before.box + 1}));
+    EXPECT_EQ(h.RefreshedSinceMark(), kAll);
     // Even on a board where nothing fits.
     h.SetBoard(FullBoardExcept({}));
     eng::GameObject* again = h.world->Instantiate(star);

@@ -80,14 +80,14 @@ TEST_F(ChainTest, ALaunchedChainEndsByResettingTheComboAndSpawning) {
 TEST_F(ChainTest, AHammerChainNeitherSpawnsNorResetsTheCombo) {
     SetCells(kFourGroups);
     eng::GameObject* waiting = grid().nextHexGroup.get();
-    auto* hammer = h.world->FindObjectOfType<HammerController>();
-    const int refreshes = hammer->refreshCount;
+    h.MarkPowerUps();
     StartHammerChain();
     ASSERT_TRUE(RunChainSampling());
     ASSERT_TRUE(h.RunUntilIdle());  // and every coin has arrived
     EXPECT_EQ(h.BoardText(), kFourGroupsAfter);
     EXPECT_EQ(grid().nextHexGroup.get(), waiting) << "the group on the pad stays";
-    EXPECT_EQ(hammer->refreshCount, refreshes + 3) << "refreshed by the three coins only, not by a spawn";
+    EXPECT_EQ(h.RefreshedSinceMark(), (Harness::Refreshed{true, true, false, false}))
+        << "refreshed by the coins only, not by a spawn";
     EXPECT_EQ(h.combo().ComboNumber(), 2);
     EXPECT_EQ(banners.size(), 2u);
     // The new numbers join the list of numbers new tiles may draw.
@@ -114,8 +114,8 @@ TEST_F(ChainTest, MergesOfAHammerChainCountTowardTheNextMovesCombos) {
 TEST_F(ChainTest, AGroupReleasedDuringAChainGlidesBackAndLaunchesOnceTheChainHasEnded) {
     SetCells({{2, 3, 2}, {3, 4, 2}, {2, 5, 2}});
     eng::GameObject* group = h.SetNextGroup(0, {4, 5, 6});
-    auto* undo = h.world->FindObjectOfType<UndoController>();
-    const int snapshots = undo->snapshots;
+    auto snapshot = [&] { return h.GetString(UndoController::PrefsSavedHexGroup); };
+    h.world->settings().SetString(UndoController::PrefsSavedHexGroup, "none");
     const eng::Vec2 target{3 * HexGridManager::xStep, 6.5f};
 
     StartHammerChain();
@@ -126,7 +126,7 @@ TEST_F(ChainTest, AGroupReleasedDuringAChainGlidesBackAndLaunchesOnceTheChainHas
     h.Release(target);
     EXPECT_EQ(h.nextGroup()->Action(), HexGroup::Actions::ToDefault);
     EXPECT_FALSE(grid().Spawnable());
-    EXPECT_EQ(undo->snapshots, snapshots) << "no launch, so no undo snapshot";
+    EXPECT_EQ(snapshot(), "none") << "no launch, so no undo snapshot";
     h.RunUntil([&] { return h.nextGroup()->Action() == HexGroup::Actions::None; });
     EXPECT_TRUE(Near(group->position(), h.nextGroup()->DefaultPos()));
 
@@ -134,7 +134,7 @@ TEST_F(ChainTest, AGroupReleasedDuringAChainGlidesBackAndLaunchesOnceTheChainHas
     h.DragAndRelease(target);
     EXPECT_EQ(h.nextGroup()->Action(), HexGroup::Actions::ToTarget);
     EXPECT_TRUE(grid().Spawnable());
-    EXPECT_EQ(undo->snapshots, snapshots + 1);
+    EXPECT_EQ(snapshot(), "HexGroup3(Clone);4,5,6");
     ASSERT_TRUE(h.RunUntilIdle());
     EXPECT_NE(grid().nextHexGroup.get(), group);
     // The line's tiles 4, 5, 6 rise into columns 3, 4 and 2 under what settled there.

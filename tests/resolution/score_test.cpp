@@ -161,20 +161,16 @@ TEST_F(ScoreTest, TheFirstReadOfTheBalanceStoresFifty) {
 }
 
 TEST_F(ScoreTest, EveryChangeOfTheBalanceRefreshesHammerAndReplace) {
-    auto* hammer = h.world->FindObjectOfType<HammerController>();
-    auto* trash = h.world->FindObjectOfType<TrashController>();
-    const int hr = hammer->refreshCount, tr = trash->refreshCount;
+    h.MarkPowerUps();
     h.coins().IncreaseAndRefresh();
     EXPECT_EQ(h.coins().Coin(), 51);
-    EXPECT_EQ(hammer->refreshCount, hr + 1);
-    EXPECT_EQ(trash->refreshCount, tr + 1);
+    EXPECT_EQ(h.RefreshedSinceMark(), (Harness::Refreshed{true, true, false, false}));
 }
 
 TEST_F(ScoreTest, ACoinIsCreditedWhenItArrivesAboutTwoThirdsOfASecondLater) {
     CoinManager& coins = h.coins();
     const int before = coins.Coin();
-    auto* hammer = h.world->FindObjectOfType<HammerController>();
-    const int refreshes = hammer->refreshCount;
+    h.MarkPowerUps();
     coins.EarnHex(CellPos(3, 8).xy());
     EXPECT_EQ(coins.CoinsInFlight(), 1);
     ASSERT_EQ(FlyingCoins().size(), 1u);
@@ -182,11 +178,11 @@ TEST_F(ScoreTest, ACoinIsCreditedWhenItArrivesAboutTwoThirdsOfASecondLater) {
     EXPECT_TRUE(Near(coin->position(), h.world->camera().WorldToScreenPoint(CellPos(3, 8))));
     h.Step(36);  // 0.6 s
     EXPECT_EQ(coins.Coin(), before);
-    EXPECT_EQ(hammer->refreshCount, refreshes);
+    EXPECT_FALSE(h.RefreshedSinceMark().hammer);
     h.Step(6);   // 0.7 s
     EXPECT_EQ(coins.Coin(), before + 1);
     EXPECT_EQ(coins.CoinsInFlight(), 0);
-    EXPECT_EQ(hammer->refreshCount, refreshes + 1) << "the hammer's price display follows at once";
+    EXPECT_TRUE(h.RefreshedSinceMark().hammer) << "the hammer's price display follows at once";
     EXPECT_TRUE(Near(coin->position(), coins.hexCoinImage->position(), 0.1f));
     h.Step(16);
     EXPECT_FALSE(coin) << "the coin goes 0.25 s after it arrived";

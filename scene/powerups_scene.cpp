@@ -1,0 +1,403 @@
+#include "scene/powerups_scene.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "board/hex_grid_manager.h"
+#include "engine/animator.h"
+#include "engine/render.h"
+#include "engine/sound.h"
+#include "engine/ui.h"
+#include "powerups/powerups.h"
+#include "resolution/score_manager.h"
+
+namespace ambrel {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Template;
+using eng::Vec2;
+
+// Layout of the controls, canvas units from the bottom corners: the hammer and the undo
+// on the left of the pad, the can and the box on the right.
+constexpr float kButton = 190;
+constexpr Vec2 kUpperLeft{150, 420}, kLowerLeft{150, 175};
+constexpr Vec2 kUpperRight{-150, 420}, kLowerRight{-150, 175};
+constexpr Color kWhite{1, 1, 1, 1};
+// Disabled popup buttons are drawn at half opacity.
+constexpr Color kDisabled{1, 1, 1, 0.5f};
+
+GameObject* Ui(eng::World& w, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject* o = w.CreateObject(name, parent);
+    auto* rt = o->AddComponent<eng::RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return o;
+}
+
+eng::Image* Icon(GameObject* o, const std::string& icon, Color c = kWhite) {
+    auto* img = o->AddComponent<eng::Image>();
+    img->shape = eng::Shape::Icon;
+    img->icon = icon;
+    img->color = c;
+    img->raycastTarget = false;
+    return img;
+}
+
+eng::Image* Panel(GameObject* o, Color c, float corner) {
+    auto* img = o->AddComponent<eng::Image>();
+    img->shape = eng::Shape::RoundRect;
+    img->corner = corner;
+    img->color = c;
+    return img;
+}
+
+eng::Text* Label(GameObject* o, const std::string& text, float size, Color c) {
+    auto* t = o->AddComponent<eng::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = c;
+    t->shadow = Color(0, 0, 0, 0.35f);
+    t->shadowOffset = {3, -3};
+    return t;
+}
+
+eng::Button* MakeButton(GameObject* o) {
+    auto* b = o->AddComponent<eng::Button>();
+    b->disabledTint = kDisabled;
+    return b;
+}
+
+// A round control with its icon as the first child.
+GameObject* Control(eng::World& w, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
+                    const SkinData& skin) {
+    GameObject* o = Ui(w, name, parent, anchor, pos, {kButton, kButton});
+    Panel(o, skin.cell, kButton * 0.5f);
+    // The whole control, price label included, fades when disabled.
+    MakeButton(o)->disabledTint = kWhite;
+    o->AddComponent<eng::CanvasGroup>();
+    return o;
+}
+
+// The price under a control: a coin and the number, or a video sign.
+void PriceLabels(eng::World& w, GameObject* control, const SkinData& skin, GameObject** coinPrice,
+                 GameObject** rvPrice, eng::Text** priceText) {
+    GameObject* coin = Ui(w, "CoinPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
+    Panel(coin, skin.pad, 28)->raycastTarget = false;
+    Icon(Ui(w, "Coin", coin, {0, 0.5f}, {30, 0}, {46, 46}), "coin");
+    *priceText = Label(Ui(w, "Price", coin, {0.5f, 0.5f}, {18, 0}, {96, 50}), "20", 38, skin.hud);
+    GameObject* rv = Ui(w, "RvPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
+    Panel(rv, Color::Hex(0x7A5CFF), 28)->raycastTarget = false;
+    Icon(Ui(w, "Video", rv, {0, 0.5f}, {32, 0}, {50, 50}), "video", Color(1, 1, 1, 1));
+    Label(Ui(w, "Free", rv, {0.5f, 0.5f}, {20, 0}, {96, 50}), "FREE", 32, kWhite);
+    rv->SetActive(false);
+    *coinPrice = coin;
+    *rvPrice = rv;
+}
+
+float Pulse(float t, float period) { return 0.5f - 0.5f * std::cos(t / period * 6.2831853f); }
+
+// World templates of one skin: the hammer's target marker and the can that opens.
+struct PowerUpAssets {
+    Template marker, can;
+    explicit PowerUpAssets(const SkinData& skin) {
+        auto ring = std::make_shared<eng::Sprite>();
+        eng::SpriteLayer l;
+        l.shape = eng::Shape::Icon;
+        l.icon = "target";
+        l.width = l.height = 0.62f;
+        l.color = Color(1, 1, 1, 1);
+        ring->layers.push_back(l);
+        marker.name = "CircleRotating";
+        Color accent = skin.accent;
+        marker.build = [ring, accent](GameObject& o) {
+            auto* sr = o.AddComponent<eng::SpriteRenderer>();
+            sr->sprite = ring;
+            sr->color = accent;
+            sr->sortingOrder = 5;
+            o.AddComponent<HammerXController>();
+        };
+
+        auto part = [](const char* icon, float size) {
+            auto sp = std::make_shared<eng::Sprite>();
+            eng::SpriteLayer layer;
+            layer.shape = eng::Shape::Icon;
+            layer.icon = icon;
+            layer.width = layer.height = size;
+            layer.color = Color(1, 1, 1, 1);
+            sp->layers.push_back(layer);
+            return eng::SpritePtr(sp);
+        };
+        auto body = part("can_body", 0.62f), lid = part("can_lid", 0.62f);
+        can.name = "TrashAnim";
+        can.build = [body, lid](GameObject& o) {
+            auto* sr = o.AddComponent<eng::SpriteRenderer>();
+            sr->sprite = body;
+            sr->sortingOrder = 4;
+            GameObject* top = o.world().CreateObject("Lid", &o);
+            auto* lr = top->AddComponent<eng::SpriteRenderer>();
+            lr->sprite = lid;
+            lr->sortingOrder = 4;
+            // The lid swings open about its left end and falls shut again.
+            auto* anim = top->AddComponent<eng::Animator>();
+            anim->AddState("Open", eng::AnimClip{0.3f, false,
+                                                 [](GameObject& g, float t) {
+                                                     float k = std::sin(std::min(t / 0.3f, 1.0f) * 3.14159f);
+                                                     g.SetLocalRotation(eng::Quat::AboutZ(35 * k));
+                                                     g.SetLocalPosition({-0.04f * k, 0.1f * k, 0});
+                                                 },
+                                                 ""});
+            anim->SetDefaultState("Open");
+        };
+    }
+};
+
+const PowerUpAssets& AssetsFor(const SkinData& skin) {
+    static std::unique_ptr<PowerUpAssets> cache[2];
+    int i = skin.name == Skin(1).name ? 1 : 0;
+    if (!cache[i]) cache[i] = std::make_unique<PowerUpAssets>(skin);
+    return *cache[i];
+}
+
+HammerController* BuildHammer(eng::World& w, const SkinData& skin, GameObject* hud, CoinManager* coins) {
+    GameObject* o = Control(w, "HammerButton", hud, {0, 0}, kUpperLeft, skin);
+    Icon(Ui(w, "HammerIcon", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "hammer", skin.hud);
+    auto* h = o->AddComponent<HammerController>();
+    PriceLabels(w, o, skin, &h->coinPrice, &h->rvPrice, &h->priceText);
+    h->coinManager = coins;
+    h->circleRotating = &AssetsFor(skin).marker;
+    h->hitSound = eng::AudioClip{"hammer"};
+    o->AddComponent<eng::AudioSource>();
+    o->GetComponent<eng::Button>()->onClick = [h] { h->ClickHammer(); };
+    // Armed: the control breathes until the blow or the miss.
+    auto* anim = o->AddComponent<eng::Animator>();
+    anim->AddState("Normal", eng::AnimClip{0.1f, false, [](GameObject& g, float) { g.SetLocalScale({1, 1, 1}); }, ""});
+    anim->AddState("Enabled", eng::AnimClip{0.8f, true,
+                                            [](GameObject& g, float t) {
+                                                float s = 1 + 0.1f * Pulse(t, 0.8f);
+                                                g.SetLocalScale({s, s, 1});
+                                            },
+                                            ""});
+    anim->AddTransition({"", "Enabled", "HammerEnable"});
+    anim->AddTransition({"", "Normal", "HammerNormal"});
+    anim->SetDefaultState("Normal");
+
+    // The blow: a hammer that drops onto the struck tile, placed by screen position.
+    GameObject* blow = w.CreateObject("HammerHit", hud);
+    auto* img = Icon(blow, "hammer", skin.accent);
+    img->size = {150, 150};
+    auto* hit = blow->AddComponent<eng::Animator>();
+    hit->AddState("Idle", eng::AnimClip{0.1f, false,
+                                        [](GameObject& g, float) {
+                                            if (auto* i = g.GetComponent<eng::Image>()) i->color.a = 0;
+                                        },
+                                        ""});
+    hit->AddState("Hit", eng::AnimClip{0.9f, false,
+                                       [](GameObject& g, float t) {
+                                           auto* i = g.GetComponent<eng::Image>();
+                                           // Raised, then down at half a second, then gone.
+                                           float down = std::min(t / 0.5f, 1.0f);
+                                           float s = t < 0.5f ? 1.25f - 0.3f * down * down : 0.95f + 0.05f * std::sin((t - 0.5f) * 30);
+                                           g.SetLocalScale({s, s, 1});
+                                           if (i) i->color.a = t < 0.75f ? 1 : std::max(0.0f, 1 - (t - 0.75f) / 0.15f);
+                                       },
+                                       ""});
+    hit->AddTransition({"", "Hit", "Hit"});
+    hit->AddTransition({"Hit", "Idle", "", "", true, true});
+    hit->SetDefaultState("Idle");
+    h->hammerHitAnin = hit;
+    h->hammerPositionAnim = blow;
+    return h;
+}
+
+TrashController* BuildTrash(eng::World& w, const SkinData& skin, GameObject* hud, CoinManager* coins) {
+    GameObject* o = Control(w, "ReplaceButton", hud, {1, 0}, kUpperRight, skin);
+    auto* body = Icon(Ui(w, "CanBody", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_body", skin.hud);
+    auto* lid = Icon(Ui(w, "CanLid", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_lid", skin.hud);
+    auto* t = o->AddComponent<TrashController>();
+    PriceLabels(w, o, skin, &t->coinPrice, &t->rvPrice, &t->priceText);
+    t->bgHexImage = body;
+    t->capImage = lid;
+    t->coinManager = coins;
+    t->trashAnimPreb = &AssetsFor(skin).can;
+    t->trashSound = eng::AudioClip{"trash"};
+    o->AddComponent<eng::AudioSource>();
+    o->GetComponent<eng::Button>()->onClick = [t] { t->TrashClick(); };
+    return t;
+}
+
+UndoController* BuildUndo(eng::World& w, const SkinData& skin, GameObject* hud) {
+    GameObject* o = Control(w, "UndoButton", hud, {0, 0}, kLowerLeft, skin);
+    auto* icon = Icon(Ui(w, "UndoIcon", o, {0.5f, 0.5f}, {0, 0}, {112, 112}), "undo", skin.hud);
+    GameObject* badge = Ui(w, "UndoBadge", o, {1, 1}, {-28, -28}, {76, 76});
+    auto* badgeImage = Panel(badge, skin.accent, 38);
+    badgeImage->raycastTarget = false;
+    auto* number = Label(Ui(w, "UndoNumber", badge, {0.5f, 0.5f}, {0, 0}, {76, 70}), "", 44, skin.background);
+    number->shadow = Color(0, 0, 0, 0);
+    auto* video = Icon(Ui(w, "UndoVideo", o, {1, 1}, {-28, -28}, {78, 78}), "video");
+    auto* u = o->AddComponent<UndoController>();
+    u->number = number;
+    u->video = video;
+    u->undoIcon = icon;
+    u->hexBtnBg = badgeImage;
+    u->undoButton = o->GetComponent<eng::Button>();
+    u->undoButton->onClick = [u] { u->UndoClick(); };
+    return u;
+}
+
+void BuildPopup(eng::World& w, const SkinData& skin, GameObject* canvas, SurpriseBoxController* box,
+                UndoController* undo, CoinManager* coins) {
+    GameObject* popup = w.CreateObject("SurpriseBoxPanel", canvas);
+    popup->AddComponent<eng::RectTransform>()->Stretch();
+    popup->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.65f);
+    auto* panel = popup->AddComponent<SurpriseBoxPanel>();
+    panel->surpriseBoxController = box;
+    panel->undoController = undo;
+    box->surpriseBoxPanel = popup;
+
+    auto page = [&](const char* name, const char* title) {
+        GameObject* p = w.CreateObject(name, popup);
+        p->AddComponent<eng::RectTransform>()->Stretch();
+        GameObject* card = Ui(w, "Card", p, {0.5f, 0.5f}, {0, 0}, {860, 1000});
+        Panel(card, skin.cell, 60);
+        Label(Ui(w, "Title", p, {0.5f, 0.5f}, {0, 390}, {800, 120}), title, 80, skin.accent);
+        return p;
+    };
+
+    // The offer: a closed box that a video opens.
+    GameObject* offer = page("WinAPrizePanel", "SURPRISE BOX");
+    Icon(Ui(w, "Box", offer, {0.5f, 0.5f}, {0, 80}, {380, 380}), "gift");
+    Label(Ui(w, "Hint", offer, {0.5f, 0.5f}, {0, -170}, {780, 80}), "Watch a video to open it", 46, skin.hud);
+    GameObject* open = Ui(w, "OpenButton", offer, {0.5f, 0.5f}, {0, -330}, {460, 140});
+    Panel(open, Color::Hex(0x7A5CFF), 70);
+    auto* openButton = MakeButton(open);
+    Icon(Ui(w, "Video", open, {0, 0.5f}, {90, 0}, {90, 90}), "video", kWhite);
+    Label(Ui(w, "Text", open, {0.5f, 0.5f}, {40, 0}, {300, 100}), "OPEN", 64, kWhite);
+    GameObject* close = Ui(w, "CloseButton", offer, {0.5f, 0.5f}, {370, 440}, {110, 110});
+    Panel(close, skin.pad, 55);
+    auto* closeButton = MakeButton(close);
+    Icon(Ui(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
+
+    // The prize: the opened box, the card and Get.
+    GameObject* prize = page("PrizePanel", "YOU WON!");
+    GameObject* opened = Ui(w, "BoxOpened", prize, {0.5f, 0.5f}, {0, -190}, {300, 300});
+    Icon(opened, "box_open");
+    GameObject* openedWithCard = Ui(w, "BoxOpenedWithCard", prize, {0.5f, 0.5f}, {0, -190}, {300, 300});
+    Icon(openedWithCard, "box_open");
+    GameObject* peek = Ui(w, "CardPeek", openedWithCard, {0.5f, 0.5f}, {0, 150}, {150, 110});
+    Panel(peek, kWhite, 20)->raycastTarget = false;
+
+    GameObject* card = Ui(w, "PrizeCard", prize, {0.5f, 0.5f}, {0, 65}, {300, 340});
+    auto* cardImage = Panel(card, Color::Hex(0xFFF8EC), 36);
+    cardImage->raycastTarget = false;
+    auto makePrize = [&](const char* name, const char* icon) {
+        GameObject* c = Ui(w, name, card, {0.5f, 0.5f}, {0, 0}, {300, 340});
+        auto* amount = Label(Ui(w, "Amount", c, {0.5f, 0.5f}, {0, -100}, {280, 100}), "", 84, Color::Hex(0x3A2E1E));
+        amount->shadow = Color(0, 0, 0, 0);
+        auto* i = Icon(Ui(w, "Icon", c, {0.5f, 0.5f}, {0, 50}, {170, 170}), icon,
+                       std::string(icon) == "undo" ? Color::Hex(0x3D8BE0) : kWhite);
+        (void)i;
+        return c;
+    };
+    GameObject* cardCoin = makePrize("CardCoin", "coin");
+    GameObject* cardUndo = makePrize("CardUndo", "undo");
+    auto* flight = card->AddComponent<PrizeCardController>();
+    GameObject* get = Ui(w, "GetButton", prize, {0.5f, 0.5f}, {0, -400}, {400, 130});
+    Panel(get, skin.accent, 65);
+    auto* getButton = MakeButton(get);
+    Label(Ui(w, "Text", get, {0.5f, 0.5f}, {0, 0}, {300, 100}), "GET", 66, skin.background)->shadow = Color(0, 0, 0, 0);
+
+    panel->rVideoButton = openButton;
+    panel->prizePanel = prize;
+    panel->winAPrizePanel = offer;
+    panel->cardCoin = cardCoin;
+    panel->cardUndo = cardUndo;
+    panel->boxOpened = opened;
+    panel->boxOpenedWithCard = openedWithCard;
+    panel->prizeCard = cardImage;
+    panel->prizeCardController = flight;
+    panel->getButton = getButton;
+    panel->prizeCardRect = card->GetComponent<eng::RectTransform>();
+    flight->cardCoin = cardCoin;
+    flight->cardUndo = cardUndo;
+    flight->undoController = undo;
+    flight->coinManager = coins;
+    flight->boxOpened = opened;
+    flight->surpriseBoxPanel = panel;
+    openButton->onClick = [panel] { panel->ClickRVideo(); };
+    closeButton->onClick = [panel] { panel->ClickClose(); };
+    getButton->onClick = [panel] { panel->ClickGet(); };
+    popup->SetActive(false);
+}
+
+SurpriseBoxController* BuildBox(eng::World& w, const SkinData& skin, GameObject* hud) {
+    GameObject* o = Control(w, "SurpriseBoxButton", hud, {1, 0}, kLowerRight, skin);
+    // The fill rises from the bottom of the control in tenths.
+    GameObject* fillObj = Ui(w, "SurpriseBoxFill", o, {0.5f, 0}, {0, 20}, {120, 0});
+    fillObj->GetComponent<eng::RectTransform>()->pivot = {0.5f, 0};
+    Panel(fillObj, skin.accent.WithAlpha(0.45f), 18)->raycastTarget = false;
+    GameObject* maskObj = Ui(w, "SurpriseBoxMask", o, {0.5f, 0.5f}, {0, -140}, {150, 140});
+    GameObject* active = Ui(w, "SurpriseBoxActive", maskObj, {0.5f, 0.5f}, {0, 140}, {150, 140});
+    GameObject* iconObj = Ui(w, "BoxIcon", o, {0.5f, 0.5f}, {0, 0}, {120, 120});
+    Icon(iconObj, "gift");
+    auto* b = o->AddComponent<SurpriseBoxController>();
+    b->mask = maskObj->GetComponent<eng::RectTransform>();
+    b->surpriseBoxActive = active->GetComponent<eng::RectTransform>();
+    b->fill = fillObj->GetComponent<eng::RectTransform>();
+    b->fillHeight = 150;
+    // Full: the box shakes and grows a little, in bursts.
+    auto* anim = iconObj->AddComponent<eng::Animator>();
+    anim->AddState("Stop", eng::AnimClip{0.1f, false,
+                                         [](GameObject& g, float) {
+                                             g.SetLocalScale({1, 1, 1});
+                                             g.GetComponent<eng::RectTransform>()->anchoredPosition = {0, 0};
+                                         },
+                                         ""});
+    anim->AddState("Shake", eng::AnimClip{1.2f, true,
+                                          [](GameObject& g, float t) {
+                                              float k = t < 0.5f ? std::sin(t / 0.5f * 3.14159f) : 0;
+                                              float s = 1 + 0.12f * k;
+                                              g.SetLocalScale({s, s, 1});
+                                              g.GetComponent<eng::RectTransform>()->anchoredPosition = {
+                                                  10 * k * std::sin(t * 60), 0};
+                                          },
+                                          ""});
+    anim->AddTransition({"", "Shake", "Shake"});
+    anim->AddTransition({"", "Stop", "Stop"});
+    anim->SetDefaultState("Stop");
+    b->animator = anim;
+    o->GetComponent<eng::Button>()->onClick = [b] { b->ClickSurpriseBox(); };
+    return b;
+}
+
+}  // namespace
+
+PowerUpsScene BuildPowerUps(eng::World& w, const SkinData& skin, GameObject* hud, GameObject* canvas,
+                            CoinManager* coins) {
+    PowerUpsScene p;
+    p.hammer = BuildHammer(w, skin, hud, coins);
+    p.trash = BuildTrash(w, skin, hud, coins);
+    p.undo = BuildUndo(w, skin, hud);
+    p.box = BuildBox(w, skin, hud);
+    BuildPopup(w, skin, canvas, p.box, p.undo, coins);
+    if (coins) {
+        coins->trashController = p.trash;
+        coins->hammerController = p.hammer;
+    }
+    return p;
+}
+
+void ConnectPowerUps(const PowerUpsScene& p, HexGridManager* grid, const eng::Template* boardTile) {
+    grid->trashController = p.trash;
+    grid->hammerController = p.hammer;
+    grid->undoController = p.undo;
+    grid->surpriseBoxController = p.box;
+    p.undo->hexGridManager = grid;
+    p.undo->hexagon = boardTile;
+}
+
+}  // namespace ambrel
