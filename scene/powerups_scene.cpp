@@ -99,6 +99,14 @@ void PriceLabels(eng::World& w, GameObject* control, const SkinData& skin, GameO
     *rvPrice = rv;
 }
 
+// From any state to `to` when the trigger is set.
+eng::Animator::Transition OnTrigger(const char* to, const char* trigger) {
+    eng::Animator::Transition t;
+    t.to = to;
+    t.trigger = trigger;
+    return t;
+}
+
 float Pulse(float t, float period) { return 0.5f - 0.5f * std::cos(t / period * 6.2831853f); }
 
 // World templates of one skin: the hammer's target marker and the can that opens.
@@ -182,8 +190,8 @@ HammerController* BuildHammer(eng::World& w, const SkinData& skin, GameObject* h
                                                 g.SetLocalScale({s, s, 1});
                                             },
                                             ""});
-    anim->AddTransition({"", "Enabled", "HammerEnable"});
-    anim->AddTransition({"", "Normal", "HammerNormal"});
+    anim->AddTransition(OnTrigger("Enabled", "HammerEnable"));
+    anim->AddTransition(OnTrigger("Normal", "HammerNormal"));
     anim->SetDefaultState("Normal");
 
     // The blow: a hammer that drops onto the struck tile, placed by screen position.
@@ -206,8 +214,12 @@ HammerController* BuildHammer(eng::World& w, const SkinData& skin, GameObject* h
                                            if (i) i->color.a = t < 0.75f ? 1 : std::max(0.0f, 1 - (t - 0.75f) / 0.15f);
                                        },
                                        ""});
-    hit->AddTransition({"", "Hit", "Hit"});
-    hit->AddTransition({"Hit", "Idle", "", "", true, true});
+    hit->AddTransition(OnTrigger("Hit", "Hit"));
+    eng::Animator::Transition back;
+    back.from = "Hit";
+    back.to = "Idle";
+    back.onEnd = true;
+    hit->AddTransition(back);
     hit->SetDefaultState("Idle");
     h->hammerHitAnin = hit;
     h->hammerPositionAnim = blow;
@@ -355,19 +367,22 @@ SurpriseBoxController* BuildBox(eng::World& w, const SkinData& skin, GameObject*
                                          [](GameObject& g, float) {
                                              g.SetLocalScale({1, 1, 1});
                                              g.GetComponent<eng::RectTransform>()->anchoredPosition = {0, 0};
+                                             // Not full yet: the box waits, dimmed, behind its fill.
+                                             g.GetComponent<eng::Image>()->color.a = 0.5f;
                                          },
                                          ""});
     anim->AddState("Shake", eng::AnimClip{1.2f, true,
                                           [](GameObject& g, float t) {
                                               float k = t < 0.5f ? std::sin(t / 0.5f * 3.14159f) : 0;
                                               float s = 1 + 0.12f * k;
+                                              g.GetComponent<eng::Image>()->color.a = 1;
                                               g.SetLocalScale({s, s, 1});
                                               g.GetComponent<eng::RectTransform>()->anchoredPosition = {
                                                   10 * k * std::sin(t * 60), 0};
                                           },
                                           ""});
-    anim->AddTransition({"", "Shake", "Shake"});
-    anim->AddTransition({"", "Stop", "Stop"});
+    anim->AddTransition(OnTrigger("Shake", "Shake"));
+    anim->AddTransition(OnTrigger("Stop", "Stop"));
     anim->SetDefaultState("Stop");
     b->animator = anim;
     o->GetComponent<eng::Button>()->onClick = [b] { b->ClickSurpriseBox(); };
