@@ -38,6 +38,8 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
     opts_ = opts;
     startWall_ = WallSeconds();
     *exitCode = 1;
+    // A headless run without a picture needs no drawing backend at all.
+    if (!opts.headless || !opts.screenshot.empty()) sdl_.StartLoading();
     std::string dir = opts.dataDir.empty() ? DefaultDataDir() : opts.dataDir;
     settings_ = plat::SqliteSettings::Open(dir, error);
     if (!settings_) return false;
@@ -70,8 +72,8 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
         po.assetsDir = AMBREL_ASSETS_DIR;
         if (opts.renderer == "gpu") po.renderer = plat::sdl::WindowRenderer::Gpu;
         if (opts.renderer == "surface") po.renderer = plat::sdl::WindowRenderer::Surface;
-        platform_ = plat::sdl::Platform::Create(po, error);
-        if (!platform_) return false;
+            platform_ = sdl_.Create(po, error);
+            if (!platform_) return false;
         sound = &platform_->Sound();
         width = platform_->Renderer().Width();
         height = platform_->Renderer().Height();

@@ -13,6 +13,7 @@
 #include "app/keyboard_play.h"
 #include "app/move_record.h"
 #include "app/options.h"
+#include "app/sdl_backend.h"
 #include "engine/platform.h"
 #include "engine/redraw.h"
 
@@ -49,6 +50,7 @@ private:
     Options opts_;
     std::unique_ptr<plat::SqliteSettings> settings_;
     std::unique_ptr<plat::NullSound> nullSound_;
+    SdlBackend sdl_;  // outlives the platform it makes
     std::unique_ptr<plat::sdl::Platform> platform_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<Autoplay> autoplay_;

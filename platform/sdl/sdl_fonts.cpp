@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace plat::sdl {
@@ -59,6 +60,17 @@ std::string AnyFont(FcConfig* config) {
 }  // namespace
 
 bool FindFonts(FontFiles* out, std::string* error) {
+    // Where fonts-dejavu-core puts its files, which is fontconfig's answer on a Debian
+    // system anyway: taking them straight skips reading the whole configuration, the
+    // largest part of a window's start. A chosen configuration is always asked.
+    if (!std::getenv("FONTCONFIG_FILE") && !std::getenv("FONTCONFIG_PATH")) {
+        const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+        FontFiles known{dir + "DejaVuSans.ttf", dir + "DejaVuSans-Bold.ttf", false};
+        if (Opens(known.regular) && Opens(known.bold)) {
+            *out = known;
+            return true;
+        }
+    }
     // A fresh configuration each time, so FONTCONFIG_FILE set by the caller is honoured.
     FcConfig* config = FcInitLoadConfigAndFonts();
     FontFiles files;

@@ -1,0 +1,77 @@
+#include "app/sdl_backend.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+#include "platform/sdl/sdl_module.h"
+
+namespace ambrel::app {
+namespace {
+
+std::string ExecutableDir() {
+    std::vector<char> buf(PATH_MAX + 1);
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    std::string path(buf.data(), static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+SdlBackend::~SdlBackend() {
+    if (loading_.valid()) loading_.wait();
+    // The module stays mapped: the platform it made may still run its last destructors,
+    // and unmapping buys nothing at exit.
+}
+
+SdlBackend::Module SdlBackend::Load() {
+    Module m;
+    std::vector<std::string> candidates;
+    // Beside the executable first, then where the build put it.
+    if (std::string dir = ExecutableDir(); !dir.empty()) candidates.push_back(dir + "/" AMBREL_SDL_MODULE_FILE);
+#ifdef AMBREL_SDL_MODULE_PATH
+    candidates.push_back(AMBREL_SDL_MODULE_PATH);
+#endif
+    std::string why;
+    for (const std::string& path : candidates) {
+        if (::access(path.c_str(), F_OK) != 0) continue;
+        m.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!m.handle) {
+            const char* e = ::dlerror();
+            why = e ? e : path;
+            continue;
+        }
+        m.create = ::dlsym(m.handle, AMBREL_SDL_CREATE);
+        if (m.create) return m;
+        why = path + " has no " AMBREL_SDL_CREATE;
+    }
+    m.handle = nullptr;
+    m.error = "cannot load the SDL backend (" AMBREL_SDL_MODULE_FILE "): " +
+              (why.empty() ? std::string("not found beside the executable") : why) +
+              "; install the SDL2 packages (bash tools/deps.sh)";
+    return m;
+}
+
+void SdlBackend::StartLoading() {
+    if (!loaded_ && !loading_.valid()) loading_ = std::async(std::launch::async, &SdlBackend::Load);
+}
+
+std::unique_ptr<plat::sdl::Platform> SdlBackend::Create(const plat::sdl::Options& options, std::string* error) {
+    if (!loaded_) {
+        StartLoading();
+        module_ = loading_.get();
+        loaded_ = true;
+    }
+    if (!module_.create) {
+        if (error) *error = module_.error;
+        return nullptr;
+    }
+    auto create = reinterpret_cast<AmbrelSdlCreateFn>(module_.create);
+    return std::unique_ptr<plat::sdl::Platform>(create(&options, error));
+}
+
+}  // namespace ambrel::app
