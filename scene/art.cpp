@@ -7,42 +7,6 @@ namespace ambrel {
 namespace {
 using eng::Color;
 
-// Colours step through lightness as well as hue, so neighbours in the number order stay
-// apart for players who cannot tell some hues apart; the number is always drawn too.
-SkinData MakeClassic() {
-    SkinData s;
-    s.name = "Classic";
-    s.background = Color::Hex(0x1B2130);
-    s.cell = Color::Hex(0x283042);
-    s.cellRim = Color::Hex(0x323B50);
-    s.pad = Color::Hex(0x2F3850);
-    s.hud = Color::Hex(0xF4F1EA);
-    s.accent = Color::Hex(0xFFC94A);
-    s.tile = {Color::Hex(0xFFE680), Color::Hex(0xFFA94D), Color::Hex(0xF25F5C), Color::Hex(0xB83B7D),
-              Color::Hex(0x8C6CF0), Color::Hex(0x3D8BE0), Color::Hex(0x1FB58F), Color::Hex(0x1C5A66),
-              Color::Hex(0xFFFFFF), Color::Hex(0x30343F)};
-    Color dark = Color::Hex(0x3A2E1E), light = Color::Hex(0xFFFFFF);
-    s.tileText = {dark, dark, light, light, light, light, light, light, Color::Hex(0xC8931E), light};
-    return s;
-}
-
-SkinData MakeCandy() {
-    SkinData s;
-    s.name = "Candy";
-    s.background = Color::Hex(0xF6EFE6);
-    s.cell = Color::Hex(0xE6DCCF);
-    s.cellRim = Color::Hex(0xD9CDBE);
-    s.pad = Color::Hex(0xE0D3C2);
-    s.hud = Color::Hex(0x4A3B2C);
-    s.accent = Color::Hex(0xE07A2E);
-    s.tile = {Color::Hex(0xBDE7FF), Color::Hex(0x8FD694), Color::Hex(0xFFD166), Color::Hex(0xF79D65),
-              Color::Hex(0xEF476F), Color::Hex(0xA05CD5), Color::Hex(0x3A6EA5), Color::Hex(0x2D6A4F),
-              Color::Hex(0x4A3B2C), Color::Hex(0x1F1A17)};
-    Color dark = Color::Hex(0x2E2419), light = Color::Hex(0xFFFFFF);
-    s.tileText = {dark, dark, dark, dark, light, light, light, light, Color::Hex(0xFFD166), light};
-    return s;
-}
-
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color Lighter(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
 
@@ -63,14 +27,7 @@ eng::SpriteLayer Hexagon(float w, Color c, eng::Vec2 off = {}) {
 int Index(int number) { return number < 1 ? 0 : (number > 10 ? 9 : number - 1); }
 }  // namespace
 
-const SkinData& Skin(int index) {
-    static const SkinData skins[2] = {MakeClassic(), MakeCandy()};
-    return skins[index == 1 ? 1 : 0];
-}
-
-int SkinCount() { return 2; }
-
-eng::SpritePtr FaceSprite(const SkinData& s, int number) {
+eng::SpritePtr FaceSprite(const Palette& s, int number) {
     auto sp = std::make_shared<eng::Sprite>();
     Color c = s.tile[static_cast<size_t>(Index(number))];
     // A darker rim below, the face, and a soft highlight toward the top.
@@ -92,14 +49,15 @@ eng::SpritePtr FaceSprite(const SkinData& s, int number) {
     return sp;
 }
 
-eng::SpritePtr ColorFaceSprite(const SkinData& s, int number) {
+eng::SpritePtr ColorFaceSprite() {
     auto sp = std::make_shared<eng::Sprite>();
-    Color c = s.tile[static_cast<size_t>(Index(number))];
-    sp->layers.push_back(Hexagon(kW, Lighter(c, 0.25f)));
+    sp->layers.push_back(Hexagon(kW, Color(1, 1, 1, 1)));
     return sp;
 }
 
-eng::SpritePtr ShadowSprite(const SkinData& s, int number) {
+Color ColorFaceColor(const Palette& s, int number) { return Lighter(s.tile[static_cast<size_t>(Index(number))], 0.25f); }
+
+eng::SpritePtr ShadowSprite(const Palette& s, int number) {
     auto sp = std::make_shared<eng::Sprite>();
     Color c = s.tile[static_cast<size_t>(Index(number))];
     sp->layers.push_back(Hexagon(kW, c.WithAlpha(0.55f)));
@@ -110,7 +68,7 @@ eng::SpritePtr ShadowSprite(const SkinData& s, int number) {
     return sp;
 }
 
-eng::SpritePtr ConnectorSprite(const SkinData& s, int number) {
+eng::SpritePtr ConnectorSprite(const Palette& s, int number) {
     auto sp = std::make_shared<eng::Sprite>();
     Color c = s.tile[static_cast<size_t>(Index(number))];
     eng::SpriteLayer bar;
@@ -128,27 +86,27 @@ eng::SpritePtr ConnectorSprite(const SkinData& s, int number) {
     return sp;
 }
 
-eng::SpritePtr CellSprite(const SkinData& s) {
+eng::SpritePtr CellSprite() {
     auto sp = std::make_shared<eng::Sprite>();
-    sp->layers.push_back(Hexagon(2 * kTileRadius, s.cellRim));
-    sp->layers.push_back(Hexagon(2 * kTileRadius * 0.9f, s.cell));
+    sp->layers.push_back(Hexagon(2 * kTileRadius, Color(0.86f, 0.86f, 0.86f, 1)));
+    sp->layers.push_back(Hexagon(2 * kTileRadius * 0.9f, Color(1, 1, 1, 1)));
     return sp;
 }
 
-eng::SpritePtr PadSprite(const SkinData& s) {
+eng::SpritePtr PadSprite() {
     auto sp = std::make_shared<eng::Sprite>();
     eng::SpriteLayer ring;
     ring.shape = eng::Shape::Circle;
     ring.width = ring.height = 2.1f;
-    ring.color = Lighter(s.pad, 0.08f);
+    ring.color = Color(1, 1, 1, 1);
     sp->layers.push_back(ring);
     ring.width = ring.height = 1.9f;
-    ring.color = s.pad;
+    ring.color = Color(0.9f, 0.9f, 0.9f, 1);
     sp->layers.push_back(ring);
     return sp;
 }
 
-eng::SpritePtr BlastSprite(const SkinData&) {
+eng::SpritePtr BlastSprite(const Palette&) {
     auto sp = std::make_shared<eng::Sprite>();
     sp->layers.push_back(Hexagon(kW * 1.05f, Color::Hex(0xFF7A2F, 0.85f)));
     sp->layers.push_back(Hexagon(kW * 0.8f, Color::Hex(0xFFC44D)));

@@ -21,6 +21,8 @@
 #include "resolution/score_manager.h"
 #include "scene/art.h"
 #include "scene/powerups_scene.h"
+#include "scene/skins_scene.h"
+#include "screens/skins.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
 #include "session/game_manager.h"
@@ -45,7 +47,14 @@ void AddSprite(GameObject& o, eng::SpritePtr sprite, int order) {
     sr->sortingOrder = order;
 }
 
-// Every template of one skin. Built once per process and skin; copies share the sprites.
+// A sprite whose picture or colour the selected skin gives, now and after every change.
+void AddSkinSprite(GameObject& o, SpriteTypes role, int order, eng::SpritePtr sprite = nullptr) {
+    AddSprite(o, std::move(sprite), order);
+    o.AddComponent<SkinSprite>()->spriteType = role;
+}
+
+// Every template. Built once per process; copies share the sprites, and their skin-aware
+// components give them the selected skin's look.
 struct Assets {
     std::vector<std::unique_ptr<Template>> owned;
     std::vector<const Template*> faces, colorFaces, shadows, connectors, groups;
@@ -60,42 +69,38 @@ struct Assets {
         return owned.back().get();
     }
 
-    explicit Assets(const SkinData& skin) {
+    Assets() {
+        auto colorFace = ColorFaceSprite();
         for (int n = 1; n <= 9; ++n) {
-            auto face = FaceSprite(skin, n);
             Template* t = Make("Hex" + std::to_string(n));
-            t->build = [face](GameObject& o) { AddSprite(o, face, 0); };
+            t->build = [n](GameObject& o) { AddSkinSprite(o, HexSprite(n), 0); };
             faces.push_back(t);
-            auto color = ColorFaceSprite(skin, n);
             Template* c = Make("HexColor" + std::to_string(n));
-            c->build = [color](GameObject& o) { AddSprite(o, color, 0); };
+            c->build = [n, colorFace](GameObject& o) { AddSkinSprite(o, HexColorSprite(n), 0, colorFace); };
             colorFaces.push_back(c);
         }
         // Shadows for 1 to 9, and one for a bomb tile that a resumed game may offer.
         for (int n = 1; n <= 10; ++n) {
-            auto shadow = ShadowSprite(skin, n);
             Template* s = Make("HexShadow" + std::to_string(n));
-            s->build = [shadow, n](GameObject& o) {
-                AddSprite(o, shadow, -1);
+            s->build = [n](GameObject& o) {
+                AddSkinSprite(o, HexShadowSprite(n), -1);
                 o.AddComponent<HexShadow>()->hexNumber = n;
             };
             shadows.push_back(s);
         }
         for (int n = 1; n <= 10; ++n) {
-            auto bar = ConnectorSprite(skin, n);
             Template* t = Make("Connection" + std::to_string(n));
-            t->build = [bar](GameObject& o) {
-                AddSprite(o, bar, 0);
+            t->build = [n](GameObject& o) {
+                AddSkinSprite(o, ConnectionSprite(n), 0);
                 o.AddComponent<ConnectionController>();
             };
             connectors.push_back(t);
         }
-        auto bombFace = FaceSprite(skin, 10);
-        auto blast = BlastSprite(skin);
+        auto blast = BlastSprite(PaletteOf(0));
         Template* b = Make("Hex9Bomb");
         b->scale = {0.5f, 0.5f, 0};
-        b->build = [bombFace, blast](GameObject& o) {
-            AddSprite(o, bombFace, 0);
+        b->build = [blast](GameObject& o) {
+            AddSkinSprite(o, SpriteTypes::HexBomb, 0);
             auto* src = o.AddComponent<eng::AudioSource>();
             src->clip = Clip("bomb");
             o.AddComponent<HexBomb>()->boomAppear = Clip("bomb_appear");
@@ -157,13 +162,12 @@ struct Assets {
         group("HexGroup4", {{0, 0}, {0, 2 * kY}, {kX, -kY}, {-kX, -kY}});
 
         Template* ban = Make("ComboBanner");
-        eng::Color accent = skin.accent;
-        ban->build = [accent](GameObject& o) {
+        ban->build = [](GameObject& o) {
             auto* text = o.AddComponent<eng::Text>();
             text->fontSize = 96;
-            text->color = accent;
             text->shadow = eng::Color(0, 0, 0, 0.55f);
             text->size = {900, 140};
+            o.AddComponent<SkinText>()->textType = TextTypes::ComboText;
             o.AddComponent<ComboControl>();
         };
         banner = ban;
@@ -180,11 +184,9 @@ struct Assets {
     }
 };
 
-const Assets& AssetsFor(int skin) {
-    static std::unique_ptr<Assets> cache[2];
-    int i = skin == 1 ? 1 : 0;
-    if (!cache[i]) cache[i] = std::make_unique<Assets>(Skin(i));
-    return *cache[i];
+const Assets& TheAssets() {
+    static const Assets assets;
+    return assets;
 }
 
 GameObject* UiObject(eng::World& w, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
@@ -196,26 +198,27 @@ GameObject* UiObject(eng::World& w, const std::string& name, GameObject* parent,
     return o;
 }
 
-eng::Text* AddText(GameObject* o, const std::string& text, float size, eng::Color color) {
+eng::Text* AddText(GameObject* o, const std::string& text, float size, TextTypes role) {
     auto* t = o->AddComponent<eng::Text>();
     t->text = text;
     t->fontSize = size;
-    t->color = color;
+    o->AddComponent<SkinText>()->textType = role;
     return t;
 }
 
 }  // namespace
 
 void BuildScene(eng::World& w) {
-    int skinIndex = w.settings().GetInt("SelectedSkinIndex", 0);
-    const SkinData& skin = Skin(skinIndex);
-    const Assets& a = AssetsFor(skinIndex);
-    analytics::SetSkinNameSource([](eng::World& world) { return Skin(world.settings().GetInt("SelectedSkinIndex", 0)).name; });
+    const Assets& a = TheAssets();
+    analytics::SetSkinNameSource([](eng::World& world) {
+        SkinManager* m = SkinManager::InstanceIn(world);
+        return m ? m->SelectedSkinData().skinName : SkinDataOf(0).skinName;
+    });
 
     auto& cam = w.camera();
     cam.orthographicSize = layout::kCameraSize;
     cam.position = layout::kCamera;
-    cam.background = skin.background;
+    BuildSkinManager(w);
 
     // Objects that outlive reloads are made once.
     if (!w.Find("DontDestroyOnloadObject")) w.CreateObject("DontDestroyOnloadObject")->DontDestroyOnLoad();
@@ -227,16 +230,16 @@ void BuildScene(eng::World& w) {
 
     // ---- board background: the 56 cells
     GameObject* board = w.CreateObject("Board");
-    auto cell = CellSprite(skin);
+    auto cell = CellSprite();
     for (int x = 0; x < HexGridManager::column; ++x)
         for (int y = (x % 2 == 0) ? 1 : 0; y < HexGridManager::row; y += 2) {
             GameObject* c = w.CreateObject("Cell", board);
             c->SetPosition({x * kX, y * kY, 0});
-            AddSprite(*c, cell, -10);
+            AddSkinSprite(*c, SpriteTypes::HexGridBg, -10, cell);
         }
     GameObject* pad = w.CreateObject("Rotator");
     pad->SetPosition(layout::kPad);
-    AddSprite(*pad, PadSprite(skin), -6);
+    AddSkinSprite(*pad, SpriteTypes::RotateControl, -6, PadSprite());
 
     // ---- the canvas and its managers
     GameObject* canvas = w.CreateObject("Canvas");
@@ -249,13 +252,13 @@ void BuildScene(eng::World& w) {
     GameObject* hud = w.CreateObject("Hud", canvas);
     hud->AddComponent<eng::RectTransform>()->Stretch();
     GameObject* scoreObj = UiObject(w, "ScoreText", hud, {0.5f, 1}, {0, -110}, {600, 140});
-    score->scoreText = AddText(scoreObj, "0", 110, skin.hud);
+    score->scoreText = AddText(scoreObj, "0", 110, TextTypes::GameplayText);
     GameObject* coinObj = UiObject(w, "Coin", hud, {1, 1}, {-170, -110}, {260, 90});
     auto* coinPill = coinObj->AddComponent<eng::Image>();
     coinPill->shape = eng::Shape::RoundRect;
     coinPill->corner = 45;
-    coinPill->color = skin.cell;
     coinPill->raycastTarget = false;
+    coinObj->AddComponent<SkinImage>()->imageType = ImageType::GamePlayButton;
     auto* coins = coinObj->AddComponent<CoinManager>();
     coinObj->AddComponent<eng::AudioSource>()->clip = Clip("coin");
     GameObject* coinIcon = UiObject(w, "CoinIcon", coinObj, {0, 0.5f}, {45, 0}, {76, 76});
@@ -264,7 +267,7 @@ void BuildScene(eng::World& w) {
     icon->icon = "coin";
     icon->raycastTarget = false;
     GameObject* coinText = UiObject(w, "CoinText", coinObj, {0.5f, 0.5f}, {30, 0}, {170, 80});
-    coins->coinTexts.push_back(AddText(coinText, "", 58, skin.hud));
+    coins->coinTexts.push_back(AddText(coinText, "", 58, TextTypes::CoinText));
     coins->hexCoinImage = coinIcon;
     coins->coinPrefab = a.coin;
 
@@ -274,7 +277,7 @@ void BuildScene(eng::World& w) {
     over->AddComponent<eng::RectTransform>()->Stretch();
     over->AddComponent<eng::Image>()->color = eng::Color(0, 0, 0, 0.6f);
     GameObject* overText = UiObject(w, "GameOverText", over, {0.5f, 0.5f}, {0, 80}, {900, 200});
-    AddText(overText, "Game Over", 130, skin.hud);
+    AddText(overText, "Game Over", 130, TextTypes::GameplayText);
     over->SetActive(false);
     gm->gameOverPanel = over;
 

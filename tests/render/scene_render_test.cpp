@@ -86,7 +86,7 @@ TEST_F(SceneRender, CellsShowTheCellColourAndTilesTheirNumbersColour) {
     h.SetBoard(Harness::Board({"2......", ".5.....", "..3.8.."}));  // (0,15)=2, (1,14)=5, (2,13)=3, (4,13)=8
     h.Step(30);                                           // faces have grown in
     ASSERT_NO_FATAL_FAILURE(Shoot());
-    const SkinData& skin = Skin(0);
+    const Palette& skin = PaletteOf(0);
     // Every one of the 56 cells that holds no tile shows the cell colour at its centre.
     for (int x = 0; x < 7; ++x)
         for (int y = (x % 2 == 0) ? 1 : 0; y < 16; y += 2) {
@@ -111,8 +111,8 @@ TEST_F(SceneRender, TheOtherSkinRepaintsTheBoard) {
     h.world->ReloadScene();
     h.Step(2);
     ASSERT_NO_FATAL_FAILURE(Shoot());
-    ExpectNear(At(Cell(3, 8)), ToRgb(Skin(1).cell), 3, "cell in the second skin");
-    ExpectNear(At({-0.8f, 2.0f}), ToRgb(Skin(1).background), 3, "background in the second skin");
+    ExpectNear(At(Cell(3, 8)), ToRgb(PaletteOf(1).cell), 3, "cell in the second skin");
+    ExpectNear(At({-0.8f, 2.0f}), ToRgb(PaletteOf(1).background), 3, "background in the second skin");
 }
 
 }  // namespace

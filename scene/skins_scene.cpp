@@ -1,0 +1,85 @@
+#include "scene/skins_scene.h"
+
+#include <memory>
+
+#include "engine/world.h"
+#include "scene/art.h"
+
+namespace ambrel {
+
+namespace {
+
+UiSprite Icon(const char* name, eng::Color tint, eng::Vec2 size) {
+    UiSprite s;
+    s.shape = eng::Shape::Icon;
+    s.icon = name;
+    s.color = tint;
+    s.nativeSize = size;
+    return s;
+}
+
+SkinData Build(const Palette& p) {
+    SkinData s;
+    s.skinName = p.name;
+    s.baseColor = p.background;
+    s.logo = Icon("logo", eng::Color(1, 1, 1, 1), {760, 300});
+    s.gameOverColor = p.gameOver;
+    const eng::Vec2 round{150, 150};
+    s.skinChangeButton = Icon("skin", p.buttonText, {110, 110});
+    s.playButton = Icon("play", p.buttonText, {170, 170});
+    s.settingsButton = Icon("settings", p.buttonText, round);
+    s.rateButton = Icon("rate", p.buttonText, round);
+    s.leaderboardButton = Icon("leaderboard", p.buttonText, round);
+    s.noAdsButton = Icon("noads", p.buttonText, round);
+    s.shareButton = Icon("share", p.buttonText, round);
+    s.rv25CoinsButton = Icon("video", p.buttonText, round);
+    s.starterPackButton = Icon("gift", p.accent, round);
+    s.retryButton = Icon("replay", p.buttonText, {170, 170});
+    s.reviveButton = Icon("video", p.buttonText, {170, 170});
+    for (size_t i = 0; i < s.number.size(); ++i) {
+        s.number[i].shape = eng::Shape::RoundRect;
+        s.number[i].color = p.accent;
+        s.number[i].corner = 20;
+        s.number[i].nativeSize = {80, 100};
+    }
+    s.gameplayButtonColor = p.button;
+    s.powerUpQtyBgColor = p.badge;
+    s.coinTextColor = p.hud;
+    s.bestScoreTextColor = p.accent;
+    s.gameplayTextColor = p.hud;
+    s.comboTextColor = p.accent;
+    s.starterPackTextColor = p.hud;
+    s.gameOverScoreTextColor = p.accent;
+    s.tapToContinueTextColor = p.hud;
+    s.powerUpQtyTextColor = p.badgeText;
+    s.hexGridBgColor = p.cell;
+    s.hammerXColor = p.accent;
+    s.hammerAnimColor = p.accent;
+    for (int n = 1; n <= 9; ++n) {
+        s.hex[static_cast<size_t>(n - 1)] = FaceSprite(p, n);
+        s.hexColor[static_cast<size_t>(n - 1)] = ColorFaceColor(p, n);
+        s.hexShadow[static_cast<size_t>(n - 1)] = ShadowSprite(p, n);
+    }
+    s.hexBomb = FaceSprite(p, 10);
+    s.hexShadowBomb = ShadowSprite(p, 10);
+    for (int n = 1; n <= 10; ++n) s.connection[static_cast<size_t>(n - 1)] = ConnectorSprite(p, n);
+    return s;
+}
+
+}  // namespace
+
+const SkinData& SkinDataOf(int index) {
+    static const SkinData skins[2] = {Build(PaletteOf(0)), Build(PaletteOf(1))};
+    return skins[index == 1 ? 1 : 0];
+}
+
+SkinManager* BuildSkinManager(eng::World& world) {
+    world.BeginBuild();
+    eng::GameObject* cam = world.CreateObject("Main Camera");
+    auto* skins = cam->AddComponent<SkinManager>();
+    for (int i = 0; i < SkinCount(); ++i) skins->skinDatas.push_back(&SkinDataOf(i));
+    world.EndBuild();
+    return skins;
+}
+
+}  // namespace ambrel

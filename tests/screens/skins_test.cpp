@@ -1,0 +1,157 @@
+// The skin manager and the skin-aware components, on a small world of their own.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "platform/headless/headless.h"
+#include "scene/skins_scene.h"
+#include "screens/skins.h"
+
+namespace ambrel {
+namespace {
+
+class Skins : public ::testing::Test {
+protected:
+    plat::MemorySettings settings;
+    std::unique_ptr<eng::World> world;
+
+    SkinManager* Start() {
+        eng::WorldServices s;
+        s.settings = &settings;
+        world = std::make_unique<eng::World>(s);
+        return BuildSkinManager(*world);
+    }
+    // Objects are made inside a build, as the scene and templates make them, so their
+    // roles are set before they first run.
+    eng::SpriteRenderer* Sprite(SpriteTypes type) {
+        world->BeginBuild();
+        eng::GameObject* o = world->CreateObject("Sprite");
+        auto* sr = o->AddComponent<eng::SpriteRenderer>();
+        o->AddComponent<SkinSprite>()->spriteType = type;
+        world->EndBuild();
+        return sr;
+    }
+    eng::GameObject* ImageObject(ImageType type, const std::string& icon = "", bool nativeSize = false) {
+        world->BeginBuild();
+        eng::GameObject* o = world->CreateObject("Image");
+        o->AddComponent<eng::RectTransform>()->sizeDelta = {10, 10};
+        o->AddComponent<eng::Image>()->icon = icon;
+        auto* si = o->AddComponent<SkinImage>();
+        si->imageType = type;
+        si->hasNativeSize = nativeSize;
+        si->nativeSize = {120, 120};
+        world->EndBuild();
+        return o;
+    }
+};
+
+TEST_F(Skins, ChangesAlternateAndPersist) {
+    SkinManager* m = Start();
+    EXPECT_EQ(m->selectedSkinIndex, 0);
+    EXPECT_EQ(world->camera().background, SkinDataOf(0).baseColor);
+    EXPECT_EQ(m->NotSelectedSkinData().skinName, SkinDataOf(1).skinName);
+    m->ChangeSkin();
+    EXPECT_EQ(world->settings().GetInt("SelectedSkinIndex", -1), 1);
+    EXPECT_EQ(world->camera().background, SkinDataOf(1).baseColor);
+    EXPECT_EQ(m->NotSelectedSkinData().skinName, SkinDataOf(0).skinName);
+    m->ChangeSkin();
+    EXPECT_EQ(world->settings().GetInt("SelectedSkinIndex", -1), 0);
+}
+
+TEST_F(Skins, StoredIndexIsReadAndAnIndexOutsideTheSkinsShowsTheFirst) {
+    settings.SetInt("SelectedSkinIndex", 1);
+    EXPECT_EQ(Start()->SelectedSkinData().skinName, SkinDataOf(1).skinName);
+    for (int bad : {2, -1, 1000}) {
+        settings.SetInt("SelectedSkinIndex", bad);
+        SkinManager* m = Start();
+        EXPECT_EQ(m->selectedSkinIndex, 0) << bad;
+        m->ChangeSkin();
+        EXPECT_EQ(m->selectedSkinIndex, 1) << bad;
+    }
+}
+
+TEST_F(Skins, ABroadcastReachesLiveObjectsAndALaterTileTakesTheNewSkin) {
+    SkinManager* m = Start();
+    eng::SpriteRenderer* before = Sprite(SpriteTypes::Hex1);
+    world->Frame(1.0 / 60);
+    EXPECT_EQ(before->sprite, SkinDataOf(0).hex[0]);
+    m->ChangeSkin();
+    EXPECT_EQ(before->sprite, SkinDataOf(1).hex[0]);
+
+    EXPECT_EQ(Sprite(HexSprite(7))->sprite, SkinDataOf(1).hex[6]);
+}
+
+TEST_F(Skins, SpriteRolesTakeTheirValues) {
+    Start();
+    const SkinData& s = SkinDataOf(0);
+    struct Case {
+        SpriteTypes type;
+        eng::Color color;
+    } colours[] = {
+        {SpriteTypes::HexGridBg, s.hexGridBgColor},
+        {SpriteTypes::RotateControl, s.hexGridBgColor},
+        {SpriteTypes::ReplaceAnimBg, s.gameplayButtonColor},
+        {SpriteTypes::HammerX, s.hammerXColor},
+        {HexColorSprite(4), s.hexColor[3]},
+    };
+    for (const Case& c : colours) EXPECT_EQ(Sprite(c.type)->color, c.color) << static_cast<int>(c.type);
+    EXPECT_EQ(Sprite(SpriteTypes::HexBomb)->sprite, s.hexBomb);
+    EXPECT_EQ(Sprite(HexShadowSprite(9))->sprite, s.hexShadow[8]);
+    EXPECT_EQ(Sprite(HexShadowSprite(10))->sprite, s.hexShadowBomb);
+    EXPECT_EQ(Sprite(ConnectionSprite(10))->sprite, s.connection[9]);
+    // A value that names no role changes nothing.
+    eng::SpriteRenderer* none = Sprite(static_cast<SpriteTypes>(99));
+    EXPECT_EQ(none->sprite, nullptr);
+    EXPECT_EQ(none->color, eng::Color(1, 1, 1, 1));
+}
+
+TEST_F(Skins, ImageRolesRecolourOrResize) {
+    Start();
+    const SkinData& s = SkinDataOf(0);
+    // A recoloured button keeps its own picture and takes that picture's size.
+    eng::GameObject* pause = ImageObject(ImageType::PauseButton, "pause", true);
+    EXPECT_EQ(pause->GetComponent<eng::Image>()->color, s.gameplayTextColor);
+    EXPECT_EQ(pause->GetComponent<eng::Image>()->icon, "pause");
+    EXPECT_EQ(pause->GetComponent<eng::RectTransform>()->sizeDelta, (eng::Vec2{120, 120}));
+
+    eng::GameObject* play = ImageObject(ImageType::PlayButton);
+    EXPECT_EQ(play->GetComponent<eng::Image>()->icon, s.playButton.icon);
+    EXPECT_EQ(play->GetComponent<eng::RectTransform>()->sizeDelta, s.playButton.nativeSize);
+
+    // A plain panel has no picture of its own: it is recoloured and keeps its layout.
+    eng::GameObject* home = ImageObject(ImageType::HomePanel);
+    EXPECT_EQ(home->GetComponent<eng::Image>()->color, s.baseColor);
+    EXPECT_EQ(home->GetComponent<eng::RectTransform>()->sizeDelta, (eng::Vec2{10, 10}));
+}
+
+TEST_F(Skins, TextRolesTakeTheirColours) {
+    SkinManager* m = Start();
+    world->BeginBuild();
+    eng::GameObject* o = world->CreateObject("Combo");
+    auto* text = o->AddComponent<eng::Text>();
+    o->AddComponent<SkinText>()->textType = TextTypes::ComboText;
+    world->EndBuild();
+    EXPECT_EQ(text->color, SkinDataOf(0).comboTextColor);
+    m->ChangeSkin();
+    EXPECT_EQ(text->color, SkinDataOf(1).comboTextColor);
+}
+
+TEST_F(Skins, DestroyedComponentsLeaveTheRegistry) {
+    Start();
+    size_t before = SkinManager::SkinBehaviours().size();
+    eng::SpriteRenderer* sr = Sprite(SpriteTypes::Hex1);
+    world->Frame(1.0 / 60);
+    EXPECT_EQ(SkinManager::SkinBehaviours().size(), before + 1);
+    world->Destroy(&sr->gameObject());
+    world->Frame(1.0 / 60);
+    EXPECT_EQ(SkinManager::SkinBehaviours().size(), before);
+    world.reset();
+    EXPECT_TRUE(SkinManager::SkinBehaviours().empty());
+}
+
+}  // namespace
+}  // namespace ambrel
