@@ -74,7 +74,7 @@ eng::Button* MakeButton(GameObject* o) {
 
 // A round control with its icon as the first child.
 GameObject* Control(eng::World& w, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
-                    const SkinData& skin) {
+                    const Palette& skin) {
     GameObject* o = Ui(w, name, parent, anchor, pos, {kButton, kButton});
     Panel(o, skin.cell, kButton * 0.5f);
     // The whole control, price label included, fades when disabled.
@@ -84,10 +84,10 @@ GameObject* Control(eng::World& w, const std::string& name, GameObject* parent, 
 }
 
 // The price under a control: a coin and the number, or a video sign.
-void PriceLabels(eng::World& w, GameObject* control, const SkinData& skin, GameObject** coinPrice,
+void PriceLabels(eng::World& w, GameObject* control, const Palette& skin, GameObject** coinPrice,
                  GameObject** rvPrice, eng::Text** priceText) {
     GameObject* coin = Ui(w, "CoinPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
-    Panel(coin, skin.pad, 28)->raycastTarget = false;
+    Panel(coin, skin.cell, 28)->raycastTarget = false;
     Icon(Ui(w, "Coin", coin, {0, 0.5f}, {30, 0}, {46, 46}), "coin");
     *priceText = Label(Ui(w, "Price", coin, {0.5f, 0.5f}, {18, 0}, {96, 50}), "20", 38, skin.hud);
     GameObject* rv = Ui(w, "RvPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
@@ -112,7 +112,7 @@ float Pulse(float t, float period) { return 0.5f - 0.5f * std::cos(t / period * 
 // World templates of one skin: the hammer's target marker and the can that opens.
 struct PowerUpAssets {
     Template marker, can;
-    explicit PowerUpAssets(const SkinData& skin) {
+    explicit PowerUpAssets(const Palette& skin) {
         auto ring = std::make_shared<eng::Sprite>();
         eng::SpriteLayer l;
         l.shape = eng::Shape::Icon;
@@ -164,14 +164,14 @@ struct PowerUpAssets {
     }
 };
 
-const PowerUpAssets& AssetsFor(const SkinData& skin) {
+const PowerUpAssets& AssetsFor(const Palette& skin) {
     static std::unique_ptr<PowerUpAssets> cache[2];
-    int i = skin.name == Skin(1).name ? 1 : 0;
+    int i = skin.name == PaletteOf(1).name ? 1 : 0;
     if (!cache[i]) cache[i] = std::make_unique<PowerUpAssets>(skin);
     return *cache[i];
 }
 
-HammerController* BuildHammer(eng::World& w, const SkinData& skin, GameObject* hud, CoinManager* coins) {
+HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hud, CoinManager* coins) {
     GameObject* o = Control(w, "HammerButton", hud, {0, 0}, kUpperLeft, skin);
     Icon(Ui(w, "HammerIcon", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "hammer", skin.hud);
     auto* h = o->AddComponent<HammerController>();
@@ -226,7 +226,7 @@ HammerController* BuildHammer(eng::World& w, const SkinData& skin, GameObject* h
     return h;
 }
 
-TrashController* BuildTrash(eng::World& w, const SkinData& skin, GameObject* hud, CoinManager* coins) {
+TrashController* BuildTrash(eng::World& w, const Palette& skin, GameObject* hud, CoinManager* coins) {
     GameObject* o = Control(w, "ReplaceButton", hud, {1, 0}, kUpperRight, skin);
     auto* body = Icon(Ui(w, "CanBody", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_body", skin.hud);
     auto* lid = Icon(Ui(w, "CanLid", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_lid", skin.hud);
@@ -242,7 +242,7 @@ TrashController* BuildTrash(eng::World& w, const SkinData& skin, GameObject* hud
     return t;
 }
 
-UndoController* BuildUndo(eng::World& w, const SkinData& skin, GameObject* hud) {
+UndoController* BuildUndo(eng::World& w, const Palette& skin, GameObject* hud) {
     GameObject* o = Control(w, "UndoButton", hud, {0, 0}, kLowerLeft, skin);
     auto* icon = Icon(Ui(w, "UndoIcon", o, {0.5f, 0.5f}, {0, 0}, {112, 112}), "undo", skin.hud);
     GameObject* badge = Ui(w, "UndoBadge", o, {1, 1}, {-28, -28}, {76, 76});
@@ -261,7 +261,7 @@ UndoController* BuildUndo(eng::World& w, const SkinData& skin, GameObject* hud) 
     return u;
 }
 
-void BuildPopup(eng::World& w, const SkinData& skin, GameObject* canvas, SurpriseBoxController* box,
+void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, SurpriseBoxController* box,
                 UndoController* undo, CoinManager* coins) {
     GameObject* popup = w.CreateObject("SurpriseBoxPanel", canvas);
     popup->AddComponent<eng::RectTransform>()->Stretch();
@@ -290,7 +290,7 @@ void BuildPopup(eng::World& w, const SkinData& skin, GameObject* canvas, Surpris
     Icon(Ui(w, "Video", open, {0, 0.5f}, {90, 0}, {90, 90}), "video", kWhite);
     Label(Ui(w, "Text", open, {0.5f, 0.5f}, {40, 0}, {300, 100}), "OPEN", 64, kWhite);
     GameObject* close = Ui(w, "CloseButton", offer, {0.5f, 0.5f}, {370, 440}, {110, 110});
-    Panel(close, skin.pad, 55);
+    Panel(close, skin.cell, 55);
     auto* closeButton = MakeButton(close);
     Icon(Ui(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
 
@@ -346,7 +346,7 @@ void BuildPopup(eng::World& w, const SkinData& skin, GameObject* canvas, Surpris
     popup->SetActive(false);
 }
 
-SurpriseBoxController* BuildBox(eng::World& w, const SkinData& skin, GameObject* hud) {
+SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* hud) {
     GameObject* o = Control(w, "SurpriseBoxButton", hud, {1, 0}, kLowerRight, skin);
     // The fill rises from the bottom of the control in tenths.
     GameObject* fillObj = Ui(w, "SurpriseBoxFill", o, {0.5f, 0}, {0, 20}, {120, 0});
@@ -391,7 +391,7 @@ SurpriseBoxController* BuildBox(eng::World& w, const SkinData& skin, GameObject*
 
 }  // namespace
 
-PowerUpsScene BuildPowerUps(eng::World& w, const SkinData& skin, GameObject* hud, GameObject* canvas,
+PowerUpsScene BuildPowerUps(eng::World& w, const Palette& skin, GameObject* hud, GameObject* canvas,
                             CoinManager* coins) {
     PowerUpsScene p;
     p.hammer = BuildHammer(w, skin, hud, coins);

@@ -22,7 +22,7 @@ struct PowerUpsScene {
 };
 
 // The controls go under hud; the popup goes last under canvas, above everything else.
-PowerUpsScene BuildPowerUps(eng::World& w, const SkinData& skin, eng::GameObject* hud, eng::GameObject* canvas,
+PowerUpsScene BuildPowerUps(eng::World& w, const Palette& skin, eng::GameObject* hud, eng::GameObject* canvas,
                             CoinManager* coins);
 // Once the board manager exists: the board's references to the power-ups and back.
 void ConnectPowerUps(const PowerUpsScene& p, HexGridManager* grid, const eng::Template* boardTile);

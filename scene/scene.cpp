@@ -218,7 +218,10 @@ void BuildScene(eng::World& w) {
     auto& cam = w.camera();
     cam.orthographicSize = layout::kCameraSize;
     cam.position = layout::kCamera;
-    BuildSkinManager(w);
+    SkinManager* skins = BuildSkinManager(w);
+    // What is not skin-aware yet takes the colours of the skin selected at load.
+    const Palette& skin = PaletteOf(w.settings().GetInt(SkinManager::PrefsSelectedSkinIndex, 0));
+    (void)skins;
 
     // Objects that outlive reloads are made once.
     if (!w.Find("DontDestroyOnloadObject")) w.CreateObject("DontDestroyOnloadObject")->DontDestroyOnLoad();
