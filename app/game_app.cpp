@@ -116,7 +116,10 @@ bool GameApp::Frame() {
         plat::sdl::AppEvents ev;
         platform_->PollEvents(world_->input(), ev);
         if (ev.redraw) redraw_.Invalidate();
-        if (ev.pause) world_->SendApplicationPause(true);
+        if (ev.pause) {
+            world_->SendApplicationPause(true);
+            settings_->Sync(nullptr);  // the system may end a background app without asking
+        }
         if (ev.resume) world_->SendApplicationPause(false);
         if (ev.quit) {
             world_->SendApplicationQuit();
@@ -208,6 +211,11 @@ int GameApp::Run() {
     quitByUser = !headless_ && frameLimit_ < 0;
     if (!headless_ && !quitByUser) world_->SendApplicationQuit();
     Finish();
+    std::string error;
+    if (!settings_->Sync(&error)) {
+        std::fprintf(stderr, "ambrel: %s\n", error.c_str());
+        exitCode_ = 1;
+    }
     return exitCode_;
 }
 

@@ -1,9 +1,15 @@
 #include "platform/sqlite/sqlite_settings.h"
 
+#include <limits.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +17,9 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -22,6 +30,13 @@ namespace {
 constexpr int kKindInt = 1;
 constexpr int kKindText = 2;
 constexpr int kBusyTimeoutMs = 3000;
+// The log folds back into the file this long after a burst of writes, on the store's thread.
+constexpr auto kCheckpointDelay = std::chrono::milliseconds(200);
+// A writer faster than that thread folds the log back itself once it holds this many pages.
+constexpr int kInlineCheckpointPages = 256;
+// A log grown past this is cut back to it once it has been folded in.
+constexpr int kLogSizeLimitBytes = 512 * 1024;
+constexpr int kMaxReports = 6;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS kv("
@@ -78,6 +93,86 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
+bool IsBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Failures that go away by themselves (room freed, a peer done, the disk back): the values
+// are kept and tried again. Any other failure is about the write itself.
+bool IsPassing(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_NOMEM:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The library's words, or plainer ones when the disk is the reason: the system's error
+// number is often gone by the time the library reports, so ask about the place itself.
+std::string Why(sqlite3* db, int rc, const std::string& path = "") {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_FULL) return "disk full";
+    if (primary == SQLITE_IOERR && !path.empty()) {
+        struct statvfs vfs {};
+        const std::string dir = fs::path(path).parent_path().string();
+        if (statvfs(dir.empty() ? "." : dir.c_str(), &vfs) == 0 &&
+            static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize < 64 * 1024)
+            return "disk full";
+        rlimit rl{};
+        if (getrlimit(RLIMIT_FSIZE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
+            for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+                std::error_code ec;
+                const uintmax_t size = fs::file_size(file, ec);
+                if (!ec && size + 64 * 1024 > rl.rlim_cur) return "file size limit reached";
+            }
+        }
+    }
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// Retries a set-up step that met a peer holding the file, for as long as a write would wait.
+// SQLite answers some of these at once rather than through the busy handler.
+int RetryWhileBusy(const std::function<int()>& step) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    int rc = step();
+    for (int n = 1; IsBusy(rc) && std::chrono::steady_clock::now() < deadline; ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + n % 7));
+        rc = step();
+    }
+    return rc;
+}
+
+// What keeps the file at path from being a settings file; empty when it is one or absent.
+std::string WhatIsWrong(const std::string& path) {
+    struct stat own {};
+    if (lstat(path.c_str(), &own) != 0)
+        return errno == ENOENT ? "" : std::string("cannot look at it: ") + std::strerror(errno);
+    struct stat st = own;
+    if (S_ISLNK(own.st_mode) && stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        char target[PATH_MAX] = {};
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        const std::string to = n > 0 ? std::string(target, static_cast<size_t>(n)) : "?";
+        return "it is a symbolic link to " + to + ", which " +
+               (err == ENOENT ? std::string("does not exist") : std::string("cannot be used: ") + std::strerror(err));
+    }
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a named pipe (FIFO), not a file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a file";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    return "";
+}
+
 bool Exists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
@@ -127,6 +222,72 @@ bool MoveAside(const std::string& path, std::string* movedTo, std::string* error
 
 }  // namespace
 
+// Folds the log into the file on a connection and thread of its own, so that the fsyncs
+// never fall on the frame that wrote.
+class SqliteSettings::Checkpointer {
+public:
+    static std::unique_ptr<Checkpointer> Start(const std::string& path) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+        // Closing is the store's business, not this helper's.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // A connection checkpoints only once it has read the file and so opened the log.
+        if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+        std::unique_ptr<Checkpointer> c(new Checkpointer(db));
+        c->thread_ = std::thread([p = c.get()] { p->Run(); });
+        return c;
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        sqlite3_close_v2(db_);
+    }
+    void Wake() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (dirty_) return;
+            dirty_ = true;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    explicit Checkpointer(sqlite3* db) : db_(db) {}
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return dirty_ || stop_; });
+            if (stop_) return;
+            // Let the rest of the burst (a whole chain's saves) land first.
+            wake_.wait_for(lock, kCheckpointDelay, [&] { return stop_; });
+            if (stop_) return;
+            dirty_ = false;
+            lock.unlock();
+            // Passive: never waits for, nor holds up, the writer. A failure is tried again
+            // after the next write.
+            sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    sqlite3* db_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool dirty_ = false;
+    bool stop_ = false;
+};
+
 std::unique_ptr<SqliteSettings> SqliteSettings::Open(const std::string& dataDir, std::string* error) {
     std::string scratch;
     if (!error) error = &scratch;
@@ -155,6 +316,13 @@ std::unique_ptr<SqliteSettings> SqliteSettings::Open(const std::string& dataDir,
     std::unique_ptr<SqliteSettings> store(new SqliteSettings());
     store->path_ = (fs::path(dataDir) / "settings.db").string();
     const std::string& path = store->path_;
+    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+        const std::string wrong = WhatIsWrong(file);
+        if (!wrong.empty()) {
+            *error = "settings: cannot use " + file + ": " + wrong;
+            return nullptr;
+        }
+    }
     if (Exists(path) && access(path.c_str(), R_OK | W_OK) != 0) {
         *error = "settings: file " + path + " is not writable: " + std::strerror(errno);
         return nullptr;
@@ -177,10 +345,41 @@ std::unique_ptr<SqliteSettings> SqliteSettings::Open(const std::string& dataDir,
         *error = "settings: cannot open " + path + ": " + why;
         return nullptr;
     }
+    store->ready_ = true;
+    store->checkpointer_ = Checkpointer::Start(path);
+    sqlite3_wal_hook(store->db_, &SqliteSettings::OnCommit, store.get());
     return store;
 }
 
-SqliteSettings::~SqliteSettings() { Disconnect(); }
+SqliteSettings::~SqliteSettings() {
+    checkpointer_.reset();
+    std::string error;
+    if (!Sync(&error)) std::fprintf(stderr, "%s\n", error.c_str());
+    Disconnect();
+}
+
+int SqliteSettings::OnCommit(void* self, sqlite3* db, const char*, int pages) {
+    auto* store = static_cast<SqliteSettings*>(self);
+    if (pages >= kInlineCheckpointPages || !store->checkpointer_)
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    else
+        store->checkpointer_->Wake();
+    return SQLITE_OK;
+}
+
+bool SqliteSettings::Sync(std::string* error) {
+    if (!ready_) return true;
+    if (!pending_.empty()) WriteBatch({});
+    // Truncate: the log is folded in completely, both files are synced and the log emptied.
+    const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (!pending_.empty()) {
+        if (error)
+            *error = "settings: " + std::to_string(pending_.size()) + " written value(s) could not be saved in " + path_ +
+                     ": " + Why(db_, rc == SQLITE_OK ? SQLITE_IOERR : rc, path_);
+        return false;
+    }
+    return true;
+}
 
 void SqliteSettings::Disconnect() {
     for (sqlite3_stmt** stmt : {&get_, &setInt_, &setText_, &has_, &delete_, &begin_, &commit_, &rollback_}) {
@@ -193,12 +392,13 @@ void SqliteSettings::Disconnect() {
 
 SqliteSettings::Attempt SqliteSettings::Connect(std::string* why) {
     const auto fail = [&](int rc, const std::string& what) {
-        *why = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        *why = what + ": " + Why(db_, rc, path_);
         return IsBrokenCode(rc) ? Attempt::Broken : Attempt::Failed;
     };
     // Runs a statement to its end; the first column of the first row goes to *first.
-    const auto run = [&](const char* sql, std::string* first) {
+    const auto runOnce = [&](const char* sql, std::string* first) {
         sqlite3_stmt* stmt = nullptr;
+        if (first) first->clear();
         int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
         if (rc != SQLITE_OK) return rc;
         bool gotFirst = false;
@@ -211,6 +411,9 @@ SqliteSettings::Attempt SqliteSettings::Connect(std::string* why) {
         }
         sqlite3_finalize(stmt);
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    const auto run = [&](const char* sql, std::string* first) {
+        return RetryWhileBusy([&] { return runOnce(sql, first); });
     };
 
     // Judge a foreign file before SQLite touches it: opening one next to a -wal file would
@@ -256,7 +459,7 @@ SqliteSettings::Attempt SqliteSettings::Connect(std::string* why) {
         return fail(rc, "read layout");
     if (!kvType.empty()) {
         std::string detail;
-        rc = CheckLayout(&detail);
+        rc = RetryWhileBusy([&] { return CheckLayout(&detail); });
         // Only a plain "cannot use this" marks the file broken; busy or I/O errors do not.
         if (rc == SQLITE_ERROR || IsBrokenCode(rc)) {
             *why = "table kv cannot be used: " + detail;
@@ -274,13 +477,16 @@ SqliteSettings::Attempt SqliteSettings::Connect(std::string* why) {
         *why = "WAL journal not available here (journal mode is " + mode + ")";
         return Attempt::Failed;
     }
-    // FULL syncs the log on every commit, so a write that returned survives a power cut too.
-    if ((rc = run("PRAGMA synchronous=FULL", nullptr)) != SQLITE_OK) return fail(rc, "synchronous");
+    // NORMAL: a commit is in the log, and so survives a killed process, when it returns; the
+    // disk is synced when the log is folded in (a moment later, and at pause and quit).
+    if ((rc = run("PRAGMA synchronous=NORMAL", nullptr)) != SQLITE_OK) return fail(rc, "synchronous");
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimitBytes);
+    if ((rc = run(limit.c_str(), nullptr)) != SQLITE_OK) return fail(rc, "log size limit");
 
     if (kvType.empty()) {
         if ((rc = run(kCreateTable, nullptr)) != SQLITE_OK) return fail(rc, "create table");
         std::string detail;
-        if (CheckLayout(&detail) != SQLITE_OK) {
+        if (RetryWhileBusy([&] { return CheckLayout(&detail); }) != SQLITE_OK) {
             *why = "prepare: " + detail;
             return Attempt::Failed;
         }
@@ -332,12 +538,16 @@ int SqliteSettings::CheckLayout(std::string* why) {
     return SQLITE_OK;
 }
 
+void SqliteSettings::Report(const std::string& line) {
+    // A flaky disk must not print on every frame that saves something.
+    if (reports_ >= kMaxReports) return;
+    ++reports_;
+    std::fprintf(stderr, "settings: %s%s\n", line.c_str(),
+                 reports_ == kMaxReports ? " (no more settings messages in this run)" : "");
+}
+
 void SqliteSettings::ReportRuntimeError(const char* what, const std::string& key, int rc) {
-    // A full disk would otherwise print on every frame that saves something.
-    if (reported_) return;
-    reported_ = true;
-    std::fprintf(stderr, "settings: could not %s \"%s\" in %s: %s (further settings errors are not shown)\n", what,
-                 Printable(key).c_str(), path_.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    Report(std::string("could not ") + what + " \"" + Printable(key) + "\" in " + path_ + ": " + Why(db_, rc, path_));
 }
 
 int SqliteSettings::Apply(const eng::SettingsWrite& write) {
@@ -376,7 +586,18 @@ static bool LookUp(sqlite3_stmt* get, const std::string& key, Take take, const s
     return found;
 }
 
+const eng::SettingsWrite* SqliteSettings::Pending(const std::string& key) const {
+    if (pending_.empty()) return nullptr;
+    const auto it = pending_.find(key);
+    return it == pending_.end() ? nullptr : &it->second;
+}
+
 bool SqliteSettings::GetInt(const std::string& key, int* out) {
+    if (const eng::SettingsWrite* p = Pending(key)) {
+        if (p->erase || p->text) return false;
+        if (out) *out = p->intValue;
+        return true;
+    }
     return LookUp(
         get_, key,
         [out](sqlite3_stmt* st) {
@@ -390,6 +611,11 @@ bool SqliteSettings::GetInt(const std::string& key, int* out) {
 }
 
 bool SqliteSettings::GetString(const std::string& key, std::string* out) {
+    if (const eng::SettingsWrite* p = Pending(key)) {
+        if (p->erase || !p->text) return false;
+        if (out) *out = p->textValue;
+        return true;
+    }
     return LookUp(
         get_, key,
         [out](sqlite3_stmt* st) {
@@ -403,6 +629,7 @@ bool SqliteSettings::GetString(const std::string& key, std::string* out) {
 }
 
 bool SqliteSettings::HasKey(const std::string& key) {
+    if (const eng::SettingsWrite* p = Pending(key)) return !p->erase;
     if (!has_) return false;
     int rc = sqlite3_bind_text64(has_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (rc == SQLITE_OK) rc = sqlite3_step(has_);
@@ -420,32 +647,69 @@ void SqliteSettings::SetString(const std::string& key, const std::string& value)
 
 void SqliteSettings::DeleteKey(const std::string& key) { WriteBatch({{key, false, 0, {}, true}}); }
 
-void SqliteSettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
-    if (!setInt_ || writes.empty()) return;
-    const char* what = writes.front().erase && writes.size() == 1 ? "delete" : "save";
-    if (writes.size() == 1) {  // a lone statement is its own transaction
-        const int rc = Apply(writes.front());
-        if (rc != SQLITE_OK) ReportRuntimeError(what, writes.front().key, rc);
-        return;
-    }
-    int rc = Step(begin_);
-    if (rc != SQLITE_OK) {
-        ReportRuntimeError(what, writes.front().key, rc);
-        return;
-    }
-    for (const eng::SettingsWrite& w : writes) {
-        rc = Apply(w);
-        if (rc != SQLITE_OK) {
-            ReportRuntimeError(what, w.key, rc);
-            break;
+int SqliteSettings::Commit(const std::vector<eng::SettingsWrite>& writes, std::string* failedKey, std::string* why) {
+    int rc = SQLITE_OK;
+    if (writes.size() == 1) {
+        *failedKey = writes.front().key;
+        rc = Apply(writes.front());
+    } else {
+        *failedKey = writes.front().key;
+        rc = Step(begin_);
+        for (size_t i = 0; rc == SQLITE_OK && i < writes.size(); ++i) {
+            *failedKey = writes[i].key;
+            rc = Apply(writes[i]);
+        }
+        if (rc == SQLITE_OK) {
+            *failedKey = writes.front().key;
+            rc = Step(commit_);
         }
     }
-    if (rc == SQLITE_OK) {
-        rc = Step(commit_);
-        if (rc != SQLITE_OK) ReportRuntimeError(what, writes.front().key, rc);
-    }
+    if (rc == SQLITE_OK) return rc;
+    *why = Why(db_, rc, path_);
     // Some failures (a full disk) end the transaction themselves; any other is undone here.
-    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) Step(rollback_);
+    if (!sqlite3_get_autocommit(db_)) Step(rollback_);
+    return rc;
+}
+
+void SqliteSettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
+    if (!setInt_ || (writes.empty() && pending_.empty())) return;
+    // What an earlier failure held back goes first, in the same transaction.
+    std::vector<eng::SettingsWrite> held, joined;
+    for (const auto& [key, write] : pending_) held.push_back(write);
+    if (!held.empty()) {
+        joined = held;
+        joined.insert(joined.end(), writes.begin(), writes.end());
+    }
+    const std::vector<eng::SettingsWrite>& all = held.empty() ? writes : joined;
+
+    std::string failedKey, why;
+    int rc = Commit(all, &failedKey, &why);
+    if ((rc & 0xff) == SQLITE_FULL) {
+        // The room may be in the log itself: fold it back and try once more.
+        sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        rc = Commit(all, &failedKey, &why);
+    }
+    if (rc == SQLITE_OK) {
+        pending_.clear();
+        if (failing_) Report("saving in " + path_ + " again; nothing written meanwhile was lost");
+        failing_ = false;
+        return;
+    }
+    const char* what = writes.size() == 1 && writes.front().erase ? "delete" : "save";
+    if (IsPassing(rc)) {
+        for (const eng::SettingsWrite& w : writes) pending_[w.key] = w;
+        if (!failing_)
+            Report(std::string("could not ") + what + " \"" + Printable(failedKey) + "\" in " + path_ + ": " + why +
+                   "; the game goes on and saves once it can");
+        failing_ = true;
+        return;
+    }
+    // The write itself is refused: drop it, but not what was held back before it.
+    Report(std::string("could not ") + what + " \"" + Printable(failedKey) + "\" in " + path_ + ": " + why);
+    if (!held.empty() && Commit(held, &failedKey, &why) == SQLITE_OK) {
+        pending_.clear();
+        failing_ = false;
+    }
 }
 
 }  // namespace plat

@@ -1,7 +1,13 @@
 // Settings store on one SQLite file (<dataDir>/settings.db), every write committed before
 // it returns. Game code never sees this header's library: it talks to eng::SettingsBackend.
+//
+// A commit is a write into the log (WAL) without waiting for the disk, so it costs the frame
+// a few microseconds and survives a killed process. A thread of the store's own folds the
+// log into the file and syncs it a moment after each burst of writes, which keeps the log
+// small and bounds what a power cut could take; Sync() does it at once (pause, quit).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +40,10 @@ public:
     void DeleteKey(const std::string& key) override;
     void WriteBatch(const std::vector<eng::SettingsWrite>& writes) override;
 
+    // Saves what a failing disk held back, folds the log into the file and syncs it. False,
+    // with one line in *error (when given), when some written values are still not saved.
+    bool Sync(std::string* error);
+
     // Full path of the database file.
     const std::string& Path() const { return path_; }
 
@@ -50,7 +60,16 @@ private:
     int Apply(const eng::SettingsWrite& write);
     // Steps a statement without bindings (BEGIN, COMMIT, ROLLBACK) to its end.
     int Step(sqlite3_stmt* stmt);
+    // Runs the writes as one transaction (a lone write is its own); on failure *failedKey
+    // and *why say what went wrong.
+    int Commit(const std::vector<eng::SettingsWrite>& writes, std::string* failedKey, std::string* why);
+    // A write held back by a failing disk, or nullptr.
+    const eng::SettingsWrite* Pending(const std::string& key) const;
+    void Report(const std::string& line);
     void ReportRuntimeError(const char* what, const std::string& key, int rc);
+    static int OnCommit(void* self, sqlite3* db, const char* name, int frames);
+
+    class Checkpointer;
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -62,7 +81,13 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
-    bool reported_ = false;
+    bool ready_ = false;  // opened and checked: closing may fold the log in
+    int reports_ = 0;
+    // Writes a full or failing disk refused, newest per key: reads see them, and every later
+    // write (and Sync) tries them again first, so saving resumes once there is room.
+    std::map<std::string, eng::SettingsWrite> pending_;
+    bool failing_ = false;
+    std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +328,23 @@ TEST_F(SqliteSettingsTest, UnusableFoldersGiveOneLineError) {
              return root / "d";
          }},
         {"no folder given", [](const fs::path&) { return fs::path(); }},
+        {"settings.db is a named pipe",
+         [](const fs::path& root) {
+             fs::create_directories(root / "fifo");
+             mkfifo((root / "fifo" / "settings.db").c_str(), 0644);
+             return root / "fifo";
+         }},
+        {"settings.db is a dangling link",
+         [](const fs::path& root) {
+             fs::create_directories(root / "link");
+             fs::create_symlink(root / "nowhere" / "settings.db", root / "link" / "settings.db");
+             return root / "link";
+         }},
+        {"its log is a folder",
+         [](const fs::path& root) {
+             fs::create_directories(root / "wal" / "settings.db-wal");
+             return root / "wal";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +356,11 @@ TEST_F(SqliteSettingsTest, UnusableFoldersGiveOneLineError) {
         EXPECT_FALSE(store);
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        // The line names the file and what is wrong with it, in words.
+        if (std::string(c.name).rfind("settings.db is", 0) == 0 || std::string(c.name).rfind("its log", 0) == 0) {
+            EXPECT_NE(error.find((dir / "settings.db").string()), std::string::npos) << error;
+            EXPECT_NE(error.find("it is a"), std::string::npos) << error;
+        }
         EXPECT_EQ(err, "");
         // Without a place to write the error the call still fails cleanly.
         EXPECT_FALSE(SqliteSettings::Open(dir.string(), nullptr));
@@ -343,6 +368,52 @@ TEST_F(SqliteSettingsTest, UnusableFoldersGiveOneLineError) {
     // Nothing of the user's was moved or removed.
     EXPECT_EQ(ReadFile(root_ / "d" / "settings.db" / "keep"), "mine");
     EXPECT_EQ(ReadFile(root_ / "plain"), "x");
+}
+
+TEST_F(SqliteSettingsTest, ManyOpeningAFreshStoreAtOnceAllSucceed) {
+    // The set-up (log mode, table) waits for the others like any write does.
+    constexpr int kRounds = 40, kOpeners = 6;
+    int failures = 0;
+    std::string firstError;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path dir = root_ / ("fresh" + std::to_string(round));
+        const fs::path errFile = root_ / "opener-stderr.txt";
+        std::vector<pid_t> pids;
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        for (int k = 0; k < kOpeners; ++k) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char c;
+                if (read(go[0], &c, 1) < 0) _exit(3);  // all start together
+                std::string error;
+                auto store = SqliteSettings::Open(dir.string(), &error);
+                if (!store) {
+                    const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+                    error += "\n";
+                    if (fd >= 0 && write(fd, error.data(), error.size()) < 0) _exit(4);
+                    _exit(1);
+                }
+                store->SetInt("opener" + std::to_string(k), k);
+                _exit(0);
+            }
+            pids.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+        }
+        if (firstError.empty() && fs::exists(errFile)) firstError = ReadFile(errFile);
+        auto store = OpenOk(dir);
+        ASSERT_TRUE(store);
+        for (int k = 0; k < kOpeners && failures == 0; ++k) EXPECT_TRUE(store->HasKey("opener" + std::to_string(k)));
+    }
+    EXPECT_EQ(failures, 0) << firstError;
 }
 
 // Runs fn in a child as an unprivileged user (root writes through permission bits).
@@ -561,7 +632,7 @@ TEST_F(SqliteSettingsTest, MovingAsideNeverOverwritesAnEarlierBrokenFile) {
 
 // ---------------------------------------------------------------- run-time failures
 
-TEST_F(SqliteSettingsTest, DiskFullIsReportedOnceAndTheGameGoesOn) {
+TEST_F(SqliteSettingsTest, WritesTheDiskRefusesAreKeptAndSavedOnceItTakesThem) {
     {
         auto store = OpenOk();
         ASSERT_TRUE(store);
@@ -574,35 +645,141 @@ TEST_F(SqliteSettingsTest, DiskFullIsReportedOnceAndTheGameGoesOn) {
         if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(3);
         auto store = SqliteSettings::Open(dir_.string(), nullptr);
         if (!store) _exit(4);
-        // Files may not grow past this from here on: the log fills up like a full disk.
+        // Files may not grow past this from here on, as on a full disk.
         signal(SIGXFSZ, SIG_IGN);
-        const rlim_t limit = 256 * 1024;
-        rlimit rl{limit, limit};
+        rlimit rl{256 * 1024, RLIM_INFINITY};
         if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(5);
-        int failed = 0;
         for (int i = 0; i < 300; ++i) {
             const std::string key = "big" + std::to_string(i);
             store->SetString(key, std::string(16 * 1024, 'x'));
             store->SetInt("n" + std::to_string(i), i);
             store->DeleteKey("big" + std::to_string(i - 1));
-            if (!store->HasKey(key)) ++failed;
+            int n = -1;
+            // The game reads back what it wrote, saved or not.
+            if (!store->HasKey(key) || !store->GetInt("n" + std::to_string(i), &n) || n != i ||
+                store->HasKey("big" + std::to_string(i - 1)))
+                _exit(6);
         }
-        int v = 0;
-        // Reads still work and the earlier value is still there.
-        _exit(failed > 0 && store->GetInt("before", &v) && v == 1 ? 0 : 6);
+        std::string error;
+        if (store->Sync(&error) || error.find("could not be saved") == std::string::npos) _exit(7);
+        rl.rlim_cur = RLIM_INFINITY;  // room again
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(5);
+        store->SetInt("after", 1);
+        _exit(store->Sync(&error) ? 0 : 8);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     const std::string err = ReadFile(errFile);
     ASSERT_TRUE(WIFEXITED(status)) << "child died: " << err;
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    EXPECT_EQ(Lines(err), 1) << err;
-    EXPECT_NE(err.find("could not"), std::string::npos) << err;
+    // Folding the log back makes room now and then, so saving may stop and start again a
+    // few times: each change is said once, and the last word is that saving works.
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 2u) << err;
+    EXPECT_LE(lines.size(), 6u) << err;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i % 2 == 0) {
+            EXPECT_NE(lines[i].find("could not save"), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find("file size limit reached"), std::string::npos) << lines[i];
+        } else {
+            EXPECT_NE(lines[i].find("again"), std::string::npos) << lines[i];
+        }
+    }
+    if (lines.size() < 6) EXPECT_NE(lines.back().find("again"), std::string::npos) << err;
 
     auto store = OpenOk();
     ASSERT_TRUE(store);
     EXPECT_EQ(IntegrityCheck(DbPath()), "ok");
+    int v = 0;
+    EXPECT_TRUE(store->GetInt("before", &v) && v == 1);
+    EXPECT_TRUE(store->GetInt("after", &v) && v == 1);
+    for (int i = 0; i < 300; ++i) EXPECT_TRUE(store->GetInt("n" + std::to_string(i), &v) && v == i) << i;
+    EXPECT_TRUE(store->HasKey("big299"));
+    EXPECT_FALSE(store->HasKey("big298"));
     EXPECT_TRUE(BrokenFiles(dir_).empty());
+}
+
+// A small volume of its own to fill; needs root (or the right to mount).
+class FullDiskTest : public SqliteSettingsTest {
+protected:
+    void SetUp() override {
+        SqliteSettingsTest::SetUp();
+        vol_ = root_ / "vol";
+        fs::create_directories(vol_);
+        mounted_ = mount("ambrel-test", vol_.c_str(), "tmpfs", 0, "size=1m") == 0;
+        if (!mounted_) GTEST_SKIP() << "cannot mount a small volume here: " << std::strerror(errno);
+    }
+    void TearDown() override {
+        if (mounted_) umount2(vol_.c_str(), MNT_DETACH);
+        SqliteSettingsTest::TearDown();
+    }
+    // Writes a file until the volume says it is full.
+    void Fill() {
+        const int fd = open((vol_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        close(fd);
+    }
+    fs::path vol_;
+    bool mounted_ = false;
+};
+
+TEST_F(FullDiskTest, AFullDiskIsSaidAndSavingResumesOnceThereIsRoom) {
+    const fs::path dir = vol_ / "data";
+    testing::internal::CaptureStderr();
+    {
+        auto store = OpenOk(dir);
+        ASSERT_TRUE(store);
+        store->SetInt("coin", 5);
+        Fill();
+        if (HasFatalFailure()) return;
+        // Changing a value the file already holds needs no new room: the log is reused.
+        for (int i = 0; i < 300; ++i) store->SetInt("coin", 100 + i);
+        // New values do; they wait in memory and the game reads them back.
+        for (int i = 0; i < 60; ++i) store->SetString("board" + std::to_string(i), std::string(3000, 'a' + i % 26));
+        std::string text;
+        EXPECT_TRUE(store->GetString("board59", &text) && text == std::string(3000, 'a' + 59 % 26));
+        int coin = 0;
+        EXPECT_TRUE(store->GetInt("coin", &coin) && coin == 399) << coin;
+        fs::remove(vol_ / "filler");
+        store->SetInt("coin", 1000);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Lines(err), 2) << err;
+    EXPECT_NE(err.find("disk full"), std::string::npos) << err;
+    EXPECT_NE(err.substr(err.find('\n') + 1).find("again"), std::string::npos) << err;
+
+    auto store = OpenOk(dir);
+    ASSERT_TRUE(store);
+    int coin = 0;
+    EXPECT_TRUE(store->GetInt("coin", &coin) && coin == 1000) << coin;
+    for (int i = 0; i < 60; ++i) EXPECT_TRUE(store->HasKey("board" + std::to_string(i))) << i;
+    EXPECT_EQ(IntegrityCheck(dir / "settings.db"), "ok");
+}
+
+TEST_F(SqliteSettingsTest, TheLogStaysSmallAndSyncEmptiesIt) {
+    auto store = OpenOk();
+    ASSERT_TRUE(store);
+    const fs::path wal = dir_ / "settings.db-wal";
+    uintmax_t largest = 0;
+    // Far faster than any game saves: the writer folds the log back itself.
+    for (int i = 0; i < 5000; ++i) {
+        store->SetInt("coin", i);
+        std::error_code ec;
+        largest = std::max<uintmax_t>(largest, fs::file_size(wal, ec));
+    }
+    // A few hundred pages at most, well below the thousand (4 MB) the library would allow.
+    EXPECT_LT(largest, 3u << 20) << "bytes";
+    std::string error;
+    EXPECT_TRUE(store->Sync(&error)) << error;
+    EXPECT_EQ(fs::file_size(wal), 0u);
+    int coin = 0;
+    EXPECT_TRUE(store->GetInt("coin", &coin) && coin == 4999);
 }
 
 // ---------------------------------------------------------------- durability
