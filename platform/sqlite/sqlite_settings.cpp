@@ -360,10 +360,15 @@ SqliteSettings::~SqliteSettings() {
 
 int SqliteSettings::OnCommit(void* self, sqlite3* db, const char*, int pages) {
     auto* store = static_cast<SqliteSettings*>(self);
-    if (pages >= kInlineCheckpointPages || !store->checkpointer_)
-        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    else
+    if (!store->checkpointer_) {
+        if (pages >= kInlineCheckpointPages / 4)
+            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (pages >= kInlineCheckpointPages) {
+        // Restart: waits for the thread's checkpoint, so the next write starts the log anew.
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    } else {
         store->checkpointer_->Wake();
+    }
     return SQLITE_OK;
 }
 
