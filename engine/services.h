@@ -50,7 +50,9 @@ public:
     int Range(int min, int max) {
         if (max <= min) return min;
         uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
-        unsigned __int128 m = static_cast<unsigned __int128>(gen_()) * span;
+        // The high half of a 64 x 64 bit product (a GCC and Clang extension).
+        __extension__ typedef unsigned __int128 Wide;
+        Wide m = static_cast<Wide>(gen_()) * span;
         return static_cast<int>(min + static_cast<int64_t>(m >> 64));
     }
     // [min, max]

@@ -27,7 +27,7 @@ void BM_EngineFrame(benchmark::State& state) {
     eng::World world{eng::WorldServices{&settings}};
     eng::GameObject* root = world.CreateObject("root");
     for (int i = 0; i < 200; ++i) {
-        eng::GameObject* o = world.CreateObject("o" + std::to_string(i), i % 10 ? root : nullptr);
+        eng::GameObject* o = world.CreateObject(std::string("o").append(std::to_string(i)), i % 10 ? root : nullptr);
         o->AddComponent<Spinner>();
         auto* sr = o->AddComponent<eng::SpriteRenderer>();
         sr->sortingOrder = i % 3;

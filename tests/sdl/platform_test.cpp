@@ -380,8 +380,8 @@ TEST_P(Window, FramesArePacedToSixtyPerSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, Window, testing::Values(WindowRenderer::Surface, WindowRenderer::Gpu),
-                         [](const testing::TestParamInfo<WindowRenderer>& info) {
-                             return info.param == WindowRenderer::Surface ? "Surface" : "Gpu";
+                         [](const testing::TestParamInfo<WindowRenderer>& p) {
+                             return p.param == WindowRenderer::Surface ? "Surface" : "Gpu";
                          });
 
 TEST(WindowChoice, SurfaceByDefaultAndTheEnvironmentCanAskForTheGpu) {

@@ -54,7 +54,7 @@ TEST_P(EffectClip, IsShortLoudEnoughAndClickFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectClip, ::testing::ValuesIn(kEffects),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ClipNames, ListsEveryEffectAndTheMusicOnce) {
   std::vector<std::string> expected;

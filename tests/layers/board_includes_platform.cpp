@@ -1,0 +1,2 @@
+// Game code cannot reach a backend.
+#include "platform/headless/headless.h"

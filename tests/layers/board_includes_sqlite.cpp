@@ -1,0 +1,2 @@
+// Game code cannot use SQLite.
+#include <sqlite3.h>
