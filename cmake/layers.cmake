@@ -9,7 +9,10 @@
 set(AMBREL_LAYERS_DIR ${CMAKE_BINARY_DIR}/layers)
 
 # Warnings for one of our targets; errors too when AMBREL_WERROR is on (CI).
-set(AMBREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow $<$<BOOL:${AMBREL_WERROR}>:-Werror>)
+# -Wrestrict is left out: GCC 12 reports "literal" + std::string as an overlapping copy in
+# optimised builds (GCC bug 105329), in code that is correct.
+set(AMBREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+  $<$<BOOL:${AMBREL_WERROR}>:-Werror>)
 function(ambrel_warnings target)
   target_compile_options(${target} PRIVATE ${AMBREL_WARNINGS})
 endfunction()
