@@ -686,7 +686,9 @@ TEST_F(SqliteSettingsTest, WritesTheDiskRefusesAreKeptAndSavedOnceItTakesThem) {
             EXPECT_NE(lines[i].find("again"), std::string::npos) << lines[i];
         }
     }
-    if (lines.size() < 6) EXPECT_NE(lines.back().find("again"), std::string::npos) << err;
+    if (lines.size() < 6) {
+        EXPECT_NE(lines.back().find("again"), std::string::npos) << err;
+    }
 
     auto store = OpenOk();
     ASSERT_TRUE(store);
