@@ -64,7 +64,13 @@ void UiSystem::Layout() {
     Canvas* canvas = FindCanvas();
     if (!canvas) return;
     float sw = static_cast<float>(world_.camera().screenWidth), sh = static_cast<float>(world_.camera().screenHeight);
-    scale_ = std::min(sw / canvas->referenceResolution.x, sh / canvas->referenceResolution.y);
+    float byWidth = sw / canvas->referenceResolution.x, byHeight = sh / canvas->referenceResolution.y;
+    if (canvas->matchWidthOrHeight) {
+        float m = std::clamp(canvas->match, 0.0f, 1.0f);
+        scale_ = std::exp(std::log(byWidth) * (1 - m) + std::log(byHeight) * m);
+    } else {
+        scale_ = std::min(byWidth, byHeight);
+    }
     canvas->scaleFactor = scale_;
     GameObject* root = &canvas->gameObject();
     root->SetPosition({0, 0, 0});

@@ -25,6 +25,10 @@ struct Rect {
 class Canvas : public Component {
 public:
     Vec2 referenceResolution{1080, 1920};
+    // Off: the reference fits inside the screen. On: the scale follows the screen's width
+    // (match 0), its height (match 1) or a blend of the two in between.
+    bool matchWidthOrHeight = false;
+    float match = 0;
     float scaleFactor = 1;  // screen pixels per canvas unit, set by the layout pass
 };
 

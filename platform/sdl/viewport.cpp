@@ -6,14 +6,14 @@ namespace plat::sdl {
 
 ViewportRect FitPortrait(int drawableW, int drawableH) {
     if (drawableW <= 0 || drawableH <= 0) return {};
-    ViewportRect r;
-    // Integer cross-multiplication so exact 9:16 drawables give exactly the drawable.
-    if (static_cast<long long>(drawableW) * 16 > static_cast<long long>(drawableH) * 9) {
-        r.h = drawableH;
-        r.w = static_cast<int>(std::lround(drawableH * 9.0 / 16.0));
-    } else {
-        r.w = drawableW;
-        r.h = static_cast<int>(std::lround(drawableW * 16.0 / 9.0));
+    ViewportRect r{0, 0, drawableW, drawableH};
+    // Integer cross-multiplication, so the exact limits give exactly the drawable.
+    long long w = drawableW, h = drawableH;
+    if (h * kWidest.w < w * kWidest.h) {
+        // Wider than 3:4, landscape too: the widest portrait layout, bars left and right.
+        r.w = static_cast<int>(std::lround(static_cast<double>(h) * kWidest.w / kWidest.h));
+    } else if (h * kTallest.w > w * kTallest.h) {
+        r.h = static_cast<int>(std::lround(static_cast<double>(w) * kTallest.h / kTallest.w));
     }
     r.w = std::min(std::max(r.w, 1), drawableW);
     r.h = std::min(std::max(r.h, 1), drawableH);

@@ -1,4 +1,4 @@
-// Pure geometry of the window: where the 9:16 game viewport sits and how window
+// Pure geometry of the window: where the portrait game viewport sits and how window
 // coordinates map into it. Kept free of SDL so it can be tested directly.
 #pragma once
 
@@ -11,7 +11,14 @@ struct ViewportRect {
     bool operator==(const ViewportRect&) const = default;
 };
 
-// The largest 9:16 rectangle centred in a drawable of that pixel size.
+// The portrait aspects the layout fills without bars, width to height.
+struct Aspect {
+    int w, h;
+};
+constexpr Aspect kWidest{3, 4}, kTallest{9, 21};
+
+// The whole drawable when its aspect lies from 3:4 to 9:21; otherwise the largest
+// rectangle of the nearer limit, centred.
 ViewportRect FitPortrait(int drawableW, int drawableH);
 
 // A point in window coordinates (what SDL's mouse events report; may differ from pixels on

@@ -291,10 +291,10 @@ TEST_P(Window, LetterboxedViewportHoldsTheWholeList) {
     ASSERT_NE(p, nullptr);
     auto& r = Sdl(*p);
     EXPECT_EQ(r.WindowSurface(), GetParam() == WindowRenderer::Surface);
-    ASSERT_EQ(r.Width(), 360);
+    ASSERT_EQ(r.Width(), 480);
     ASSERT_EQ(r.Height(), 640);
-    r.Render(LeftHalf(360, 640));
-    ExpectLeftHalf(r, 360, 640);
+    r.Render(LeftHalf(480, 640));
+    ExpectLeftHalf(r, 480, 640);
     eng::InputState in;
     AppEvents ev;
     p->PollEvents(in, ev);
@@ -306,7 +306,7 @@ TEST_P(Window, LetterboxTakesTheClearColour) {
     auto p = Open(1000, 640);
     ASSERT_NE(p, nullptr);
     auto& r = Sdl(*p);
-    r.Render(LeftHalf(360, 640));
+    r.Render(LeftHalf(480, 640));  // the widest portrait layout, 3:4
     SDL_Surface* s = SDL_GetWindowSurface(r.Window());
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->format->BytesPerPixel, 4);
@@ -316,7 +316,7 @@ TEST_P(Window, LetterboxTakesTheClearColour) {
     };
     EXPECT_EQ(at(5, 320), kClear);    // left bar
     EXPECT_EQ(at(994, 5), kClear);    // right bar
-    EXPECT_EQ(at(325, 320), 0xffffffu);  // the viewport starts at x = 320
+    EXPECT_EQ(at(265, 320), 0xffffffu);  // the viewport starts at x = 260
 }
 
 TEST_P(Window, ResizeRefitsTheViewportAndScreenshotsFollow) {
@@ -329,12 +329,12 @@ TEST_P(Window, ResizeRefitsTheViewportAndScreenshotsFollow) {
     eng::InputState in;
     AppEvents ev;
     p->PollEvents(in, ev);
-    ASSERT_EQ(r.Width(), 450);
+    ASSERT_EQ(r.Width(), 600);
     ASSERT_EQ(r.Height(), 800);
     // A list still built for the old size is stretched to the new viewport. (The offscreen
     // driver's GL surface keeps its first size, so only the window surface is checked.)
     r.Render(LeftHalf(540, 960));
-    if (GetParam() == WindowRenderer::Surface) ExpectLeftHalf(r, 450, 800);
+    if (GetParam() == WindowRenderer::Surface) ExpectLeftHalf(r, 600, 800);
     // The screenshot is of the presented frame at its new size.
     namespace fs = std::filesystem;
     fs::path shot = fs::temp_directory_path() / ("ambrel_window_shot_" + std::to_string(::getpid()) + ".png");
@@ -342,7 +342,7 @@ TEST_P(Window, ResizeRefitsTheViewportAndScreenshotsFollow) {
     ASSERT_TRUE(r.SaveScreenshot(shot.string(), &error)) << error;
     SDL_Surface* png = IMG_Load(shot.c_str());
     ASSERT_NE(png, nullptr) << IMG_GetError();
-    EXPECT_EQ(png->w, 450);
+    EXPECT_EQ(png->w, 600);
     EXPECT_EQ(png->h, 800);
     SDL_FreeSurface(png);
     fs::remove(shot);
@@ -351,12 +351,12 @@ TEST_P(Window, ResizeRefitsTheViewportAndScreenshotsFollow) {
 TEST_P(Window, PointerMapsThroughTheLetterbox) {
     auto p = Open(1000, 640);
     ASSERT_NE(p, nullptr);
-    p->Renderer().Render(LeftHalf(360, 640));
+    p->Renderer().Render(LeftHalf(480, 640));
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = SDL_PRESSED;
-    e.button.x = 320 + 100;  // the viewport starts 320 pixels in
+    e.button.x = 260 + 100;  // the viewport starts 260 pixels in
     e.button.y = 40;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     eng::InputState in;

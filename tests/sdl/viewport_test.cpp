@@ -7,15 +7,20 @@
 namespace plat::sdl {
 namespace {
 
-TEST(FitPortrait, LargestCentred916Rect) {
+TEST(FitPortrait, FillsPortraitAspectsFrom3x4To9x21) {
     struct Case {
         int dw, dh;
         ViewportRect want;
     } cases[] = {
-        {540, 960, {0, 0, 540, 960}},       // exactly 9:16
-        {1920, 1080, {656, 0, 608, 1080}},  // landscape: bars left and right
-        {540, 1200, {0, 120, 540, 960}},    // taller than 9:16: bars top and bottom
-        {1081, 1920, {0, 0, 1080, 1920}},   // odd pixel left over goes to the right bar
+        {540, 960, {0, 0, 540, 960}},        // 9:16
+        {1080, 2340, {0, 0, 1080, 2340}},    // 9:19.5
+        {1125, 2436, {0, 0, 1125, 2436}},
+        {960, 1280, {0, 0, 960, 1280}},      // exactly 3:4
+        {900, 2100, {0, 0, 900, 2100}},      // exactly 9:21
+        {1000, 1280, {20, 0, 960, 1280}},    // wider than 3:4: bars left and right
+        {1280, 720, {370, 0, 540, 720}},     // landscape: the portrait layout, centred
+        {1920, 1080, {555, 0, 810, 1080}},
+        {540, 1400, {0, 70, 540, 1260}},     // taller than 9:21: bars top and bottom
         {0, 960, {}},
         {540, -1, {}},
     };
@@ -26,18 +31,18 @@ TEST(FitPortrait, LargestCentred916Rect) {
 }
 
 TEST(WindowToViewport, FlipsYAndRemovesLetterbox) {
-    // 1000x800 window, no high DPI: viewport 450x800 at x = 275.
-    EXPECT_EQ(WindowToViewport(275, 800, 1000, 800, 1000, 800), eng::Vec2(0, 0));      // bottom left
-    EXPECT_EQ(WindowToViewport(725, 0, 1000, 800, 1000, 800), eng::Vec2(450, 800));    // top right
-    EXPECT_EQ(WindowToViewport(500, 600, 1000, 800, 1000, 800), eng::Vec2(225, 200));
+    // 1000x800 window, no high DPI: viewport 600x800 at x = 200.
+    EXPECT_EQ(WindowToViewport(200, 800, 1000, 800, 1000, 800), eng::Vec2(0, 0));      // bottom left
+    EXPECT_EQ(WindowToViewport(800, 0, 1000, 800, 1000, 800), eng::Vec2(600, 800));    // top right
+    EXPECT_EQ(WindowToViewport(500, 600, 1000, 800, 1000, 800), eng::Vec2(300, 200));
     // In the left bar: negative x.
     EXPECT_LT(WindowToViewport(100, 400, 1000, 800, 1000, 800).x, 0);
 }
 
 TEST(WindowToViewport, HighDpiScalesWindowPointsToPixels) {
-    // 500x400 window points on a 1000x800 pixel drawable: viewport 450x800 at x = 275 px.
-    EXPECT_EQ(WindowToViewport(137.5f, 400, 500, 400, 1000, 800), eng::Vec2(0, 0));
-    EXPECT_EQ(WindowToViewport(250, 100, 500, 400, 1000, 800), eng::Vec2(225, 600));
+    // 500x400 window points on a 1000x800 pixel drawable: viewport 600x800 at x = 200 px.
+    EXPECT_EQ(WindowToViewport(100, 400, 500, 400, 1000, 800), eng::Vec2(0, 0));
+    EXPECT_EQ(WindowToViewport(250, 100, 500, 400, 1000, 800), eng::Vec2(300, 600));
 }
 
 TEST(QuantisedSize, NeverSmallerAndWithinOneStep) {

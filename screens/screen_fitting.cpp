@@ -1,0 +1,60 @@
+#include "screens/screen_fitting.h"
+
+#include "engine/debug_log.h"
+#include "engine/device.h"
+#include "engine/publishing_sdk.h"
+#include "engine/world.h"
+#include "screens/camera_size_control.h"
+
+namespace ambrel {
+
+void CanvasScalerControl::Awake() {
+    if (!CameraSizeControl::IsLongScreen(world())) return;
+    if (auto* canvas = gameObject().GetComponent<eng::Canvas>()) {
+        canvas->matchWidthOrHeight = true;
+        canvas->match = 0;
+    }
+}
+
+void BackgroundController::Awake() {
+    if (Instance && Instance != this && &Instance->world() == &world()) {
+        world().Destroy(&gameObject());
+        return;
+    }
+    Instance = this;
+    gameObject().DontDestroyOnLoad();
+    if (backgroundImage) backgroundRect = backgroundImage->GetComponent<eng::RectTransform>();
+    world().sdk().BannerStatusChanged.Add({this, "ShowBannersBackground", [this](int h) { ShowBannersBackground(h); }});
+    registered_ = true;
+    if (backgroundLastHeight > 0) ShowBannersBackground(backgroundLastHeight);
+}
+
+void BackgroundController::OnDestroy() {
+    if (registered_) world().sdk().BannerStatusChanged.Remove({this, "ShowBannersBackground", nullptr});
+    if (Instance == this) Instance = nullptr;
+}
+
+void BackgroundController::ShowBannersBackground(int adHeight) {
+    backgroundLastHeight = adHeight;
+    float h = adHeight > 0 ? static_cast<float>(adHeight + 20) : 0;
+    eng::DebugLog("BackgroundController: banner height " + std::to_string(adHeight));
+    if (backgroundRect) {
+        backgroundRect->sizeDelta.y = h;
+        backgroundRect->anchoredPosition.y = h > 0 ? h / 2 - 10 : 0;
+    }
+    if (backgroundImage) backgroundImage->SetActive(true);
+}
+
+void Galaxy_s10e::Start() {
+    rect = gameObject().GetComponent<eng::RectTransform>();
+    std::string model = world().device().DeviceModel(), name = world().device().DeviceName();
+    eng::DebugLog("DEBUG: Galaxy_s10e -> DeviceModel = " + model + ", DeviceName = " + name);
+    if ((model == "samsung SM-G970F" || name == "Galaxy S10e") && rect) rect->anchoredPosition.y -= moveDownBy;
+}
+
+void Loading::Update() {
+    float degrees = -200.0f * world().time().deltaTime;
+    gameObject().SetLocalRotation(gameObject().localRotation() * eng::Quat::AboutZ(degrees));
+}
+
+}  // namespace ambrel

@@ -1,0 +1,178 @@
+#include "screens/settings_panel.h"
+
+#include <map>
+
+#include "engine/debug_log.h"
+#include "engine/world.h"
+#include "screens/panel_manager.h"
+#include "services/publishing_service.h"
+
+namespace ambrel {
+
+namespace {
+
+PanelManager* Panels(eng::World& w) {
+    eng::GameObject* canvas = w.Find("Canvas");
+    return canvas ? canvas->GetComponent<PanelManager>() : nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ sound
+
+void SoundManager::Awake() {
+    if (eng::GameObject* keeper = world().Find("DontDestroyOnloadObject"))
+        bgMusic = keeper->GetComponent<eng::AudioSource>();
+    auto& s = world().settings();
+    soundMute = s.GetInt(SoundMuteKey, 0) == 1;
+    musicMute = s.GetInt(MusicMuteKey, 0) == 1;
+    SetVolume();
+    if (auto* ps = PublishingService::Instance) {
+        ps->AddOnMuteSound({this, "DisableSound", [this] { DisableSound(); }});
+        ps->AddOnUnmuteSound({this, "EnableSound", [this] { EnableSound(); }});
+    }
+}
+
+void SoundManager::OnDestroy() {
+    if (auto* ps = PublishingService::Instance) {
+        ps->RemoveOnMuteSound({this, "DisableSound", nullptr});
+        ps->RemoveOnUnmuteSound({this, "EnableSound", nullptr});
+    }
+}
+
+void SoundManager::SoundMute(bool muted) {
+    world().settings().SetInt(SoundMuteKey, muted ? 1 : 0);
+    soundMute = muted;
+    SetVolume();
+}
+
+void SoundManager::MusicMute(bool muted) {
+    world().settings().SetInt(MusicMuteKey, muted ? 1 : 0);
+    musicMute = muted;
+    SetVolume();
+}
+
+void SoundManager::MusicPause(bool paused) {
+    if (!bgMusic) return;
+    if (paused)
+        bgMusic->Pause();
+    else
+        bgMusic->UnPause();
+}
+
+void SoundManager::DisableSound() { world().sound().SetListenerVolume(0); }
+
+// The SDK lifting its silence must not undo the player's own switches.
+void SoundManager::EnableSound() { SetVolume(); }
+
+void SoundManager::SetVolume() {
+    world().sound().SetListenerVolume(soundMute ? 0.0f : 1.0f);
+    if (bgMusic) bgMusic->SetMute(musicMute);
+}
+
+void SoundToggle::Awake() {
+    if (eng::GameObject* canvas = world().Find("Canvas")) soundManager = canvas->GetComponent<SoundManager>();
+}
+
+void SoundToggle::Refresh() {
+    if (!soundManager) return;
+    bool muted = isMusic ? soundManager->MusicMute() : soundManager->SoundMute();
+    if (soundOnImage) soundOnImage->SetActive(!muted);
+    if (soundOffImage) soundOffImage->SetActive(muted);
+}
+
+void SoundToggle::OnValueChanged() {
+    if (!soundManager) return;
+    if (isMusic)
+        soundManager->MusicMute(!soundManager->MusicMute());
+    else
+        soundManager->SoundMute(!soundManager->SoundMute());
+    Refresh();
+}
+
+// ------------------------------------------------------------------ settings popup
+
+void SettingsPanel::Awake() {
+    if (auto* ps = PublishingService::Instance) {
+        ps->AddOnGameServicesLoginSucceeded({this, "UpdateGpgsButtonState", [this] { UpdateGpgsButtonState(); }});
+        ps->AddOnGameServicesLoginFailed({this, "UpdateGpgsButtonState", [this] { UpdateGpgsButtonState(); }});
+        ps->AddOnGameServicesLogout({this, "UpdateGpgsButtonState", [this] { UpdateGpgsButtonState(); }});
+    }
+}
+
+void SettingsPanel::OnDestroy() {
+    if (auto* ps = PublishingService::Instance) {
+        ps->RemoveOnGameServicesLoginSucceeded({this, "UpdateGpgsButtonState", nullptr});
+        ps->RemoveOnGameServicesLoginFailed({this, "UpdateGpgsButtonState", nullptr});
+        ps->RemoveOnGameServicesLogout({this, "UpdateGpgsButtonState", nullptr});
+    }
+}
+
+void SettingsPanel::OnEnable() {
+    if (restorePurchase) restorePurchase->SetActive(false);
+    if (GpgsButton) GpgsButton->gameObject().SetActive(true);
+}
+
+void SettingsPanel::Update() {
+    // Back closes the settings whatever lies above it.
+    if (!world().input().backDown) return;
+    if (PanelManager* pm = Panels(world())) pm->StartClosePanel(&gameObject());
+}
+
+void SettingsPanel::OnClickGPGSButton() {
+    if (world().device().InternetReachable()) return;
+    if (PanelManager* pm = Panels(world())) pm->ShowWarningPanel(WarningTypes::NoInternet);
+}
+
+void SettingsPanel::OnClickMoreAppsButton() {
+    static const std::function<void()> onContinue = [] {};
+    world().sdk().ShowPromotionStand("moreApps", onContinue);
+}
+
+void SettingsPanel::OnClickTOUButton() { OpenPage(kTermsOfUsePath); }
+void SettingsPanel::OnClickPPButton() { OpenPage(kPrivacyPolicyPath); }
+
+void SettingsPanel::OpenPage(const char* path) {
+    std::string url = std::string(kLegalHost) + "/" + path;
+    if (!world().device().OpenUrl(url)) eng::DebugLog("could not open " + url);
+}
+
+void SettingsDialog::Awake() {
+    UpdateView();
+    world().sdk().Setup();
+}
+
+bool SettingsDialog::ShouldShowPrivacyPolicyOption() {
+    int state = world().sdk().ConsentState();
+    return state == 1 || state == 2;
+}
+
+void SettingsDialog::UpdateView() {
+    bool answered = ShouldShowPrivacyPolicyOption();
+    if (mTermsOfUse) mTermsOfUse->SetActive(!answered);
+    if (mPrivacyPolicy) mPrivacyPolicy->SetActive(!answered);
+    if (mPrivacySettings) mPrivacySettings->SetActive(answered);
+}
+
+void SettingsDialog::OnPrivacySettingsButtonClicked() { world().sdk().ShowPrivacySettings(nullptr); }
+
+// ------------------------------------------------------------------ reduce motion
+
+bool ReduceMotion::On(eng::World& world) {
+    static std::map<const eng::World*, eng::Ref<ReduceMotion>> found;
+    auto& slot = found[&world];
+    if (!slot) {
+        eng::GameObject* canvas = world.Find("Canvas");
+        slot = canvas ? canvas->GetComponent<ReduceMotion>() : nullptr;
+    }
+    return slot && slot->on;
+}
+
+void ReduceMotion::Awake() { on = world().settings().GetInt(Key, 0) == 1; }
+
+void ReduceMotion::Set(bool reduce) {
+    on = reduce;
+    world().settings().SetInt(Key, reduce ? 1 : 0);
+}
+
+}  // namespace ambrel

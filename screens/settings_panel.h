@@ -1,0 +1,113 @@
+// Sound and music switches, the settings popup and its privacy dialog, and our own
+// reduce-motion switch.
+#pragma once
+
+#include <string>
+
+#include "engine/object.h"
+#include "engine/sound.h"
+#include "engine/ui.h"
+
+namespace ambrel {
+
+// Where the two legal pages live; only their paths are fixed. A build may point it
+// elsewhere with -DAMBREL_LEGAL_HOST="https://...".
+#ifndef AMBREL_LEGAL_HOST
+#define AMBREL_LEGAL_HOST "https://ambrel.example.com"
+#endif
+constexpr const char* kLegalHost = AMBREL_LEGAL_HOST;
+constexpr const char* kTermsOfUsePath = "terms_of_use_none_multiview.html";
+constexpr const char* kPrivacyPolicyPath = "privacy_policy_none_multiview.html";
+
+class SoundManager : public eng::Component {
+public:
+    static constexpr const char* SoundMuteKey = "SoundMute";
+    static constexpr const char* MusicMuteKey = "MusicMute";
+
+    eng::AudioSource* bgMusic = nullptr;  // found at creation on "DontDestroyOnloadObject"
+    eng::Toggle* toggle = nullptr;        // set in the scene; not read
+    bool soundMute = false;
+    bool musicMute = false;
+
+    bool SoundMute() const { return soundMute; }
+    void SoundMute(bool muted);
+    bool MusicMute() const { return musicMute; }
+    void MusicMute(bool muted);
+    void MusicPause(bool paused);
+    void DisableSound();
+    void EnableSound();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void SetVolume();
+};
+
+class SoundToggle : public eng::Component {
+public:
+    eng::GameObject* soundOnImage = nullptr;   // set in the scene
+    eng::GameObject* soundOffImage = nullptr;  // set in the scene
+    bool isMusic = false;                      // set in the scene
+    SoundManager* soundManager = nullptr;      // found at creation on "Canvas"
+
+    void OnValueChanged();
+    void Awake() override;
+    void Start() override { Refresh(); }
+
+private:
+    void Refresh();
+};
+
+class SettingsPanel : public eng::Component {
+public:
+    eng::GameObject* restorePurchase = nullptr;  // set in the scene
+    eng::Image* GpgsButton = nullptr;            // set in the scene
+
+    void OnClickGPGSButton();
+    void OnClickMoreAppsButton();
+    void OnClickTOUButton();
+    void OnClickPPButton();
+
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void UpdateGpgsButtonState() {}
+    void OpenPage(const char* path);
+};
+
+class SettingsDialog : public eng::Component {
+public:
+    eng::GameObject* mTermsOfUse = nullptr;      // set in the scene; may be missing
+    eng::GameObject* mPrivacyPolicy = nullptr;
+    eng::GameObject* mPrivacySettings = nullptr;
+
+    void OnPrivacySettingsButtonClicked();
+    bool ShouldShowPrivacyPolicyOption();
+    void OnKalpReady() { UpdateView(); }
+
+    void Awake() override;
+    void OnEnable() override { UpdateView(); }
+
+private:
+    void UpdateView();
+};
+
+// Reduce motion: decorative shakes, bounces, pulses and swells are shortened or left
+// out; no game timing, rule or wait depends on it.
+// It sits on "Canvas" and reads its switch once per scene load, since animations ask
+// every frame.
+class ReduceMotion : public eng::Component {
+public:
+    static constexpr const char* Key = "ReduceMotion";
+    bool on = false;
+    // False where no scene has the switch.
+    static bool On(eng::World& world);
+    void Set(bool reduce);
+    void Awake() override;
+};
+
+}  // namespace ambrel
