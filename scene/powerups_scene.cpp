@@ -289,10 +289,6 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     auto* openButton = MakeButton(open);
     Icon(Ui(w, "Video", open, {0, 0.5f}, {90, 0}, {90, 90}), "video", kWhite);
     Label(Ui(w, "Text", open, {0.5f, 0.5f}, {40, 0}, {300, 100}), "OPEN", 64, kWhite);
-    GameObject* close = Ui(w, "CloseButton", offer, {0.5f, 0.5f}, {370, 440}, {110, 110});
-    Panel(close, skin.cell, 55);
-    auto* closeButton = MakeButton(close);
-    Icon(Ui(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
 
     // The prize: the opened box, the card and Get.
     GameObject* prize = page("PrizePanel", "YOU WON!");
@@ -318,6 +314,11 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     GameObject* cardCoin = makePrize("CardCoin", "coin");
     GameObject* cardUndo = makePrize("CardUndo", "undo");
     auto* flight = card->AddComponent<PrizeCardController>();
+    // One close for both pages: a prize already won stays won when the popup closes.
+    GameObject* close = Ui(w, "CloseButton", popup, {0.5f, 0.5f}, {370, 440}, {110, 110});
+    Panel(close, skin.cell, 55);
+    auto* closeButton = MakeButton(close);
+    Icon(Ui(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
     GameObject* get = Ui(w, "GetButton", prize, {0.5f, 0.5f}, {0, -400}, {400, 130});
     Panel(get, skin.accent, 65);
     auto* getButton = MakeButton(get);
