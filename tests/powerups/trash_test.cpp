@@ -70,8 +70,11 @@ TEST_F(Replace, TheNewGroupCompletesThePairOrDoublesTheNeighbour) {
         ASSERT_TRUE(h.ClickButton("ReplaceButton"));
         Replaced();
         auto numbers = GroupNumbers();
-        for (size_t i = 0; i < c.tiles.size(); ++i)
-            if (c.tiles[i] > 0) EXPECT_EQ(numbers[i], c.tiles[i]) << "tile " << i;
+        for (size_t i = 0; i < c.tiles.size(); ++i) {
+            if (c.tiles[i] > 0) {
+                EXPECT_EQ(numbers[i], c.tiles[i]) << "tile " << i;
+            }
+        }
         EXPECT_TRUE(Near3(grid().nextHexGroup->position(), grid().rotator->position()));
     }
 }
