@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"an empty column with nothing around row 15", {{6, 1, 2}}, 0, 15, -1},
         // The lowest tile of the column itself, above P, is one of the neighbours.
         MatchCase{"the tile above the landing cell pairs too", {{4, 9, 4}, {3, 6, 4}, {5, 8, 1}}, 4, 7, 4}),
-    [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<MatchCase>& param) { return "Case" + std::to_string(param.index); });
 
 class Replace : public PowerUpTest {
 protected:
