@@ -263,6 +263,15 @@ void Autoplay::Drive(eng::World& w) {
             if (group->OrderedChildren().empty() || group->Action() != HexGroup::Actions::None) return;
             for (auto* t : group->hexs->children())
                 if (t->GetComponent<Hex>()->HexNumber() < 1) return;
+            // The tutorial hands over a group whose control is off until it is tapped, as
+            // its thumb shows; tap until it turns, then plan on the turned group.
+            if (auto* control = groupObj->GetComponent<HexGroupControl>(); control && !control->enabled()) {
+                turnsLeft_ = 1;
+                tapFrame_ = 0;
+                tutorialTap_ = true;
+                phase_ = Phase::Tap;
+                return;
+            }
             Plan(w, *grid, *group);
             return;
         }
@@ -281,6 +290,11 @@ void Autoplay::Drive(eng::World& w) {
         }
         case Phase::WaitTurn:
             if (group->Action() != HexGroup::Actions::None) return;
+            if (tutorialTap_) {
+                tutorialTap_ = false;
+                phase_ = Phase::WaitReady;  // plan on the turned group
+                return;
+            }
             phase_ = turnsLeft_ > 0 ? Phase::Tap : Phase::Drag;
             return;
         case Phase::Drag: {

@@ -63,6 +63,7 @@ private:
     std::vector<Placement> options_;
     size_t option_ = 0;
     int turnsLeft_ = 0;
+    bool tutorialTap_ = false;  // tapping a tutorial group that waits for its tap
     int tapFrame_ = 0;
     std::vector<eng::Vec2> path_;
     size_t pathStep_ = 0;

@@ -36,13 +36,15 @@ int DaysInMonth(int y, int m) {
     return m == 2 && leap ? 29 : kDays[m - 1];
 }
 
+// A width-1 token ("M") is written without a leading zero and read as one or two digits.
 struct Token {
     const char* pat;
     int width;
     int DateTime::*field;
 };
-const Token kTokens[] = {{"yyyy", 4, &DateTime::year}, {"MM", 2, &DateTime::month}, {"dd", 2, &DateTime::day},
-                         {"HH", 2, &DateTime::hour},   {"mm", 2, &DateTime::minute}, {"ss", 2, &DateTime::second}};
+const Token kTokens[] = {{"yyyy", 4, &DateTime::year}, {"MM", 2, &DateTime::month}, {"M", 1, &DateTime::month},
+                         {"dd", 2, &DateTime::day},    {"HH", 2, &DateTime::hour},  {"mm", 2, &DateTime::minute},
+                         {"ss", 2, &DateTime::second}};
 
 const Token* TokenAt(const std::string& p, size_t i) {
     for (const auto& t : kTokens)
@@ -87,15 +89,17 @@ std::optional<DateTime> Dates::Parse(const std::string& text, const std::string&
     size_t j = 0;
     for (size_t i = 0; i < pattern.size();) {
         if (const Token* t = TokenAt(pattern, i)) {
-            if (j + t->width > text.size()) return std::nullopt;
+            int width = t->width;
+            if (width == 1 && j + 1 < text.size() && text[j + 1] >= '0' && text[j + 1] <= '9') width = 2;
+            if (j + width > text.size()) return std::nullopt;
             int v = 0;
-            for (int k = 0; k < t->width; ++k) {
+            for (int k = 0; k < width; ++k) {
                 char c = text[j + k];
                 if (c < '0' || c > '9') return std::nullopt;
                 v = v * 10 + (c - '0');
             }
             d.*(t->field) = v;
-            j += t->width;
+            j += width;
             i += std::char_traits<char>::length(t->pat);
         } else {
             if (j >= text.size() || text[j] != pattern[i]) return std::nullopt;

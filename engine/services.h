@@ -65,7 +65,8 @@ private:
 };
 
 // Local and UTC dates with fixed-pattern formatting and exact parsing.
-// Pattern letters: yyyy MM dd HH mm ss; every other character is literal.
+// Pattern letters: yyyy MM M dd HH mm ss (M: month without a leading zero); every other
+// character is literal. No locale is involved, so a text reads back on any device.
 class Dates {
 public:
     explicit Dates(const Clock* clock) : clock_(clock) {}

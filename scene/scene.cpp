@@ -23,6 +23,7 @@
 #include "scene/powerups_scene.h"
 #include "scene/skins_scene.h"
 #include "screens/skins.h"
+#include "scene/tutorial_scene.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
 #include "session/game_manager.h"
@@ -283,6 +284,9 @@ void BuildScene(eng::World& w) {
     AddText(overText, "Game Over", 130, TextTypes::GameplayText);
     over->SetActive(false);
     gm->gameOverPanel = over;
+
+    // The tutorial's thumb, over the HUD, placed by the launch pad.
+    BuildTutorialOverlay(w, hud, pad, skin);
 
     // ---- board and connectors
     GameObject* connObj = w.CreateObject("ConnectionManager");

@@ -20,9 +20,11 @@ xdotool mousemove --window "$WID" 268 849 mousedown 1
 for y in 820 780 700 600 500 400 300 200; do xdotool mousemove --window "$WID" 270 $y; sleep 0.03; done
 sleep 0.2
 xdotool mouseup 1
-# Then the keyboard: focus the window, move one column right twice and launch.
+# Then the keyboard: focus the window, turn the group (the tutorial's second tip waits for
+# that tap), move one column right twice and launch.
 sleep 1.5
 xdotool windowfocus "$WID" 2>/dev/null
+xdotool key space; sleep 0.4
 xdotool key Right; sleep 0.4; xdotool key Right; sleep 0.4; xdotool key Return
 wait $PID; rc=$?
 fail=0

@@ -38,6 +38,16 @@ TEST(Dates, FormatAndExactParseWithFixedPatterns) {
     EXPECT_TRUE(eng::Dates::Parse("2024-02-29 00:00:00", pat).has_value());
 }
 
+TEST(Dates, AMonthWithoutLeadingZero) {
+    const std::string pat = "M/dd/yyyy";
+    EXPECT_EQ(eng::Dates::Format({2024, 3, 7}, pat), "3/07/2024");
+    EXPECT_EQ(eng::Dates::Format({2024, 12, 31}, pat), "12/31/2024");
+    EXPECT_EQ(eng::Dates::Parse("3/07/2024", pat), (eng::DateTime{2024, 3, 7}));
+    EXPECT_EQ(eng::Dates::Parse("12/31/2024", pat), (eng::DateTime{2024, 12, 31}));
+    for (const char* bad : {"3/7/2024", "03-07-2024", "13/01/2024", "/07/2024", "3/07/24", "123/07/2024"})
+        EXPECT_FALSE(eng::Dates::Parse(bad, pat).has_value()) << bad;
+}
+
 TEST(Dates, ArithmeticAndASettableClock) {
     eng::FakeClock clock;
     clock.now = 1767225600;  // 2026-01-01 00:00:00 UTC

@@ -9,7 +9,6 @@
 namespace ambrel::test {
 
 Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk) {
-    TipController::completedForTests = true;
     eng::WorldServices s;
     s.settings = &settings;
     s.sound = &sound;
@@ -21,6 +20,8 @@ Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk) {
     world = std::make_unique<eng::World>(s);
     world->SetScreenSize(1080, 1920);
     world->SetSceneBuilder(BuildScene);
+    // Tests play past the tutorial unless they load the scene themselves.
+    settings.SetInt(TipController::KeyTipStatus, 3);
     if (loadScene) {
         world->LoadScene();
         Step();  // first run: the first group is offered

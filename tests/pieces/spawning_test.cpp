@@ -44,7 +44,7 @@ protected:
     const eng::Template& star = *g.hexGroupPrefabs[1];
 
     void SetUp() override { ASSERT_TRUE(h.WaitForGroup()); }
-    void TearDown() override { TipController::completedForTests = true; }
+    void TutorialDone(bool done) { h.world->settings().SetInt(TipController::KeyTipStatus, done ? 3 : 2); }
 
     static constexpr Harness::Refreshed kAll{true, true, true, true};
 };
@@ -153,7 +153,7 @@ TEST_F(Spawning, ABoardWithOnlyTheLowestCellsFreeEndsTheGame) {
 TEST_F(Spawning, ANewGroupWaitsOnThePadAndDrawsFromTheList) {
     h.MarkPowerUps();
     g.Spawnable(true);
-    TipController::completedForTests = false;
+    TutorialDone(false);
     g.Spawn(nullptr);
     eng::GameObject* copy = g.nextHexGroup.get();
     EXPECT_FALSE(g.Spawnable());
@@ -213,7 +213,7 @@ TEST_F(Spawning, TheNumberListGrowsWithTheTutorialTheScoreAndTheBoard) {
         {true, 1000, Harness::Board({"9.B...."}), {1, 2, 3, 4, 5, 6, 7, 9, 10}},
     };
     for (const Case& c : cases) {
-        TipController::completedForTests = c.tutorialDone;
+        TutorialDone(c.tutorialDone);
         h.score().Score(c.score);
         h.SetBoard(c.board);
         g.RefreshAvailableHexNumbers();
@@ -222,7 +222,7 @@ TEST_F(Spawning, TheNumberListGrowsWithTheTutorialTheScoreAndTheBoard) {
 }
 
 TEST_F(Spawning, ANumberIsAddedOnceAtTheEnd) {
-    TipController::completedForTests = false;
+    TutorialDone(false);
     h.SetBoard(Harness::EmptyBoard());
     g.RefreshAvailableHexNumbers();
     g.AddAvailableHexNumber(6);

@@ -1,0 +1,18 @@
+// The tutorial overlay: a thumb that shows the drag and the tap, built into the scene.
+#pragma once
+
+namespace eng {
+class World;
+class GameObject;
+}  // namespace eng
+
+namespace ambrel {
+
+struct SkinData;
+
+// Builds the overlay under parent; follow is the scene object the overlay is placed by
+// (the launch pad, where the taught groups wait).
+eng::GameObject* BuildTutorialOverlay(eng::World& w, eng::GameObject* parent, eng::GameObject* follow,
+                                      const SkinData& skin);
+
+}  // namespace ambrel
