@@ -45,7 +45,7 @@ void ShowUsable(eng::GameObject& control, bool usable) {
     if (auto* cg = control.GetComponent<eng::CanvasGroup>()) cg->alpha = usable ? 1.0f : DisabledAlpha;
 }
 
-bool IsTip2Completed(eng::World& w) { return TipController::IsTipCompleted(w); }
+bool IsTip2Completed(eng::World& w) { return TipController::IsTip2Completed(w); }
 
 bool HasInternet(eng::World& w) { return w.device().InternetReachable(); }
 

@@ -7,13 +7,13 @@
 #include "pieces/connection_manager.h"
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
+#include "services/analytics_events.h"
 
 namespace ambrel {
 
 namespace {
 // Until the session object and the publishing facade are in.
 void SetMissionTutorial(eng::World&, bool) {}
-void ReportTutorialStep(eng::World&, const std::string&, int, const std::string&) {}
 }  // namespace
 
 void TipController::ResetTip(eng::World& w) {
@@ -201,6 +201,6 @@ eng::Routine TipController::IsSuccesTip1() {
     Tip2();
 }
 
-void TipController::Report(const std::string& step, int stepId) { ReportTutorialStep(world(), step, stepId, tutorialType); }
+void TipController::Report(const std::string& step, int stepId) { analytics::Tutorial(step, stepId, tutorialType); }
 
 }  // namespace ambrel

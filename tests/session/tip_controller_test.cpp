@@ -33,6 +33,18 @@ eng::GameObject* Thumb(Harness& h) { return h.world->Find("TipOverlay")->FindChi
 std::string AnimState(Harness& h) { return h.world->Find("TipOverlay")->GetComponent<eng::Animator>()->state(); }
 bool ControlOn(HexGroup* g) { return g->gameObject().GetComponent<HexGroupControl>()->enabled(); }
 
+// The "tutorial" events sent so far, as "step/id/type", after checking their keys.
+std::vector<std::string> TutorialEvents(Harness& h) {
+    std::vector<std::string> out;
+    for (const auto& e : h.fakeSdk.events) {
+        if (e.name != "tutorial") continue;
+        EXPECT_EQ(e.params->Keys(), (std::vector<std::string>{"step", "tutorialStepiD", "tutorialType", "skinName"}));
+        out.push_back(e.params->Find("step")->AsText() + "/" + std::to_string(e.params->Find("tutorialStepiD")->AsInt()) +
+                      "/" + e.params->Find("tutorialType")->AsText());
+    }
+    return out;
+}
+
 TEST(Tutorial, EachStoredProgressStartsWhereItShould) {
     struct Case {
         int stored;
@@ -90,6 +102,7 @@ TEST(Tutorial, TheDragHintGivesWayBeyondFourTenths) {
     EXPECT_TRUE(Thumb(*h)->activeSelf());
     EXPECT_EQ(AnimState(*h), "TipThumb");
     EXPECT_EQ(h->GetInt(TipController::KeyTipStatus), 0);
+    EXPECT_EQ(TutorialEvents(*h), (std::vector<std::string>{"01started/1/INTRO", "01started/1/INTRO"}));
 }
 
 // Launches the tip-1 group and records the time scale of every frame until tip 2 shows.
@@ -152,6 +165,8 @@ TEST(Tutorial, OnlyATapWithinEightTenthsTurnsTheSecondGroupOnce) {
     // From now on the group is the player's: a drag launches it.
     h->DragAndRelease({3 * HexGridManager::xStep, 5.0f});
     EXPECT_TRUE(h->grid().Spawnable());
+    EXPECT_EQ(TutorialEvents(*h), (std::vector<std::string>{"01started/1/INTRO", "02completed/1/INTRO",
+                                                            "01started/2/INTRO", "02completed/2/INTRO"}));
 }
 
 // One merge of three 1s at the top of column 0, and the chain run out.
