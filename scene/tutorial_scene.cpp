@@ -108,7 +108,7 @@ void TapFrame(GameObject& overlay, float t) {
 
 }  // namespace
 
-GameObject* BuildTutorialOverlay(eng::World& w, GameObject* parent, GameObject* follow, const SkinData& skin) {
+GameObject* BuildTutorialOverlay(eng::World& w, GameObject* parent, GameObject* follow, const Palette& skin) {
     GameObject* overlay = Ui(w, "TipOverlay", parent, {0, 0}, {0, 0});
     auto* tip = overlay->AddComponent<TipController>();
     // The controller places the overlay kOverlayLift above the followed point, so its

@@ -8,11 +8,11 @@ class GameObject;
 
 namespace ambrel {
 
-struct SkinData;
+struct Palette;
 
 // Builds the overlay under parent; follow is the scene object the overlay is placed by
 // (the launch pad, where the taught groups wait).
 eng::GameObject* BuildTutorialOverlay(eng::World& w, eng::GameObject* parent, eng::GameObject* follow,
-                                      const SkinData& skin);
+                                      const Palette& skin);
 
 }  // namespace ambrel
