@@ -38,7 +38,6 @@ protected:
         ASSERT_TRUE(h.WaitForGroup());
     }
     void TearDown() override {
-        TipController::completedForTests = true;
         HammerController::HammerForRV = true;
         TrashController::TrashForRV = true;
     }

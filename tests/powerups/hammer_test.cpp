@@ -125,11 +125,11 @@ TEST_F(Hammer, WithoutInternetTheVideoIsNotOffered) {
 TEST_F(Hammer, IsNotUsableOnAnEmptyBoardOrBeforeTheTutorialIsDone) {
     EXPECT_TRUE(button("HammerButton").interactable);
     EXPECT_FLOAT_EQ(opacity("HammerButton"), 1);
-    TipController::completedForTests = false;
+    h.world->settings().SetInt(TipController::KeyTipStatus, 1);  // before tip 2
     hammer().Refresh();
     EXPECT_FALSE(button("HammerButton").interactable);
     EXPECT_FLOAT_EQ(opacity("HammerButton"), 0.5f);
-    TipController::completedForTests = true;
+    h.world->settings().SetInt(TipController::KeyTipStatus, 3);
     h.SetBoard(Harness::EmptyBoard());
     hammer().Refresh();
     EXPECT_FALSE(button("HammerButton").interactable);

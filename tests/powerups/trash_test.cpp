@@ -179,7 +179,7 @@ TEST_F(Replace, OtherPowerUpsWaitForADiscardStartedByAVideo) {
 TEST_F(Replace, IsUsableOnAnEmptyBoardButNotBeforeTheTutorialIsDone) {
     trash().Refresh();
     EXPECT_TRUE(button("ReplaceButton").interactable);
-    TipController::completedForTests = false;
+    h.world->settings().SetInt(TipController::KeyTipStatus, 1);  // before tip 2
     trash().Refresh();
     EXPECT_FALSE(button("ReplaceButton").interactable);
     EXPECT_FLOAT_EQ(opacity("ReplaceButton"), 0.5f);

@@ -160,7 +160,7 @@ TEST_F(Undo, IsDisabledOnAnEmptyBoardOrBeforeTheTutorialWhateverTheStock) {
     EXPECT_FLOAT_EQ(opacity("UndoButton"), 0.5f);
     EXPECT_EQ(undo().number->text, "3");
     h.SetBoard(Harness::Board({"1......"}));
-    TipController::completedForTests = false;
+    h.world->settings().SetInt(TipController::KeyTipStatus, 1);  // before tip 2
     undo().Refresh();
     EXPECT_FALSE(button("UndoButton").interactable);
     EXPECT_FLOAT_EQ(opacity("UndoButton"), 0.5f);
