@@ -14,12 +14,12 @@
 namespace plat::sdl {
 namespace {
 
-// Rasterised text and icons are budgeted in screens: a screen of text holds every label
-// on it many times over plus a grow animation's steps, and memory follows the screen
-// (8 MB of text at 1080x1920) instead of the length of the session.
+// Rasterised text and icons are budgeted in screens: half a screen of text pixels holds
+// every label on it several times over plus a grow animation's steps, and memory follows
+// the screen (4 MB of text at 1080x1920) instead of the length of the session.
 constexpr size_t kMaxTexts = 256;
 constexpr size_t kMaxIcons = 128;
-constexpr double kTextScreens = 1.0;
+constexpr double kTextScreens = 0.5;
 constexpr double kIconScreens = 0.25;
 constexpr size_t kMinBudgetPixels = 256u << 10;  // tiny windows still hold a screen's labels
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# CPU a still game window uses, in % of one core: starts the game, waits for the first
+# frames, then reads the process's scheduler time over a while of nobody touching it.
+#   bench/sdl/idle.sh [path/to/ambrel] [WxH] [seconds]
+# Starts its own Xvfb when there is no DISPLAY.
+set -u
+BIN=${1:-build/release/app/ambrel}
+SIZE=${2:-1080x1920}
+SECS=${3:-10}
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x2048x24" bash "$0" "$BIN" "$SIZE" "$SECS"
+fi
+[ -x "$BIN" ] || { echo "idle.sh: $BIN is not an executable (build the ambrel target)" >&2; exit 2; }
+T=$(mktemp -d)
+"$BIN" --window "$SIZE" --mute --data-dir "$T/d" >/dev/null 2>"$T/err" &
+P=$!
+trap 'kill $P 2>/dev/null; wait $P 2>/dev/null; rm -rf "$T"' EXIT
+sleep 3
+kill -0 $P 2>/dev/null || { echo "idle.sh: the game ended early:" >&2; cat "$T/err" >&2; exit 1; }
+# Nanoseconds on the CPU, summed over every thread of the process.
+cpu() { local s=0; for t in /proc/$P/task/*/schedstat; do read -r ns _ <"$t" && s=$((s + ns)); done; echo $s; }
+a=$(cpu)
+sleep "$SECS"
+b=$(cpu)
+awk -v a="$a" -v b="$b" -v t="$SECS" -v s="$SIZE" 'BEGIN { printf "still window %s: %.2f %% of one core over %d s\n", s, (b - a) / 1e7 / t, t }'
