@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "board/hex_grid_manager.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 
@@ -20,6 +21,13 @@ void KeyboardPlay::MoveTo(eng::Vec2 to, int frames) {
 
 void KeyboardPlay::Drive(eng::World& w) {
     auto& in = w.input();
+    // Tab walks the buttons; with one focused, Enter and Space press it instead of
+    // turning or launching the group.
+    if (in.KeyDown(eng::Key::Tab)) w.ui().MoveFocus(in.shiftHeld ? -1 : 1);
+    if ((in.KeyDown(eng::Key::Enter) || in.KeyDown(eng::Key::Space)) && w.ui().PressFocused()) {
+        in.ClearKey(eng::Key::Enter);
+        in.ClearKey(eng::Key::Space);
+    }
     eng::GameObject* gridObj = w.Find("HexGridManager");
     HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
     eng::GameObject* groupObj = grid ? grid->nextHexGroup.get() : nullptr;

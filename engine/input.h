@@ -7,7 +7,7 @@
 
 namespace eng {
 
-enum class Key { Left, Right, Up, Down, Space, R, Enter, Escape, F11, Count };
+enum class Key { Left, Right, Up, Down, Space, R, Enter, Escape, F11, Tab, Count };
 
 struct InputState {
     bool pointerDown = false;  // went down this frame
@@ -16,8 +16,10 @@ struct InputState {
     Vec2 pointer;              // viewport pixels, origin bottom left
     bool backDown = false;     // Escape / Android back went down this frame
     std::array<bool, static_cast<int>(Key::Count)> keyDown{};  // went down this frame
+    bool shiftHeld = false;    // with the key that went down
 
     bool KeyDown(Key k) const { return keyDown[static_cast<int>(k)]; }
+    void ClearKey(Key k) { keyDown[static_cast<int>(k)] = false; }
     // Clears the edge flags; called by the platform before it reads a frame's events.
     void BeginFrame() {
         pointerDown = pointerUp = backDown = false;

@@ -160,8 +160,63 @@ Button* UiSystem::ButtonAt(Vec2 p) {
     return nullptr;
 }
 
+std::vector<Button*> UiSystem::Reachable() {
+    Layout();
+    std::vector<Button*> out;
+    for (size_t i = 0; i < hits_.size(); ++i) {
+        Button* b = hits_[i].obj->GetComponentInParent<Button>();
+        if (!b || !b->interactable || !hitInteractable_[i]) continue;
+        // Something above it would take the click.
+        if (ButtonAt(hits_[i].rect.Center()) != b) continue;
+        if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
+    }
+    // Reading order: rows from the top, then left to right. Rows are a tenth of a button
+    // apart, so a row of slightly uneven buttons reads as one.
+    auto key = [this](Button* b) {
+        Rect r = RectOf(b->gameObject());
+        return std::pair<float, float>{-std::round(r.Center().y / 40.0f), r.Center().x};
+    };
+    std::stable_sort(out.begin(), out.end(), [&](Button* a, Button* b) { return key(a) < key(b); });
+    return out;
+}
+
+void UiSystem::MoveFocus(int step) {
+    std::vector<Button*> all = Reachable();
+    if (all.empty()) {
+        focused_.reset();
+        return;
+    }
+    Button* current = focused_ ? focused_->GetComponent<Button>() : nullptr;
+    auto it = std::find(all.begin(), all.end(), current);
+    int n = static_cast<int>(all.size());
+    int i = it == all.end() ? (step > 0 ? 0 : n - 1) : ((static_cast<int>(it - all.begin()) + step) % n + n) % n;
+    focused_ = ObjRef(&all[static_cast<size_t>(i)]->gameObject());
+}
+
+Button* UiSystem::Focused() {
+    if (!focused_) return nullptr;
+    Button* b = focused_->GetComponent<Button>();
+    std::vector<Button*> all = Reachable();
+    if (std::find(all.begin(), all.end(), b) == all.end()) {
+        focused_.reset();
+        return nullptr;
+    }
+    return b;
+}
+
+bool UiSystem::PressFocused() {
+    if (!Focused()) return false;
+    pressFocused_ = true;
+    return true;
+}
+
 void UiSystem::ProcessInput() {
     const InputState& in = world_.input();
+    if (pressFocused_) {
+        pressFocused_ = false;
+        if (Button* b = Focused()) b->Click();
+    }
+    if (in.pointerDown) focused_.reset();
     if (!in.pointerDown && !in.pointerUp) return;
     Layout();
     auto toggleAt = [&](Vec2 p) -> Toggle* {
@@ -282,6 +337,29 @@ void UiSystem::Draw(DrawList& list) {
         for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
             if ((*it)->activeSelf()) stack.push_back({*it, xf, alpha});
     }
+    DrawFocus(list);
+}
+
+void UiSystem::DrawFocus(DrawList& list) {
+    Button* b = Focused();
+    if (!b) return;
+    Rect r = RectOf(b->gameObject());
+    float H = static_cast<float>(world_.camera().screenHeight);
+    // A light ring inside a dark one, so it shows on both skins and on any button.
+    auto ring = [&](float grow, float width, Color c) {
+        float x0 = r.x - grow, x1 = r.x + r.w + grow;
+        float y0 = H - (r.y + r.h) - grow, y1 = H - r.y + grow;
+        auto bar = [&](float ax, float ay, float bx, float by) {
+            FillConvex(list, {{ax, ay}, {bx, ay}, {bx, by}, {ax, by}}, c, 0.5f);
+        };
+        bar(x0, y0, x1, y0 + width);
+        bar(x0, y1 - width, x1, y1);
+        bar(x0, y0 + width, x0 + width, y1 - width);
+        bar(x1 - width, y0 + width, x1, y1 - width);
+    };
+    float unit = std::max(2.0f, 5 * scale_);
+    ring(unit * 2.2f, unit * 1.4f, Color(0.05f, 0.05f, 0.08f, 0.9f));
+    ring(unit * 1.2f, unit, Color(1.0f, 0.85f, 0.3f, 1));
 }
 
 }  // namespace eng

@@ -136,6 +136,14 @@ public:
     Rect RectOf(const GameObject& o) const;
     // The button under a screen point, if any, honouring what blocks the pointer.
     Button* ButtonAt(Vec2 screen);
+
+    // Keyboard focus, over the buttons a click could reach now (so the topmost popup's
+    // alone), in reading order. A pointer press clears it.
+    void MoveFocus(int step);  // +1 the next button, -1 the one before
+    Button* Focused();         // null when none, or when the focused one is out of reach
+    // Clicks the focused button in this frame's input pass; false when none is focused.
+    bool PressFocused();
+    void ClearFocus() { focused_.reset(); }
     float scaleFactor() const { return scale_; }
 
 private:
@@ -146,6 +154,8 @@ private:
     void LayoutObject(GameObject* o, const Rect& parentRect);
     void DrawObject(GameObject* o, DrawList& list, float alpha);
     void CollectHits(GameObject* o, bool blocks, bool interactable);
+    std::vector<Button*> Reachable();
+    void DrawFocus(DrawList& list);
     Canvas* FindCanvas() const;
 
     World& world_;
@@ -154,6 +164,8 @@ private:
     std::vector<bool> hitInteractable_;
     ObjRef pressedButton_;
     ObjRef pressedToggle_;
+    ObjRef focused_;
+    bool pressFocused_ = false;
 };
 
 }  // namespace eng

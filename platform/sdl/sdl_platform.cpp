@@ -274,12 +274,14 @@ void SdlPlatform::PollEvents(eng::InputState& input, AppEvents& events) {
                 break;
             case SDL_KEYDOWN: {
                 if (e.key.repeat) break;
+                input.shiftHeld = (e.key.keysym.mod & KMOD_SHIFT) != 0;
                 switch (e.key.keysym.sym) {
                     case SDLK_LEFT: key(eng::Key::Left); break;
                     case SDLK_RIGHT: key(eng::Key::Right); break;
                     case SDLK_UP: key(eng::Key::Up); break;
                     case SDLK_DOWN: key(eng::Key::Down); break;
                     case SDLK_SPACE: key(eng::Key::Space); break;
+                    case SDLK_TAB: key(eng::Key::Tab); break;
                     case SDLK_r: key(eng::Key::R); break;
                     case SDLK_RETURN:
                     case SDLK_KP_ENTER: key(eng::Key::Enter); break;

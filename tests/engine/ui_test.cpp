@@ -102,3 +102,49 @@ TEST_F(UiFixture, CanvasGroupAlphaAndScaleReachTheDrawList) {
 }
 
 }  // namespace
+
+// Keyboard focus walks the buttons a click could reach, in reading order, and presses
+// the focused one in the next input pass.
+TEST_F(UiFixture, FocusWalksReachableButtonsInReadingOrder) {
+    int top = 0, left = 0, right = 0, popupClicks = 0;
+    MakeButton("Left", {-250, 0}, &left);
+    MakeButton("Right", {250, 0}, &right);
+    MakeButton("Top", {0, 400}, &top);
+    auto& ui = world.ui();
+    auto focusedName = [&] { return ui.Focused() ? ui.Focused()->gameObject().name() : std::string("none"); };
+    EXPECT_EQ(focusedName(), "none");
+    ui.MoveFocus(1);
+    EXPECT_EQ(focusedName(), "Top");
+    ui.MoveFocus(1);
+    EXPECT_EQ(focusedName(), "Left");
+    ui.MoveFocus(1);
+    EXPECT_EQ(focusedName(), "Right");
+    ui.MoveFocus(1);
+    EXPECT_EQ(focusedName(), "Top");  // wraps
+    ui.MoveFocus(-1);
+    EXPECT_EQ(focusedName(), "Right");
+    EXPECT_TRUE(ui.PressFocused());
+    EXPECT_EQ(right, 0);  // pressed in the frame's input pass, not at once
+    world.Frame(1.0 / 60);
+    EXPECT_EQ(right, 1);
+
+    // A popup that blocks the screen: only its own button can be focused.
+    auto* popup = world.CreateObject("Popup", canvas);
+    popup->AddComponent<eng::RectTransform>()->Stretch();
+    popup->AddComponent<eng::Image>()->color = eng::Color(0, 0, 0, 0.5f);
+    MakeButton("Ok", {0, -300}, &popupClicks, popup);
+    EXPECT_EQ(focusedName(), "none");  // the focused button is now out of reach
+    ui.MoveFocus(1);
+    EXPECT_EQ(focusedName(), "Ok");
+    ui.MoveFocus(1);
+    EXPECT_EQ(focusedName(), "Ok");
+
+    // A disabled button is skipped; a pointer press clears the focus.
+    popup->SetActive(false);
+    world.Find("Top")->GetComponent<eng::Button>()->interactable = false;
+    ui.MoveFocus(1);
+    EXPECT_EQ(focusedName(), "Left");
+    Press({5, 5});
+    EXPECT_EQ(focusedName(), "none");
+    EXPECT_FALSE(ui.PressFocused());
+}
