@@ -7,7 +7,10 @@
 #include "board/hex_grid_manager.h"
 #include "engine/render.h"
 #include "engine/world.h"
+#include "app/output_check.h"
+#include "app/quit_signals.h"
 #include "platform/headless/headless.h"
+#include "platform/sqlite/data_folder_lock.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sqlite/sqlite_settings.h"
 #include "resolution/score_manager.h"
@@ -38,9 +41,15 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
     opts_ = opts;
     startWall_ = WallSeconds();
     *exitCode = 1;
+    // Before any library can install handlers of its own.
+    CatchQuitSignals();
+    if (!opts.screenshot.empty() && !CheckOutputFile(opts.screenshot, "screenshot", error)) return false;
     // A headless run without a picture needs no drawing backend at all.
     if (!opts.headless || !opts.screenshot.empty()) sdl_.StartLoading();
     std::string dir = opts.dataDir.empty() ? DefaultDataDir() : opts.dataDir;
+    bool heldElsewhere = false;
+    lock_ = plat::DataFolderLock::Take(dir, error, &heldElsewhere);
+    if (!lock_) return false;
     settings_ = plat::SqliteSettings::Open(dir, error);
     if (!settings_) return false;
     if (!opts.record.empty()) {
@@ -109,7 +118,17 @@ void GameApp::Draw() {
     redraw_.Presented(list_);
 }
 
+void GameApp::Quit() {
+    if (quitSent_) return;
+    quitSent_ = true;
+    world_->SendApplicationQuit();
+}
+
 bool GameApp::Frame() {
+    if (QuitSignal() != 0) {
+        Quit();
+        return false;
+    }
     double workStart = WallSeconds();
     double dt = kHeadlessFrame;
     if (!headless_) {
@@ -122,7 +141,7 @@ bool GameApp::Frame() {
         }
         if (ev.resume) world_->SendApplicationPause(false);
         if (ev.quit) {
-            world_->SendApplicationQuit();
+            Quit();
             return false;
         }
         world_->SetScreenSize(platform_->Renderer().Width(), platform_->Renderer().Height());
@@ -138,7 +157,15 @@ bool GameApp::Frame() {
     world_->Frame(dt, headless_ ? std::function<void()>() : [this] { Draw(); });
     ++frames_;
     if (recording_)
-        for (const auto& line : recorder_.Observe(*world_)) record_.Write(line);
+        for (const auto& line : recorder_.Observe(*world_)) {
+            std::string error;
+            if (!record_.Write(line, &error)) {
+                std::fprintf(stderr, "ambrel: %s\n", error.c_str());
+                exitCode_ = 1;
+                recording_ = false;
+                break;
+            }
+        }
     if (!headless_) {
         if (!musicStarted_ && clips_.valid() &&
             clips_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
@@ -205,17 +232,22 @@ bool GameApp::Finish() {
 }
 
 int GameApp::Run() {
-    bool quitByUser = false;
     while (Frame()) {
     }
-    quitByUser = !headless_ && frameLimit_ < 0;
-    if (!headless_ && !quitByUser) world_->SendApplicationQuit();
+    // A headless run that reaches its last frame stops there; anything else quits the game.
+    if (!headless_) Quit();
     Finish();
     std::string error;
+    if (recording_ && !record_.Close(&error)) {
+        std::fprintf(stderr, "ambrel: %s\n", error.c_str());
+        exitCode_ = 1;
+    }
     if (!settings_->Sync(&error)) {
         std::fprintf(stderr, "ambrel: %s\n", error.c_str());
         exitCode_ = 1;
     }
+    // Asked to stop from outside: the shell's way of saying so, once everything is kept.
+    if (QuitSignal() != 0 && exitCode_ == 0) exitCode_ = 128 + QuitSignal();
     return exitCode_;
 }
 

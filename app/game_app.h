@@ -21,6 +21,7 @@ namespace eng {
 class World;
 }
 namespace plat {
+class DataFolderLock;
 class SqliteSettings;
 class NullSound;
 namespace sdl {
@@ -47,7 +48,11 @@ private:
     void Draw();
     bool Finish();
 
+    // Sends the quit to the game once, whatever ends the run.
+    void Quit();
+
     Options opts_;
+    std::unique_ptr<plat::DataFolderLock> lock_;  // held until the store is closed
     std::unique_ptr<plat::SqliteSettings> settings_;
     std::unique_ptr<plat::NullSound> nullSound_;
     SdlBackend sdl_;  // outlives the platform it makes
@@ -70,6 +75,7 @@ private:
     double lastTime_ = 0;
     double startWall_ = 0;
     double lingerUntil_ = -1;
+    bool quitSent_ = false;
     int exitCode_ = 0;
 };
 

@@ -124,6 +124,7 @@ std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
 }
 
 bool RecordFile::Open(const std::string& path, std::string* error) {
+    path_ = path;
     f_ = std::fopen(path.c_str(), "a");
     if (!f_) {
         *error = "cannot open the record file " + path + ": " + std::strerror(errno);
@@ -132,11 +133,27 @@ bool RecordFile::Open(const std::string& path, std::string* error) {
     return true;
 }
 
-void RecordFile::Write(const MoveLine& line) {
-    if (!f_) return;
-    std::fputs(line.Json().c_str(), f_);
-    std::fputc('\n', f_);
-    std::fflush(f_);
+bool RecordFile::Write(const MoveLine& line, std::string* error) {
+    if (!f_ || failed_) return !failed_;
+    const std::string text = line.Json() + '\n';
+    if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fflush(f_) != 0) {
+        failed_ = true;
+        *error = "cannot write the record file " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool RecordFile::Close(std::string* error) {
+    if (!f_) return !failed_;
+    const bool closed = std::fclose(f_) == 0;
+    f_ = nullptr;
+    if (!closed && !failed_) {
+        failed_ = true;
+        *error = "cannot write the record file " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    return !failed_;
 }
 
 RecordFile::~RecordFile() {

@@ -44,11 +44,17 @@ private:
 class RecordFile {
 public:
     bool Open(const std::string& path, std::string* error);
-    void Write(const MoveLine& line);
+    // False, with one line in *error, once a line could not be written whole (a full disk);
+    // later lines are not tried, so the record never has a gap in the middle.
+    bool Write(const MoveLine& line, std::string* error);
+    // Flushes and closes; false with one line in *error when that or any write failed.
+    bool Close(std::string* error);
     ~RecordFile();
 
 private:
     std::FILE* f_ = nullptr;
+    std::string path_;
+    bool failed_ = false;
 };
 
 std::string JsonString(const std::string& s);

@@ -7,8 +7,25 @@
 namespace ambrel::app {
 
 namespace {
-bool ParseLong(const char* s, long min, long max, long* out) {
+// Numbers on the command line are plain digits: no sign, no spaces, no hex.
+bool AllDigits(const char* s) {
     if (!s || !*s) return false;
+    for (; *s; ++s)
+        if (*s < '0' || *s > '9') return false;
+    return true;
+}
+
+// An argument as an error line shows it: one line, and not a screenful.
+std::string Shown(const std::string& arg) {
+    constexpr size_t kMaxShown = 60;
+    std::string out;
+    for (char c : arg.substr(0, kMaxShown)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    if (arg.size() > kMaxShown) out += "... (" + std::to_string(arg.size()) + " characters)";
+    return out;
+}
+
+bool ParseLong(const char* s, long min, long max, long* out) {
+    if (!AllDigits(s)) return false;
     errno = 0;
     char* end = nullptr;
     long v = std::strtol(s, &end, 10);
@@ -103,12 +120,13 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
             errno = 0;
             char* end = nullptr;
             unsigned long long v = std::strtoull(value.c_str(), &end, 10);
-            if (value.empty() || errno || *end || value[0] == '-') return fail("--seed needs a number, not '" + value + "'");
+            if (!AllDigits(value.c_str()) || errno || *end)
+                return fail("--seed needs a number, not '" + Shown(value) + "'");
             o->seed = v;
             o->seedSet = true;
         } else if (a == "--window") {
             if (!next("WxH") || !ParseSize(value, &o->width, &o->height))
-                return fail("--window needs a size like 540x960, not '" + value + "'");
+                return fail("--window needs a size like 540x960, not '" + Shown(value) + "'");
         } else if (a == "--ads") {
             if (!next("MODE") || (value != "instant" && value != "simulated" && value != "unavailable"))
                 return fail("--ads must be instant, simulated or unavailable");
@@ -133,7 +151,7 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
             if (!next("FILE") || value.empty()) return fail("--record needs a file name");
             o->record = value;
         } else {
-            return fail("unknown option '" + std::string(argv[i]) + "'");
+            return fail("unknown option '" + Shown(argv[i]) + "'");
         }
     }
     return ParseStatus::Ok;

@@ -155,6 +155,8 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     // be synthesised from the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The app catches the quit signals itself, in every mode, and quits through its own path.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
     WindowRenderer how = headless_ ? WindowRenderer::Surface : ChooseRenderer(o.renderer);
     // Without this SDL backs a window surface with an OpenGL texture, which is the slow
@@ -192,6 +194,16 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     } else {
         const std::string noDisplay =
             "no display found (DISPLAY/WAYLAND_DISPLAY unset or unreachable); run with --headless";
+        // With no Wayland socket, trying Wayland only makes its client library print a line of
+        // its own ahead of ours; try it only when a driver was not named.
+        const auto set = [](const char* name) {
+            const char* v = SDL_getenv(name);
+            return v && *v;
+        };
+        if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY")) {
+            if (!set("DISPLAY")) return fail(noDisplay);
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(noDisplay + " [" + SDL_GetError() + "]");
         trace::Mark("video");
         // With no real display SDL falls back to its offscreen driver, whose window nobody

@@ -3,7 +3,15 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -492,6 +500,62 @@ bool SdlRenderer::ReadViewport(std::vector<uint32_t>* pixels, int* w, int* h, st
     return true;
 }
 
+namespace {
+
+size_t SDLCALL AppendToVector(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1);
+    const auto* from = static_cast<const unsigned char*>(data);
+    bytes->insert(bytes->end(), from, from + size * count);
+    return count;
+}
+
+Sint64 SDLCALL NoSize(SDL_RWops*) { return -1; }
+Sint64 SDLCALL NoSeek(SDL_RWops*, Sint64, int) { return -1; }
+size_t SDLCALL NoRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+int SDLCALL NoClose(SDL_RWops*) { return 0; }
+
+bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A file that is there whole or not at all: a plain file is written beside its name and
+// renamed over it, so a full disk leaves the old picture (or none), never a cut one.
+// Anything else (a device, a pipe) is written in place.
+bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string* why) {
+    struct stat st {};
+    const bool inPlace = stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    const std::string target = inPlace ? path : path + ".part-" + std::to_string(getpid());
+    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes);
+    int err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && !inPlace && rename(target.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        *why = std::strerror(err);
+        if (!inPlace) unlink(target.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool SdlRenderer::SaveScreenshot(const std::string& path, std::string* error) {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
@@ -503,10 +567,30 @@ bool SdlRenderer::SaveScreenshot(const std::string& path, std::string* error) {
         if (error) *error = std::string("cannot make the screenshot surface: ") + SDL_GetError();
         return false;
     }
-    int rc = IMG_SavePNG(s, path.c_str());
+    // Encoded in memory and written by us: the library's own file writing loses the error
+    // of a write that fails on close.
+    std::vector<unsigned char> png;
+    SDL_RWops* sink = SDL_AllocRW();
+    int rc = -1;
+    if (sink) {
+        sink->type = SDL_RWOPS_UNKNOWN;
+        sink->write = AppendToVector;
+        sink->size = NoSize;
+        sink->seek = NoSeek;
+        sink->read = NoRead;
+        sink->close = NoClose;
+        sink->hidden.unknown.data1 = &png;
+        rc = IMG_SavePNG_RW(s, sink, 0);
+        SDL_FreeRW(sink);
+    }
     SDL_FreeSurface(s);
     if (rc != 0) {
-        if (error) *error = "cannot write screenshot " + path + ": " + IMG_GetError();
+        if (error) *error = "cannot encode screenshot " + path + ": " + IMG_GetError();
+        return false;
+    }
+    std::string why;
+    if (!WriteWholeFile(path, png, &why)) {
+        if (error) *error = "cannot write screenshot " + path + ": " + why;
         return false;
     }
     return true;

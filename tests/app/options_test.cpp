@@ -57,6 +57,17 @@ TEST(Options, BadInputGivesOneLineNamingTheProblem) {
         {{"--store", "maybe"}, "--store"},
         {{"--data-dir="}, "--data-dir"},
         {{"--renderer", "vulkan"}, "--renderer"},
+        // Numbers are digits only.
+        {{"--seed=+7"}, "--seed"},
+        {{"--seed= 7"}, "--seed"},
+        {{"--seed", "7 "}, "--seed"},
+        {{"--seed", "0x10"}, "--seed"},
+        {{"--frames", "+5"}, "--frames"},
+        {{"--frames", " 5"}, "--frames"},
+        {{"--autoplay", "-0"}, "--autoplay"},
+        {{"--window", "+720x1280"}, "--window"},
+        {{"--window", "720x 1280"}, "--window"},
+        {{"--seed", "1\n2"}, "--seed"},
     };
     for (const auto& c : cases) {
         Options o;
@@ -64,6 +75,17 @@ TEST(Options, BadInputGivesOneLineNamingTheProblem) {
         EXPECT_EQ(Parse(c.args, &o, &err), ParseStatus::Error) << c.args[0];
         EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
         EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+    }
+}
+
+TEST(Options, AHugeArgumentIsCutInTheErrorLine) {
+    const std::string huge(100000, 'a');
+    for (const std::string& arg : {"--" + huge, "--seed=" + huge, "--window=" + huge}) {
+        Options o;
+        std::string err;
+        EXPECT_EQ(Parse({arg.c_str()}, &o, &err), ParseStatus::Error);
+        EXPECT_LT(err.size(), 200u) << err.substr(0, 200);
+        EXPECT_NE(err.find("100"), std::string::npos) << err;  // says how long it was
     }
 }
 
