@@ -1,7 +1,5 @@
 #include "screens/settings_panel.h"
 
-#include <map>
-
 #include "engine/debug_log.h"
 #include "engine/world.h"
 #include "screens/panel_manager.h"
@@ -155,24 +153,5 @@ void SettingsDialog::UpdateView() {
 }
 
 void SettingsDialog::OnPrivacySettingsButtonClicked() { world().sdk().ShowPrivacySettings(nullptr); }
-
-// ------------------------------------------------------------------ reduce motion
-
-bool ReduceMotion::On(eng::World& world) {
-    static std::map<const eng::World*, eng::Ref<ReduceMotion>> found;
-    auto& slot = found[&world];
-    if (!slot) {
-        eng::GameObject* canvas = world.Find("Canvas");
-        slot = canvas ? canvas->GetComponent<ReduceMotion>() : nullptr;
-    }
-    return slot && slot->on;
-}
-
-void ReduceMotion::Awake() { on = world().settings().GetInt(Key, 0) == 1; }
-
-void ReduceMotion::Set(bool reduce) {
-    on = reduce;
-    world().settings().SetInt(Key, reduce ? 1 : 0);
-}
 
 }  // namespace ambrel

@@ -1,5 +1,4 @@
-// Sound and music switches, the settings popup and its privacy dialog, and our own
-// reduce-motion switch.
+// Sound and music switches, the settings popup and its privacy dialog.
 #pragma once
 
 #include <string>
@@ -94,20 +93,6 @@ public:
 
 private:
     void UpdateView();
-};
-
-// Reduce motion: decorative shakes, bounces, pulses and swells are shortened or left
-// out; no game timing, rule or wait depends on it.
-// It sits on "Canvas" and reads its switch once per scene load, since animations ask
-// every frame.
-class ReduceMotion : public eng::Component {
-public:
-    static constexpr const char* Key = "ReduceMotion";
-    bool on = false;
-    // False where no scene has the switch.
-    static bool On(eng::World& world);
-    void Set(bool reduce);
-    void Awake() override;
 };
 
 }  // namespace ambrel
