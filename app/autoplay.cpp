@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
+#include "powerups/powerup_links.h"
 #include "session/game_manager.h"
 
 namespace ambrel::app {
@@ -105,7 +106,6 @@ bool PlanPlacement(const HexGridManager& grid, const HexGroup& group, int turns,
     return true;
 }
 
-namespace {
 // The board's own rules on plain numbers: merge the first group of three or more into its
 // topmost tile, pack the columns upward, blow up a stable bomb's band; returns the merges.
 int SimulateChain(int (&b)[7][16]) {
@@ -166,7 +166,27 @@ int SimulateChain(int (&b)[7][16]) {
     }
     return merges;
 }
-}  // namespace
+
+bool AnyShapeFits(const int (&b)[7][16]) {
+    // The shapes' cell patterns, as the board's placement search knows them.
+    static const std::vector<std::vector<std::pair<int, int>>> patterns = {
+        {{0, 0}, {0, 2}, {0, 4}}, {{0, 2}, {1, 1}, {2, 0}}, {{0, 0}, {1, 1}, {2, 2}},
+        {{0, 0}, {1, 1}, {1, 3}, {2, 0}}, {{0, 0}, {1, -3}, {1, -1}, {2, 0}}};
+    for (int i = 0; i < 7; ++i)
+        for (int j = (i % 2 == 0) ? 1 : 0; j <= 15; j += 2)
+            for (const auto& pattern : patterns) {
+                bool fits = true;
+                for (auto [dx, dy] : pattern) {
+                    int cx = i + dx, cy = j + dy;
+                    if (cx < 0 || cx > 6 || cy < 0 || cy > 15 || b[cx][cy]) {
+                        fits = false;
+                        break;
+                    }
+                }
+                if (fits) return true;
+            }
+    return false;
+}
 
 std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup& group, eng::Random& rnd) {
     int board[7][16] = {};
@@ -182,8 +202,10 @@ std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup
             std::copy(&board[0][0], &board[0][0] + 112, &b[0][0]);
             for (auto& cell : p.cells) b[cell[0]][cell[1]] = cell[2];
             int merges = SimulateChain(b);
-            // Prefer chains, few tiles left, equal neighbours to build on, short columns.
-            float score = 40.0f * merges;
+            p.keepsAlive = AnyShapeFits(b);
+            // Prefer chains, few tiles left, equal neighbours to build on, short columns;
+            // never a board on which nothing fits.
+            float score = 40.0f * merges - (p.keepsAlive ? 0.0f : 10000.0f);
             for (int x = 0; x < 7; ++x) {
                 int height = 0;
                 for (int y = 0; y < 16; ++y) {
@@ -220,6 +242,12 @@ void Autoplay::Pointer(eng::World& w, eng::Vec2 p, bool down, bool held, bool up
 void Autoplay::Plan(eng::World& w, HexGridManager& grid, HexGroup& group) {
     (void)w;
     options_ = RankPlacements(grid, group, rnd_);
+    if (banLast_ && options_.size() > 1) {
+        // Undone: the same launch again would only lead back here.
+        auto same = [&](const Placement& p) { return p.turns == lastLaunch_.turns && p.column == lastLaunch_.column; };
+        options_.erase(std::remove_if(options_.begin(), options_.end(), same), options_.end());
+    }
+    banLast_ = false;
     option_ = static_cast<size_t>(failures_);
     if (option_ >= options_.size()) {
         problem_ = options_.empty() ? "no placement of the group would launch" : "no planned placement launched";
@@ -261,6 +289,7 @@ void Autoplay::Drive(eng::World& w) {
             if (!group || !group->isActiveAndEnabled() || !gm->IsPlay() || grid->Spawnable() || grid->IsChainRunning())
                 return;
             if (group->OrderedChildren().empty() || group->Action() != HexGroup::Actions::None) return;
+            if (!powerups::BetweenMoves(*grid)) return;
             for (auto* t : group->hexs->children())
                 if (t->GetComponent<Hex>()->HexNumber() < 1) return;
             // The tutorial hands over a group whose control is off until it is tapped, as
@@ -272,7 +301,17 @@ void Autoplay::Drive(eng::World& w) {
                 phase_ = Phase::Tap;
                 return;
             }
+            if (failures_ == 0 && OpenSurpriseBox(w, *grid)) {
+                phase_ = Phase::Script;
+                return;
+            }
             Plan(w, *grid, *group);
+            if (finished_ || failures_ > 0) return;
+            bool alive = std::any_of(options_.begin(), options_.end(), [](const Placement& p) { return p.keepsAlive; });
+            if (!alive && RescueWithPowerUp(w, *grid)) {
+                phase_ = Phase::Script;
+                return;
+            }
             return;
         }
         case Phase::Tap: {
@@ -311,6 +350,7 @@ void Autoplay::Drive(eng::World& w) {
             Pointer(w, path_.back(), false, false, true);
             phase_ = Phase::Check;
             launched_ = groupObj;
+            lastLaunch_ = options_[option_];
             return;
         }
         case Phase::Check:
@@ -321,6 +361,14 @@ void Autoplay::Drive(eng::World& w) {
                 phase_ = Phase::WaitReady;
             }
             return;
+        case Phase::Script: {
+            if (script_.empty()) {
+                phase_ = Phase::WaitReady;
+                return;
+            }
+            if (script_.front()(w)) script_.pop_front();
+            return;
+        }
         case Phase::WaitChain: {
             eng::GameObject* l = launched_.get();
             HexGroup* lg = l ? l->GetComponent<HexGroup>() : nullptr;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,16 @@ struct Placement {
     int column = 0;
     std::vector<std::array<int, 3>> cells;  // [column, row, number] per tile, container order
     float score = 0;
+    bool keepsAlive = true;  // after its chain some group shape still fits
 };
 
 // Where the group's tiles would come to rest for a placement, or false when it cannot
 // be launched there. Uses the board as it stands.
 bool PlanPlacement(const HexGridManager& grid, const HexGroup& group, int turns, int column, Placement* out);
+// The chain a board of numbers [column][row] would run, done in place; returns the merges.
+int SimulateChain(int (&board)[7][16]);
+// Whether a group shape still fits somewhere on a board of numbers.
+bool AnyShapeFits(const int (&board)[7][16]);
 // Every placement that would launch, best first.
 std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup& group, eng::Random& rnd);
 
@@ -47,13 +54,28 @@ public:
     bool gameOver() const { return gameOver_; }
     // Set when the bot gave up (no planned placement would launch).
     const std::string& problem() const { return problem_; }
+    // Power-ups the bot has used.
+    long hammers() const { return hammers_; }
+    long replaces() const { return replaces_; }
+    long undos() const { return undos_; }
+    long surpriseBoxes() const { return surpriseBoxes_; }
     // The placement the bot went for last.
     const Placement* chosen() const { return option_ < options_.size() ? &options_[option_] : nullptr; }
 
 private:
-    enum class Phase { WaitReady, Tap, WaitTurn, Drag, Check, WaitChain };
+    enum class Phase { WaitReady, Tap, WaitTurn, Drag, Check, WaitChain, Script };
+    // One step of a scripted use of the controls; called each frame until it says done.
+    using Action = std::function<bool(eng::World&)>;
     void Pointer(eng::World& w, eng::Vec2 p, bool down, bool held, bool up);
     void Plan(eng::World& w, HexGridManager& grid, HexGroup& group);
+    // When no placement keeps the board alive: undo, else hammer, else replace. False
+    // when none of them can be had.
+    bool RescueWithPowerUp(eng::World& w, HexGridManager& grid);
+    bool OpenSurpriseBox(eng::World& w, HexGridManager& grid);
+    Action Click(const std::string& name);
+    Action TapAt(eng::Vec2 world);
+    Action WaitFor(std::function<bool(eng::World&)> pred, int maxFrames);
+    Action Then(std::function<void(eng::World&)> f);
 
     long target_;
     long moves_ = 0;
@@ -73,6 +95,11 @@ private:
     bool gameOver_ = false;
     int failures_ = 0;
     std::string problem_;
+    std::deque<Action> script_;
+    long hammers_ = 0, replaces_ = 0, undos_ = 0, surpriseBoxes_ = 0;
+    // The last launch, and after an undo the placement not to try again.
+    Placement lastLaunch_;
+    bool banLast_ = false;
 };
 
 }  // namespace ambrel::app

@@ -166,6 +166,16 @@ bool GameApp::Frame() {
                 break;
             }
         }
+    if (recording_)
+        for (const auto& line : powerUpRecorder_.Observe(*world_)) {
+            std::string error;
+            if (!record_.WriteLine(line.Json(), &error)) {
+                std::fprintf(stderr, "ambrel: %s\n", error.c_str());
+                exitCode_ = 1;
+                recording_ = false;
+                break;
+            }
+        }
     if (!headless_) {
         if (!musicStarted_ && clips_.valid() &&
             clips_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
@@ -211,6 +221,10 @@ std::string GameApp::Summary() const {
                     ",\"coins\":" + std::to_string(world_->settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin)) +
                     ",\"merges\":" + std::to_string(grid ? grid->MergeCount() : 0) +
                     ",\"bombs\":" + std::to_string(grid ? grid->BombCount() : 0) +
+                    ",\"hammers\":" + std::to_string(autoplay_ ? autoplay_->hammers() : 0) +
+                    ",\"replaces\":" + std::to_string(autoplay_ ? autoplay_->replaces() : 0) +
+                    ",\"undos\":" + std::to_string(autoplay_ ? autoplay_->undos() : 0) +
+                    ",\"surpriseBoxes\":" + std::to_string(autoplay_ ? autoplay_->surpriseBoxes() : 0) +
                     ",\"board\":" + JsonString(grid ? HexGridManager::BoardText(grid->hexGrid) : "") +
                     frameStats_.JsonFields();
     if (autoplay_ && !autoplay_->problem().empty()) s += ",\"problem\":" + JsonString(autoplay_->problem());

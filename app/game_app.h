@@ -12,6 +12,7 @@
 #include "app/frame_stats.h"
 #include "app/keyboard_play.h"
 #include "app/move_record.h"
+#include "app/powerup_record.h"
 #include "app/options.h"
 #include "app/sdl_backend.h"
 #include "engine/platform.h"
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<Autoplay> autoplay_;
     KeyboardPlay keyboard_;
     MoveRecorder recorder_;
+    PowerUpRecorder powerUpRecorder_;
     RecordFile record_;
     bool recording_ = false;
     eng::DrawList list_;

@@ -133,9 +133,9 @@ bool RecordFile::Open(const std::string& path, std::string* error) {
     return true;
 }
 
-bool RecordFile::Write(const MoveLine& line, std::string* error) {
+bool RecordFile::WriteLine(const std::string& json, std::string* error) {
     if (!f_ || failed_) return !failed_;
-    const std::string text = line.Json() + '\n';
+    const std::string text = json + '\n';
     if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fflush(f_) != 0) {
         failed_ = true;
         *error = "cannot write the record file " + path_ + ": " + std::strerror(errno);

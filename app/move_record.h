@@ -46,7 +46,9 @@ public:
     bool Open(const std::string& path, std::string* error);
     // False, with one line in *error, once a line could not be written whole (a full disk);
     // later lines are not tried, so the record never has a gap in the middle.
-    bool Write(const MoveLine& line, std::string* error);
+    bool Write(const MoveLine& line, std::string* error) { return WriteLine(line.Json(), error); }
+    // Any line of the record: a move's or a power-up's.
+    bool WriteLine(const std::string& json, std::string* error);
     // Flushes and closes; false with one line in *error when that or any write failed.
     bool Close(std::string* error);
     ~RecordFile();

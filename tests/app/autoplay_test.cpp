@@ -6,6 +6,7 @@
 
 #include "app/autoplay.h"
 #include "app/move_record.h"
+#include "app/powerup_record.h"
 #include "tests/game/harness.h"
 
 namespace ambrel::app {
@@ -13,8 +14,16 @@ namespace {
 
 using test::Harness;
 
+// One line of the record, move or power-up, for the chain of boards and scores.
+struct Link {
+    std::string what, before, after;
+    int scoreBefore, scoreAfter;
+};
+
 struct Game {
     std::vector<MoveLine> lines;
+    std::vector<PowerUpLine> powerUps;
+    std::vector<Link> links;  // every line in the order written
     std::vector<std::vector<std::array<int, 3>>> planned;
     std::string finalBoard;
     long moves = 0;
@@ -26,6 +35,7 @@ Game Play(uint64_t seed, long moves, int maxFrames = 400000) {
     Harness h(seed);
     Autoplay bot(moves, seed);
     MoveRecorder rec;
+    PowerUpRecorder powerUps;
     Game g;
     for (int f = 0; f < maxFrames && !bot.Finished(); ++f) {
         h.world->input().BeginFrame();
@@ -33,7 +43,12 @@ Game Play(uint64_t seed, long moves, int maxFrames = 400000) {
         h.world->Frame(Harness::kFrame);
         for (auto& line : rec.Observe(*h.world)) {
             g.lines.push_back(line);
+            g.links.push_back({"move " + std::to_string(line.move), line.before, line.after, line.scoreBefore, line.scoreAfter});
             g.planned.push_back(bot.chosen() ? bot.chosen()->cells : std::vector<std::array<int, 3>>{});
+        }
+        for (auto& line : powerUps.Observe(*h.world)) {
+            g.powerUps.push_back(line);
+            g.links.push_back({line.powerup, line.before, line.after, line.scoreBefore, line.scoreAfter});
         }
     }
     g.finalBoard = h.BoardText();
@@ -86,10 +101,6 @@ TEST(Autoplay, ALongGameLeavesAStableBoardAfterEveryMoveAndLandsWhereItAimed) {
         const MoveLine& l = g.lines[i];
         std::string where = "move " + std::to_string(l.move);
         EXPECT_EQ(l.move, static_cast<long>(i + 1));
-        if (i > 0) {
-            EXPECT_EQ(l.before, g.lines[i - 1].after) << where;
-            EXPECT_EQ(l.scoreBefore, g.lines[i - 1].scoreAfter) << where;
-        }
         ExpectStable(l.after, where);
         EXPECT_GE(l.scoreAfter, l.scoreBefore) << where;
         EXPECT_EQ(l.group, g.planned[i]) << where;
@@ -98,7 +109,65 @@ TEST(Autoplay, ALongGameLeavesAStableBoardAfterEveryMoveAndLandsWhereItAimed) {
             EXPECT_EQ(l.scoreAfter, l.scoreBefore) << where;
         }
     }
-    EXPECT_EQ(g.finalBoard, g.lines.back().after);
+    // Moves and power-ups, in the order they were written, hand each other the board.
+    for (size_t i = 1; i < g.links.size(); ++i) {
+        EXPECT_EQ(g.links[i].before, g.links[i - 1].after) << g.links[i].what << " after " << g.links[i - 1].what;
+        EXPECT_EQ(g.links[i].scoreBefore, g.links[i - 1].scoreAfter) << g.links[i].what;
+    }
+    for (const auto& p : g.powerUps) ExpectStable(p.after, p.powerup);
+    EXPECT_EQ(g.finalBoard, g.links.back().after);
+}
+
+TEST(Autoplay, UsesThePowerUpsWhenNoPlacementKeepsTheBoardAlive) {
+    // With videos at hand (the scripted SDK has one ready), this seed needs all four.
+    Game g = Play(6, 400);
+    EXPECT_TRUE(g.problem.empty()) << g.problem;
+    int hammers = 0, replaces = 0, undos = 0, boxes = 0;
+    for (const auto& p : g.powerUps) {
+        hammers += p.powerup == "hammer";
+        replaces += p.powerup == "replace";
+        undos += p.powerup == "undo";
+        boxes += p.powerup == "surpriseBox";
+        if (p.powerup == "hammer") {
+            EXPECT_TRUE(HexGridManager::IsHexGridPosCorrect(p.x, p.y));
+            EXPECT_NE(p.before, p.after) << "the struck tile is gone";
+            EXPECT_GE(p.scoreAfter, p.scoreBefore);
+        }
+        if (p.powerup == "replace") {
+            EXPECT_EQ(p.before, p.after) << "a replace leaves the board alone";
+            EXPECT_GE(p.group.size(), 3u);
+        }
+    }
+    EXPECT_GT(hammers, 0);
+    EXPECT_GT(replaces, 0);
+    EXPECT_GT(undos, 0);
+    EXPECT_GT(boxes, 0);
+    for (size_t i = 1; i < g.links.size(); ++i) EXPECT_EQ(g.links[i].before, g.links[i - 1].after) << g.links[i].what;
+}
+
+TEST(PowerUpRecord, JsonLinesCarryWhatEachPowerUpDid) {
+    PowerUpLine hammer;
+    hammer.powerup = "hammer";
+    hammer.x = 3;
+    hammer.y = 12;
+    hammer.before = "a";
+    hammer.after = "b";
+    hammer.scoreAfter = 5;
+    hammer.coinsBefore = 40;
+    hammer.coinsAfter = 20;
+    EXPECT_EQ(hammer.Json(),
+              "{\"powerup\":\"hammer\",\"cell\":[3,12],\"before\":\"a\",\"after\":\"b\",\"scoreBefore\":0,"
+              "\"scoreAfter\":5,\"coinsBefore\":40,\"coinsAfter\":20}");
+    PowerUpLine replace;
+    replace.powerup = "replace";
+    replace.shape = "HexGroup4";
+    replace.group = {2, 5, 5, 1};
+    EXPECT_NE(replace.Json().find("\"shape\":\"HexGroup4\",\"group\":[2,5,5,1]"), std::string::npos);
+    PowerUpLine box;
+    box.powerup = "surpriseBox";
+    box.prize = "coin";
+    box.amount = 60;
+    EXPECT_NE(box.Json().find("\"prize\":\"coin\",\"amount\":60"), std::string::npos);
 }
 
 TEST(Autoplay, ASeedReplaysTheSameGame) {

@@ -1,0 +1,138 @@
+#include "app/powerup_record.h"
+
+#include "app/move_record.h"
+#include "board/hex.h"
+#include "board/hex_grid_manager.h"
+#include "engine/world.h"
+#include "pieces/hex_group.h"
+#include "powerups/powerup_links.h"
+#include "powerups/powerups.h"
+#include "resolution/score_manager.h"
+#include "session/game_manager.h"
+
+namespace ambrel::app {
+
+namespace {
+HexGridManager* Grid(eng::World& w) {
+    eng::GameObject* g = w.Find("HexGridManager");
+    return g ? g->GetComponent<HexGridManager>() : nullptr;
+}
+int Score(eng::World& w) {
+    eng::GameObject* c = w.Find("Canvas");
+    auto* s = c ? c->GetComponent<ScoreManager>() : nullptr;
+    return s ? s->Score() : 0;
+}
+int Coins(eng::World& w) { return w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin); }
+}  // namespace
+
+std::string PowerUpLine::Json() const {
+    std::string out;
+    auto field = [&out](const char* name, const std::string& value) {
+        out += out.empty() ? "{\"" : ",\"";
+        out += name;
+        out += "\":";
+        out += value;
+    };
+    field("powerup", JsonString(powerup));
+    if (powerup == "hammer") field("cell", "[" + std::to_string(x) + "," + std::to_string(y) + "]");
+    if (powerup == "replace") {
+        std::string g = "[";
+        for (size_t i = 0; i < group.size(); ++i) g += (i ? "," : "") + std::to_string(group[i]);
+        field("shape", JsonString(shape));
+        field("group", g + "]");
+    }
+    if (powerup == "surpriseBox") {
+        field("prize", JsonString(prize));
+        field("amount", std::to_string(amount));
+    }
+    field("before", JsonString(before));
+    field("after", JsonString(after));
+    field("scoreBefore", std::to_string(scoreBefore));
+    field("scoreAfter", std::to_string(scoreAfter));
+    field("coinsBefore", std::to_string(coinsBefore));
+    field("coinsAfter", std::to_string(coinsAfter));
+    return out + "}";
+}
+
+void PowerUpRecorder::Listen(eng::World& w) {
+    HexGridManager* grid = Grid(w);
+    if (!grid) return;
+    eng::World* world = &w;
+    auto start = [this, world](const PowerUpUse& use) {
+        HexGridManager* g = Grid(*world);
+        PowerUpLine line;
+        line.powerup = use.powerup;
+        line.x = use.x;
+        line.y = use.y;
+        line.prize = use.prize;
+        line.amount = use.amount;
+        line.before = g ? HexGridManager::BoardText(g->hexGrid) : "";
+        line.scoreBefore = Score(*world);
+        line.coinsBefore = Coins(*world);
+        started_.push_back(line);
+    };
+    // Controllers are made again with every scene; listen to the current ones.
+    if (grid->hammerController && hammer_.get() != grid->hammerController) {
+        hammer_ = grid->hammerController;
+        hammer_->onUsed = start;
+    }
+    if (grid->trashController && trash_.get() != grid->trashController) {
+        trash_ = grid->trashController;
+        trash_->onUsed = start;
+    }
+    if (grid->undoController && undo_.get() != grid->undoController) {
+        undo_ = grid->undoController;
+        undo_->onUsed = start;
+    }
+    SurpriseBoxController* box = grid->surpriseBoxController;
+    SurpriseBoxPanel* panel = box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;
+    if (panel && box_.get() != panel) {
+        box_ = panel;
+        box_->onUsed = start;
+    }
+}
+
+bool PowerUpRecorder::Settled(eng::World& w) const {
+    HexGridManager* grid = Grid(w);
+    if (!grid || !powerups::BetweenMoves(*grid)) return false;
+    if (box_ && (box_->gameObject().activeSelf() || (box_->prizeCardController && box_->prizeCardController->Flying())))
+        return false;
+    eng::GameObject* g = grid->nextHexGroup.get();
+    HexGroup* hg = g ? g->GetComponent<HexGroup>() : nullptr;
+    if (!hg || !hg->hexs || hg->Action() != HexGroup::Actions::None) return GameManager::Instance &&
+                                                                            GameManager::Instance->State() ==
+                                                                                GameManager::States::GameOver;
+    for (auto* t : hg->hexs->children())
+        if (t->GetComponent<Hex>()->HexNumber() < 1) return false;
+    return true;
+}
+
+std::vector<PowerUpLine> PowerUpRecorder::Observe(eng::World& w) {
+    std::vector<PowerUpLine> out;
+    if (world_ != &w) {
+        world_ = &w;
+        hammer_.reset();
+        trash_.reset();
+        undo_.reset();
+        box_.reset();
+    }
+    Listen(w);
+    if (started_.empty() || !Settled(w)) return out;
+    HexGridManager* grid = Grid(w);
+    for (auto& line : started_) {
+        line.after = HexGridManager::BoardText(grid->hexGrid);
+        line.scoreAfter = Score(w);
+        line.coinsAfter = Coins(w);
+        if (line.powerup == "replace" && grid->nextHexGroup) {
+            eng::GameObject* g = grid->nextHexGroup.get();
+            const std::string& n = g->name();
+            line.shape = n.substr(0, n.find('('));
+            for (auto* t : g->GetChild(0)->children()) line.group.push_back(t->GetComponent<Hex>()->HexNumber());
+        }
+        out.push_back(line);
+    }
+    started_.clear();
+    return out;
+}
+
+}  // namespace ambrel::app
