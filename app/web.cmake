@@ -1,0 +1,21 @@
+# The browser build: the page's files (index.html, ambrel.js, ambrel.wasm, assets/) in one
+# folder, AMBREL_WEB_SITE, ready to serve as they are.
+set(AMBREL_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the browser build's page goes")
+
+add_executable(ambrel web_main.cpp)
+target_link_libraries(ambrel PRIVATE ambrel_appcore ambrel_platform_web ambrel_synth)
+ambrel_warnings(ambrel)
+set_target_properties(ambrel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${AMBREL_WEB_SITE})
+target_link_options(ambrel PRIVATE
+  -O3
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=33554432
+  -sEXPORTED_RUNTIME_METHODS=['UTF8ToString']
+  -sEXPORTED_FUNCTIONS=['_main','_malloc','_free']
+  # The page shows its own message where WebAssembly is missing.
+  -sWASM=1)
+add_custom_command(TARGET ambrel POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${AMBREL_ROOT}/platform/web/index.html ${AMBREL_WEB_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${AMBREL_ROOT}/assets/icons ${AMBREL_WEB_SITE}/assets/icons
+  VERBATIM)

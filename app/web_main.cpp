@@ -1,0 +1,175 @@
+// The browser build's main(): the browser backend, the world and the frame loop on
+// requestAnimationFrame. The page's address takes ?seed=N and ?mute=1, and a few
+// read-only hooks let the page's tests see the game (web/index.html wraps them).
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/keyboard_play.h"
+#include "board/hex_grid_manager.h"
+#include "engine/render.h"
+#include "engine/world.h"
+#include "pieces/hex_group.h"
+#include "platform/web/web_platform.h"
+#include "scene/scene.h"
+#include "scene/synth/sound_synth.h"
+
+namespace {
+
+struct WebApp {
+    std::unique_ptr<plat::web::Platform> platform;
+    std::unique_ptr<eng::World> world;
+    ambrel::app::KeyboardPlay keyboard;
+    eng::DrawList list;
+    double last = 0;
+    bool soundsMade = false;
+    bool mute = false;
+    bool quit = false;
+    // Cost of the last frames (update, drawing and handing the picture over), ms.
+    static constexpr int kKept = 120;
+    double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
+    long frames = 0;
+    std::string boardText;
+};
+
+WebApp* g_app = nullptr;  // lives as long as the page
+
+ambrel::HexGridManager* Grid() {
+    eng::GameObject* o = g_app ? g_app->world->Find("HexGridManager") : nullptr;
+    return o ? o->GetComponent<ambrel::HexGridManager>() : nullptr;
+}
+
+EM_BOOL Tick(double, void*) {
+    WebApp& app = *g_app;
+    double begin = emscripten_get_now();
+    plat::web::AppEvents ev;
+    app.platform->PollEvents(app.world->input(), ev);
+    if (ev.pause) app.world->SendApplicationPause(true);
+    if (ev.resume) app.world->SendApplicationPause(false);
+    if (ev.quit && !app.quit) {
+        // The page is going: what the game saves on quit is written now, synchronously.
+        app.quit = true;
+        app.world->SendApplicationQuit();
+    }
+    if (ev.resume) app.quit = false;  // back from the browser's page cache
+    plat::web::WebRenderer& r = app.platform->Renderer();
+    app.world->SetScreenSize(r.Width(), r.Height());
+    double now = app.platform->Seconds();
+    double dt = now - app.last;
+    app.last = now;
+    app.keyboard.Drive(*app.world);
+    app.world->Frame(dt, [&app, &r] {
+        eng::BuildDrawList(*app.world, app.list);
+        r.Render(app.list);
+    });
+    const int slot = static_cast<int>(app.frames % WebApp::kKept);
+    app.costs[slot] = emscripten_get_now() - begin;
+    app.raster[slot] = r.RasterMs();
+    app.present[slot] = r.PresentMs();
+    ++app.frames;
+    if (!app.soundsMade) {
+        // Made once the first frame is on screen: synthesis takes a while.
+        app.soundsMade = true;
+        eng::SoundDevice& dev = app.platform->Sound();
+        if (dev.Available() && !app.mute) {
+            for (const auto& name : synth::ClipNames())
+                dev.LoadClip(name, synth::Make(name), synth::kSampleRate);
+            dev.Play("music", 0.35f, true);
+        }
+    }
+    return EM_TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The board in the saved-board text.
+EMSCRIPTEN_KEEPALIVE const char* ambrel_board_text() {
+    ambrel::HexGridManager* grid = Grid();
+    g_app->boardText = grid ? ambrel::HexGridManager::BoardText(grid->hexGrid) : "";
+    return g_app->boardText.c_str();
+}
+
+// Where the waiting group sits, in world units; false when there is none.
+EMSCRIPTEN_KEEPALIVE int ambrel_group_world(float* xy) {
+    ambrel::HexGridManager* grid = Grid();
+    eng::GameObject* o = grid ? grid->nextHexGroup.get() : nullptr;
+    ambrel::HexGroup* g = o ? o->GetComponent<ambrel::HexGroup>() : nullptr;
+    if (!g) return 0;
+    xy[0] = g->DefaultPos().x;
+    xy[1] = g->DefaultPos().y;
+    return 1;
+}
+
+// The waiting group's turn about z, degrees in [0, 360); -1 when there is none.
+EMSCRIPTEN_KEEPALIVE double ambrel_group_angle() {
+    ambrel::HexGridManager* grid = Grid();
+    eng::GameObject* o = grid ? grid->nextHexGroup.get() : nullptr;
+    ambrel::HexGroup* g = o ? o->GetComponent<ambrel::HexGroup>() : nullptr;
+    if (!g) return -1;
+    eng::Quat q = g->TargetRotation();
+    double deg = 2.0 * std::atan2(static_cast<double>(q.z), static_cast<double>(q.w)) * 180.0 / 3.14159265358979;
+    deg = std::fmod(deg, 360.0);
+    return deg < 0 ? deg + 360.0 : deg;
+}
+
+// The world position of a board cell.
+EMSCRIPTEN_KEEPALIVE void ambrel_cell_world(int column, int row, float* xy) {
+    eng::Vec2 p = ambrel::HexGridManager::GetPosition({column, row});
+    xy[0] = p.x;
+    xy[1] = p.y;
+}
+
+// A world point in canvas pixels, origin at the bottom left.
+EMSCRIPTEN_KEEPALIVE void ambrel_world_to_screen(float x, float y, float* out) {
+    eng::Vec3 s = g_app->world->camera().WorldToScreenPoint({x, y, 0});
+    out[0] = s.x;
+    out[1] = s.y;
+}
+
+EMSCRIPTEN_KEEPALIVE double ambrel_frames() { return static_cast<double>(g_app ? g_app->frames : 0); }
+
+// Cost of the last frames, ms: 0 the mean of the whole frame, 1 its largest, 2 the mean
+// of drawing into the buffer, 3 the mean of handing the picture to the browser.
+EMSCRIPTEN_KEEPALIVE double ambrel_frame_ms(int which) {
+    if (!g_app || g_app->frames == 0 || which < 0 || which > 3) return 0;
+    long n = std::min<long>(g_app->frames, WebApp::kKept);
+    const double* series = which == 2 ? g_app->raster : which == 3 ? g_app->present : g_app->costs;
+    double sum = 0, most = 0;
+    for (long i = 0; i < n; ++i) {
+        sum += series[i];
+        most = std::max(most, series[i]);
+    }
+    return which == 1 ? most : sum / n;
+}
+
+}  // extern "C"
+
+int main() {
+    g_app = new WebApp;
+    g_app->platform = plat::web::Platform::Create();
+    g_app->mute = plat::web::PageParameter("mute") == "1";
+    eng::WorldServices ws;
+    ws.settings = &g_app->platform->Settings();
+    ws.sound = &g_app->platform->Sound();
+    std::string seed = plat::web::PageParameter("seed");
+    char* end = nullptr;
+    unsigned long long s = seed.empty() ? 0 : std::strtoull(seed.c_str(), &end, 10);
+    ws.seed = !seed.empty() && end && *end == '\0' ? s : std::random_device{}();
+    g_app->world = std::make_unique<eng::World>(ws);
+    plat::web::WebRenderer& r = g_app->platform->Renderer();
+    g_app->world->SetScreenSize(r.Width(), r.Height());
+    g_app->world->SetSceneBuilder(ambrel::BuildScene);
+    g_app->world->LoadScene();
+    g_app->last = g_app->platform->Seconds();
+    emscripten_request_animation_frame_loop(Tick, nullptr);
+    return 0;
+}

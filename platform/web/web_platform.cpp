@@ -1,0 +1,271 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+
+#include "platform/sdl/pointer_queue.h"
+#include "platform/web/web_settings.h"
+#include "platform/web/web_sound.h"
+
+// ---------------------------------------------------------------- browser side
+
+// A string from JS as a malloc'd UTF-8 copy (the caller frees it), or null.
+EM_JS(char*, ambrel_js_storage_get, (const char* key), {
+    let v = null;
+    try {
+        v = window.localStorage.getItem(UTF8ToString(key));
+    } catch (e) {
+        console.error("ambrel: localStorage cannot be read: " + e);
+    }
+    if (v === null) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+
+// 0 on success, else a malloc'd reason.
+EM_JS(char*, ambrel_js_storage_set, (const char* key, const char* value), {
+    try {
+        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+        return 0;
+    } catch (e) {
+        const s = String(e && e.name ? e.name + ": " + e.message : e);
+        const n = lengthBytesUTF8(s) + 1;
+        const p = _malloc(n);
+        stringToUTF8(s, p, n);
+        return p;
+    }
+});
+
+EM_JS(void, ambrel_js_console, (const char* line, int error), {
+    const s = UTF8ToString(line);
+    if (error) console.error(s); else console.log(s);
+});
+
+EM_JS(char*, ambrel_js_page_parameter, (const char* name), {
+    const v = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    if (v === null) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+
+EM_JS(void, ambrel_js_open_url, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+
+// The list keeps the newest lines; a store that is full drops the oldest half first.
+EM_JS(void, ambrel_js_analytics, (const char* line, int cap), {
+    const s = UTF8ToString(line);
+    console.log("analytics " + s);
+    const key = "ambrel.analytics";
+    try {
+        let list = [];
+        try {
+            const old = JSON.parse(window.localStorage.getItem(key) || "[]");
+            if (Array.isArray(old)) list = old;
+        } catch (e) {
+        }
+        list.push(s);
+        if (list.length > cap) list = list.slice(list.length - cap);
+        try {
+            window.localStorage.setItem(key, JSON.stringify(list));
+        } catch (e) {
+            window.localStorage.setItem(key, JSON.stringify(list.slice(list.length >> 1)));
+        }
+    } catch (e) {
+        console.error("ambrel: cannot keep analytics: " + e);
+    }
+});
+
+// Pointer (mouse button 0 or the first touch, through pointer events with capture, so a
+// drag that leaves the canvas still ends), keys and the page's life cycle, queued into
+// the C++ side between frames. Positions are canvas pixels, origin at the bottom left.
+EM_JS(void, ambrel_js_install_input, (), {
+    const c = Module.canvas;
+    let active = null;
+    const pos = (e) => {
+        const r = c.getBoundingClientRect();
+        const x = (e.clientX - r.left) * c.width / Math.max(1, r.width);
+        const y = c.height - (e.clientY - r.top) * c.height / Math.max(1, r.height);
+        return [x, y];
+    };
+    const unlock = () => { if (Module.ambrelAudioUnlock) Module.ambrelAudioUnlock(); };
+    c.addEventListener("pointerdown", (e) => {
+        unlock();
+        if (active !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
+        active = e.pointerId;
+        try { c.setPointerCapture(e.pointerId); } catch (err) {}
+        const p = pos(e);
+        _ambrel_web_pointer(0, p[0], p[1]);
+        e.preventDefault();
+    });
+    c.addEventListener("pointermove", (e) => {
+        if (e.pointerId !== active) return;
+        const p = pos(e);
+        _ambrel_web_pointer(1, p[0], p[1]);
+        e.preventDefault();
+    });
+    const end = (e) => {
+        if (e.pointerId !== active) return;
+        active = null;
+        const p = pos(e);
+        _ambrel_web_pointer(2, p[0], p[1]);
+    };
+    c.addEventListener("pointerup", end);
+    c.addEventListener("pointercancel", end);
+    c.addEventListener("lostpointercapture", end);
+    // No page scroll, zoom, selection or long-press menu while playing.
+    for (const t of ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick", "contextmenu"])
+        c.addEventListener(t, (e) => e.preventDefault(), { passive: false });
+    const keys = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3, Space: 4, KeyR: 5, Enter: 6,
+                   NumpadEnter: 6, Escape: 7 };
+    window.addEventListener("keydown", (e) => {
+        unlock();
+        const k = keys[e.code];
+        if (k === undefined || e.ctrlKey || e.metaKey || e.altKey) return;
+        e.preventDefault();
+        if (!e.repeat) _ambrel_web_key(k);
+    });
+    document.addEventListener("visibilitychange", () => _ambrel_web_life(document.hidden ? 1 : 2));
+    window.addEventListener("pagehide", () => _ambrel_web_life(3));
+    window.addEventListener("pageshow", (e) => { if (e.persisted) _ambrel_web_life(2); });
+});
+
+EM_JS(int, ambrel_js_canvas_width, (), { return Module.canvas.width; });
+EM_JS(int, ambrel_js_canvas_height, (), { return Module.canvas.height; });
+
+// ---------------------------------------------------------------- event queue
+
+namespace {
+
+struct LifeEvent {
+    int what;  // 1 hidden, 2 shown, 3 page hide
+};
+
+plat::sdl::PointerQueue g_pointer;
+std::deque<int> g_keys;
+std::deque<LifeEvent> g_life;
+
+std::string TakeString(char* p) {
+    if (!p) return {};
+    std::string s(p);
+    std::free(p);
+    return s;
+}
+
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void ambrel_web_pointer(int type, float x, float y) {
+    using T = plat::sdl::PointerQueue::Type;
+    g_pointer.Push(type == 0 ? T::Down : type == 1 ? T::Move : T::Up, {x, y});
+}
+EMSCRIPTEN_KEEPALIVE void ambrel_web_key(int key) {
+    if (key >= 0 && key < static_cast<int>(eng::Key::Count)) g_keys.push_back(key);
+}
+EMSCRIPTEN_KEEPALIVE void ambrel_web_life(int what) { g_life.push_back({what}); }
+}
+
+namespace plat::web {
+namespace {
+
+class BrowserStorage : public Storage {
+public:
+    bool Get(const std::string& key, std::string* value) override {
+        char* p = ambrel_js_storage_get(key.c_str());
+        if (!p) return false;
+        *value = TakeString(p);
+        return true;
+    }
+    bool Set(const std::string& key, const std::string& value, std::string* error) override {
+        char* p = ambrel_js_storage_set(key.c_str(), value.c_str());
+        if (!p) return true;
+        *error = TakeString(p);
+        return false;
+    }
+    void Log(const std::string& line) override { ConsoleLine(line, true); }
+};
+
+std::string Stamp() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+class WebPlatform : public Platform {
+public:
+    WebPlatform() : settings_(storage_, Stamp()) {
+        start_ = emscripten_get_now();
+        ambrel_js_install_input();
+        renderer_.Resize(ambrel_js_canvas_width(), ambrel_js_canvas_height());
+    }
+
+    WebRenderer& Renderer() override { return renderer_; }
+    eng::SoundDevice& Sound() override { return sound_; }
+    eng::SettingsBackend& Settings() override { return settings_; }
+    double Seconds() const override { return (emscripten_get_now() - start_) / 1000.0; }
+
+    void PollEvents(eng::InputState& input, AppEvents& events) override {
+        input.BeginFrame();
+        g_pointer.Apply(input);
+        for (int k : g_keys) {
+            input.keyDown[k] = true;
+            if (k == static_cast<int>(eng::Key::Escape)) input.backDown = true;
+        }
+        g_keys.clear();
+        for (const LifeEvent& e : g_life) {
+            if (e.what == 1) {
+                events.pause = true;
+                sound_.Suspend(true);
+            } else if (e.what == 2) {
+                events.resume = true;
+                sound_.Suspend(false);
+            } else {
+                events.quit = true;
+            }
+        }
+        g_life.clear();
+        renderer_.Resize(ambrel_js_canvas_width(), ambrel_js_canvas_height());
+    }
+
+private:
+    BrowserStorage storage_;
+    WebSettings settings_;
+    WebRenderer renderer_;
+    WebSound sound_;
+    double start_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> Platform::Create() { return std::make_unique<WebPlatform>(); }
+
+std::string PageParameter(const std::string& name) { return TakeString(ambrel_js_page_parameter(name.c_str())); }
+
+bool OpenUrl(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    ambrel_js_open_url(url.c_str());
+    return true;
+}
+
+void LogAnalytics(const std::string& jsonLine) {
+    constexpr int kKept = 500;
+    ambrel_js_analytics(jsonLine.c_str(), kKept);
+}
+
+void ConsoleLine(const std::string& line, bool error) { ambrel_js_console(line.c_str(), error ? 1 : 0); }
+
+}  // namespace plat::web

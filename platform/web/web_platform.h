@@ -1,0 +1,50 @@
+// The browser backend: canvas, band-rasterised frames, canvas text and SVG icons, WebAudio,
+// pointer and keys, page life cycle and localStorage, all through emscripten's html5.h and
+// small EM_JS functions (no SDL). Only built by the WebAssembly toolchain.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/input.h"
+#include "engine/platform.h"
+#include "platform/web/web_renderer.h"
+
+namespace plat::web {
+
+struct AppEvents {
+    bool quit = false;    // the page is being left (pagehide)
+    bool pause = false;   // the page went out of sight
+    bool resume = false;  // and came back
+};
+
+class Platform {
+public:
+    // One Platform exists at a time.
+    static std::unique_ptr<Platform> Create();
+    virtual ~Platform() = default;
+
+    virtual WebRenderer& Renderer() = 0;
+    virtual eng::SoundDevice& Sound() = 0;
+    virtual eng::SettingsBackend& Settings() = 0;
+    // Calls input.BeginFrame(), then applies the browser's events since the last frame and
+    // follows the canvas's size.
+    virtual void PollEvents(eng::InputState& input, AppEvents& events) = 0;
+    // Seconds since Create.
+    virtual double Seconds() const = 0;
+
+protected:
+    Platform() = default;
+};
+
+// A query parameter of the page's address ("seed" in ?seed=7); empty when absent.
+std::string PageParameter(const std::string& name);
+// Opens an http:// or https:// address in a new tab; false for anything else.
+bool OpenUrl(const std::string& url);
+// One analytics line (a JSON object): to the console and to the capped list
+// "ambrel.analytics" in localStorage.
+void LogAnalytics(const std::string& jsonLine);
+// One line to the browser console (console.error when error is set).
+void ConsoleLine(const std::string& line, bool error = false);
+
+}  // namespace plat::web

@@ -1,0 +1,67 @@
+// eng::Renderer for the page's canvas: the band rasteriser draws each frame into an RGBA
+// buffer at the canvas's backing size, which goes to the screen as a WebGL texture (a
+// shader swaps the channels), or with putImageData where WebGL is missing. Text is drawn
+// by the browser's canvas text and icons from the SVG files, both read back once and
+// cached as images.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/platform.h"
+#include "platform/raster/band_raster.h"
+#include "platform/sdl/lru_cache.h"
+
+namespace plat::web {
+
+class WebRenderer : public eng::Renderer {
+public:
+    WebRenderer();
+    // Follows the canvas's backing size.
+    void Resize(int w, int h);
+    int Width() const override { return w_; }
+    int Height() const override { return h_; }
+    void Render(const eng::DrawList& list) override;
+    // The page has no files: a screenshot is the test's or the browser's business.
+    bool SaveScreenshot(const std::string& path, std::string* error) override;
+    // What the last frame cost, ms: drawing it into the buffer, and handing it over.
+    double RasterMs() const { return rasterMs_; }
+    double PresentMs() const { return presentMs_; }
+
+private:
+    struct Image {
+        std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB
+        int w = 0, h = 0;
+        bool Ok() const { return w > 0 && h > 0; }
+    };
+
+    void DrawText(const eng::DrawCmd& cmd);
+    void DrawIcon(const eng::DrawCmd& cmd);
+    const Image* TextLine(const std::string& line, int px, bool bold, uint32_t rgb, float* lineH);
+    void Present();
+    // The same list on the same canvas as the frame on screen, which then stays.
+    bool SameAsShown(const eng::DrawList& list) const;
+
+    int w_ = 0, h_ = 0;
+    double rasterMs_ = 0, presentMs_ = 0;
+    eng::DrawList shown_;
+    bool shownComplete_ = false;  // false while an icon it needs is still loading
+    bool iconMissing_ = false;
+    std::vector<uint32_t> frame_;
+    std::vector<uint32_t> swizzled_;  // RGBA byte order, for putImageData
+    int mode_ = 0;                    // 0 unknown, 1 WebGL, 2 putImageData
+    raster::BandRaster raster_{1};
+    float scaleX_ = 1, scaleY_ = 1;
+    std::vector<float> xy_;
+    std::vector<raster::Rgba8> rgba_;
+    // Images the caches dropped while a frame was recorded; the rasteriser reads them in
+    // Finish, so they are freed after it.
+    std::vector<std::vector<uint32_t>> retired_;
+    sdl::LruCache<Image> texts_;
+    sdl::LruCache<Image> icons_;
+    std::unordered_set<std::string> warned_;
+};
+
+}  // namespace plat::web

@@ -1,0 +1,198 @@
+// The browser build in the system's Chromium: the page loads and draws, a mouse drag and a
+// touch drag each drop a group where they let go, a tap turns the group, and a reload
+// resumes the same board. Built first by tools/web.sh into build/web/.
+"use strict";
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const { test, before, after } = require("node:test");
+const { chromium } = require("playwright-core");
+const { serve } = require("../../tools/web_serve.js");
+
+const ROOT = path.resolve(__dirname, "../..");
+const SITE = process.env.AMBREL_WEB_SITE || path.join(ROOT, "build/web");
+const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
+const SHOTS = process.env.AMBREL_WEB_SHOTS || "";  // a folder: screenshots are written there
+// Generous: a fresh two-core machine runs other tests beside this one.
+const SLOW = 60000;
+
+let server, browser, base;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(SITE, "index.html")), `no page in ${SITE}: run bash tools/web.sh first`);
+  server = await serve(SITE, 0, "127.0.0.1");
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({ executablePath: CHROMIUM, args: ["--no-sandbox", "--mute-audio"] });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+async function openPage(context, query) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(SLOW);
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
+  await page.goto(base + (query || "?seed=7&mute=1"));
+  await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
+  return { page, problems };
+}
+
+const board = (page) => page.evaluate(() => ambrelTest.boardText());
+
+// Cells that differ between two board texts, as [column, row].
+function changedCells(a, b) {
+  const ra = a.split(";"), rb = b.split(";");
+  const out = [];
+  for (let r = 0; r < ra.length; ++r) {
+    const ca = ra[r].split(","), cb = rb[r].split(",");
+    for (let c = 0; c < ca.length; ++c) if (ca[c] !== cb[c]) out.push([c, r]);
+  }
+  return out;
+}
+
+// Waits for the group to be back on the pad, ready for the next move.
+async function groupReady(page) {
+  await page.waitForFunction(() => ambrelTest.groupPoint() !== null);
+  // The new group grows in from nothing; let it settle.
+  await page.waitForTimeout(600);
+  return page.evaluate(() => ambrelTest.groupPoint());
+}
+
+async function boardChangedFrom(page, before) {
+  await page.waitForFunction((b) => ambrelTest.boardText() !== b, before);
+  // The flight and any chain take a moment; the board is read once it holds still.
+  let last = await board(page);
+  for (;;) {
+    await page.waitForTimeout(700);
+    const now = await board(page);
+    if (now === last) return now;
+    last = now;
+  }
+}
+
+function assertDroppedNear(before, after, column) {
+  const cells = changedCells(before, after);
+  assert.ok(cells.length > 0, "the board did not change");
+  for (const [c] of cells)
+    assert.ok(Math.abs(c - column) <= 2, `a tile landed in column ${c}, far from column ${column}: ${after}`);
+}
+
+async function mouseDrag(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  const steps = 12;
+  for (let i = 1; i <= steps; ++i) {
+    await page.mouse.move(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    await page.waitForTimeout(16);
+  }
+  await page.waitForTimeout(100);
+  await page.mouse.up();
+}
+
+async function touchDrag(page, from, to) {
+  const cdp = await page.context().newCDPSession(page);
+  const at = (p) => [{ x: p.x, y: p.y, id: 1 }];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(from) });
+  const steps = 12;
+  for (let i = 1; i <= steps; ++i) {
+    const p = { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps };
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(p) });
+    await page.waitForTimeout(16);
+  }
+  await page.waitForTimeout(100);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+}
+
+test("a phone plays by mouse, touch and tap, and a reload resumes the board", { timeout: 4 * SLOW }, async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true });
+  const { page, problems } = await openPage(context);
+  const empty = await board(page);
+  assert.match(empty, /^0(,0){6}(;0(,0){6}){15}$/, "a fresh page starts with an empty board");
+  const [bw, bh] = await page.evaluate(() => ambrelTest.backing());
+  assert.ok(bh > bw * 16 / 9 - 2, `the canvas fills the phone's height (${bw}x${bh})`);
+
+  // Mouse: press on the group, drag it over column 1, let go.
+  let from = await groupReady(page);
+  await mouseDrag(page, from, await page.evaluate(() => ambrelTest.columnPoint(1)));
+  const afterMouse = await boardChangedFrom(page, empty);
+  assertDroppedNear(empty, afterMouse, 1);
+
+  // Touch: the same over column 5.
+  from = await groupReady(page);
+  await touchDrag(page, from, await page.evaluate(() => ambrelTest.columnPoint(5)));
+  const afterTouch = await boardChangedFrom(page, afterMouse);
+  assertDroppedNear(afterMouse, afterTouch, 5);
+
+  // A tap turns the group by 60 degrees; then it drops over column 3.
+  from = await groupReady(page);
+  const angle = await page.evaluate(() => ambrelTest.groupAngle());
+  await page.touchscreen.tap(from.x, from.y);
+  await page.waitForFunction((a) => Math.abs(ambrelTest.groupAngle() - a) > 1, angle);
+  const turned = await page.evaluate(() => ambrelTest.groupAngle());
+  const step = ((turned - angle) % 360 + 360) % 360;
+  assert.ok(Math.abs(step - 60) < 1 || Math.abs(step - 300) < 1, `a tap turned the group by ${step} degrees`);
+  await page.waitForTimeout(400);
+  await mouseDrag(page, from, await page.evaluate(() => ambrelTest.columnPoint(3)));
+  const afterTurn = await boardChangedFrom(page, afterTouch);
+  assertDroppedNear(afterTouch, afterTurn, 3);
+  if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-390x844.png") });
+
+  // The game is saved as it goes: a reload shows the same board.
+  await page.reload();
+  await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
+  assert.equal(await board(page), afterTurn);
+  if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-390x844-resumed.png") });
+  assert.deepEqual(problems, [], "no errors in the console");
+  await context.close();
+});
+
+test("a desktop window shows the portrait page, drawn with its keys", { timeout: 2 * SLOW }, async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const { page, problems } = await openPage(context);
+  const [bw, bh] = await page.evaluate(() => ambrelTest.backing());
+  assert.equal(bh, 800);
+  assert.ok(Math.abs(bw - 450) <= 1, `a 9:16 canvas at full height (${bw}x${bh})`);
+  const empty = await board(page);
+  await groupReady(page);
+  // Keys: Right twice, then Enter launches the group.
+  await page.keyboard.press("ArrowRight");
+  await page.waitForTimeout(300);
+  await page.keyboard.press("ArrowRight");
+  await page.waitForTimeout(300);
+  await page.keyboard.press("Enter");
+  const after = await boardChangedFrom(page, empty);
+  assert.notEqual(after, empty);
+  if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-1280x800.png") });
+  assert.deepEqual(problems, [], "no errors in the console");
+  await context.close();
+});
+
+test("a store that cannot be read starts fresh and is kept aside", { timeout: 2 * SLOW }, async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("ambrel.settings", '{"Coin":12,"HexGridString":"1,2');
+    }
+  });
+  const page = await context.newPage();
+  page.setDefaultTimeout(SLOW);
+  const messages = [];
+  page.on("console", (m) => messages.push(m.text()));
+  await page.goto(base + "?seed=7&mute=1");
+  await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
+  assert.match(await board(page), /^0(,0){6}(;0(,0){6}){15}$/);
+  const kept = await page.evaluate(() =>
+    Object.keys(localStorage).filter((k) => k.startsWith("ambrel.settings.broken-")).map((k) => localStorage.getItem(k)));
+  assert.deepEqual(kept, ['{"Coin":12,"HexGridString":"1,2']);
+  assert.ok(messages.some((m) => /could not be read/.test(m)), "the console says why");
+  // The fresh store is a good one from the first write on.
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("ambrel.settings")));
+  assert.equal(typeof stored, "object");
+  await context.close();
+});
