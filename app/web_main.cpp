@@ -14,9 +14,11 @@
 
 #include "app/keyboard_play.h"
 #include "board/hex_grid_manager.h"
+#include "engine/redraw.h"
 #include "engine/render.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
+#include "platform/web/web_device.h"
 #include "platform/web/web_platform.h"
 #include "scene/scene.h"
 #include "scene/synth/sound_synth.h"
@@ -25,9 +27,12 @@ namespace {
 
 struct WebApp {
     std::unique_ptr<plat::web::Platform> platform;
+    plat::web::WebDevice device;
+    plat::web::WebAnalytics analytics;
     std::unique_ptr<eng::World> world;
     ambrel::app::KeyboardPlay keyboard;
     eng::DrawList list;
+    eng::RedrawGate redraw;
     double last = 0;
     bool soundsMade = false;
     bool mute = false;
@@ -51,6 +56,7 @@ EM_BOOL Tick(double, void*) {
     double begin = emscripten_get_now();
     plat::web::AppEvents ev;
     app.platform->PollEvents(app.world->input(), ev);
+    if (ev.redraw) app.redraw.Invalidate();
     if (ev.pause) app.world->SendApplicationPause(true);
     if (ev.resume) app.world->SendApplicationPause(false);
     if (ev.quit && !app.quit) {
@@ -65,14 +71,19 @@ EM_BOOL Tick(double, void*) {
     double dt = now - app.last;
     app.last = now;
     app.keyboard.Drive(*app.world);
-    app.world->Frame(dt, [&app, &r] {
+    bool drawn = false;
+    app.world->Frame(dt, [&app, &r, &drawn] {
         eng::BuildDrawList(*app.world, app.list);
+        // A still board costs a list build and a compare; the canvas keeps its picture.
+        if (!app.redraw.NeedsPresent(app.list) && !r.WantsRedraw()) return;
         r.Render(app.list);
+        app.redraw.Presented(app.list);
+        drawn = true;
     });
     const int slot = static_cast<int>(app.frames % WebApp::kKept);
     app.costs[slot] = emscripten_get_now() - begin;
-    app.raster[slot] = r.RasterMs();
-    app.present[slot] = r.PresentMs();
+    app.raster[slot] = drawn ? r.RasterMs() : 0;
+    app.present[slot] = drawn ? r.PresentMs() : 0;
     ++app.frames;
     if (!app.soundsMade) {
         // Made once the first frame is on screen: synthesis takes a while.
@@ -160,6 +171,8 @@ int main() {
     eng::WorldServices ws;
     ws.settings = &g_app->platform->Settings();
     ws.sound = &g_app->platform->Sound();
+    ws.device = &g_app->device;
+    ws.analytics = &g_app->analytics;
     std::string seed = plat::web::PageParameter("seed");
     char* end = nullptr;
     unsigned long long s = seed.empty() ? 0 : std::strtoull(seed.c_str(), &end, 10);

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <version>
 
 namespace eng {
 
@@ -92,6 +95,22 @@ void AppendMap(std::string& out, const ParamMap& m) {
     out += '}';
 }
 
+// The shortest text that reads back as the same float. The browser build's library has
+// no floating-point to_chars; there the fewest %g digits that read back are used.
+void AppendShortest(std::string& out, float f) {
+    char buf[32];
+#if defined(__cpp_lib_to_chars)
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    out.append(buf, r.ptr);
+#else
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    out += buf;
+#endif
+}
+
 void AppendValue(std::string& out, const ParamValue& v) {
     switch (v.kind()) {
         case ParamValue::Kind::Int: out += std::to_string(v.AsInt()); break;
@@ -102,9 +121,7 @@ void AppendValue(std::string& out, const ParamValue& v) {
                 out += "null";  // JSON has no infinities
                 break;
             }
-            char buf[32];
-            auto r = std::to_chars(buf, buf + sizeof buf, f);
-            out.append(buf, r.ptr);
+            AppendShortest(out, f);
             break;
         }
         case ParamValue::Kind::Text: AppendQuoted(out, v.AsText()); break;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the release build with
-# warnings as errors, then the same suite under AddressSanitizer and UBSan.
+# warnings as errors and the browser build, then the whole suite, the page in Chromium too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs=$(nproc)
 cmake --preset release -DAMBREL_WERROR=ON
 cmake --build --preset release -j"$jobs"
-ctest --preset release -j"$jobs"
+bash tools/web.sh
+AMBREL_WEB_REQUIRED=1 ctest --preset release -j"$jobs"

@@ -230,13 +230,14 @@ public:
                 sound_.Suspend(true);
             } else if (e.what == 2) {
                 events.resume = true;
+                events.redraw = true;
                 sound_.Suspend(false);
             } else {
                 events.quit = true;
             }
         }
         g_life.clear();
-        renderer_.Resize(ambrel_js_canvas_width(), ambrel_js_canvas_height());
+        if (renderer_.Resize(ambrel_js_canvas_width(), ambrel_js_canvas_height())) events.redraw = true;
     }
 
 private:

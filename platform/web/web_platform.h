@@ -16,6 +16,7 @@ struct AppEvents {
     bool quit = false;    // the page is being left (pagehide)
     bool pause = false;   // the page went out of sight
     bool resume = false;  // and came back
+    bool redraw = false;  // the canvas lost its picture (resized, shown again)
 };
 
 class Platform {

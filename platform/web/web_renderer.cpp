@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/sdl/viewport.h"
 #include "platform/web/web_platform.h"
@@ -193,13 +192,14 @@ WebRenderer::WebRenderer()
     : texts_(kMaxTexts, kMaxPixels, [this](Image& i) { retired_.push_back(std::move(i.pixels)); }),
       icons_(kMaxIcons, kMaxPixels / 4, [this](Image& i) { retired_.push_back(std::move(i.pixels)); }) {}
 
-void WebRenderer::Resize(int w, int h) {
+bool WebRenderer::Resize(int w, int h) {
     w = std::max(1, w);
     h = std::max(1, h);
-    if (w == w_ && h == h_) return;
+    if (w == w_ && h == h_) return false;
     w_ = w;
     h_ = h;
     frame_.assign(static_cast<size_t>(w) * h, 0);
+    return true;
 }
 
 bool WebRenderer::SaveScreenshot(const std::string&, std::string* error) {
@@ -207,35 +207,8 @@ bool WebRenderer::SaveScreenshot(const std::string&, std::string* error) {
     return false;
 }
 
-bool WebRenderer::SameAsShown(const eng::DrawList& list) const {
-    const eng::DrawList& a = shown_;
-    if (!shownComplete_ || a.width != list.width || a.height != list.height || !(a.clear == list.clear)) return false;
-    if (a.vertices.size() != list.vertices.size() || a.indices.size() != list.indices.size() ||
-        a.cmds.size() != list.cmds.size())
-        return false;
-    if (!a.vertices.empty() &&
-        std::memcmp(a.vertices.data(), list.vertices.data(), a.vertices.size() * sizeof(eng::Vertex)) != 0)
-        return false;
-    if (!a.indices.empty() &&
-        std::memcmp(a.indices.data(), list.indices.data(), a.indices.size() * sizeof(uint32_t)) != 0)
-        return false;
-    for (size_t i = 0; i < a.cmds.size(); ++i) {
-        const eng::DrawCmd &x = a.cmds[i], &y = list.cmds[i];
-        if (x.kind != y.kind || x.first != y.first || x.count != y.count || x.text != y.text || x.fontPx != y.fontPx ||
-            x.bold != y.bold || !(x.color == y.color) || x.rect.x != y.rect.x || x.rect.y != y.rect.y ||
-            x.rect.w != y.rect.w || x.rect.h != y.rect.h || x.halign != y.halign || x.valign != y.valign)
-            return false;
-    }
-    return true;
-}
-
 void WebRenderer::Render(const eng::DrawList& list) {
     double begin = emscripten_get_now();
-    // A still picture (the board waiting for a move) costs nothing to keep on screen.
-    if (SameAsShown(list)) {
-        rasterMs_ = presentMs_ = 0;
-        return;
-    }
     iconMissing_ = false;
     raster::PixelTarget target;
     target.pixels = frame_.data();
@@ -281,8 +254,7 @@ void WebRenderer::Render(const eng::DrawList& list) {
     Present();
     rasterMs_ = drawn - begin;
     presentMs_ = emscripten_get_now() - drawn;
-    shown_ = list;
-    shownComplete_ = !iconMissing_;
+
 }
 
 void WebRenderer::Present() {

@@ -19,11 +19,13 @@ namespace plat::web {
 class WebRenderer : public eng::Renderer {
 public:
     WebRenderer();
-    // Follows the canvas's backing size.
-    void Resize(int w, int h);
+    // Follows the canvas's backing size; true when it changed (the canvas is blank then).
+    bool Resize(int w, int h);
     int Width() const override { return w_; }
     int Height() const override { return h_; }
     void Render(const eng::DrawList& list) override;
+    // An icon was still loading: the same list draws a fuller picture once it is here.
+    bool WantsRedraw() const override { return iconMissing_; }
     // The page has no files: a screenshot is the test's or the browser's business.
     bool SaveScreenshot(const std::string& path, std::string* error) override;
     // What the last frame cost, ms: drawing it into the buffer, and handing it over.
@@ -41,14 +43,10 @@ private:
     void DrawIcon(const eng::DrawCmd& cmd);
     const Image* TextLine(const std::string& line, int px, bool bold, uint32_t rgb, float* lineH);
     void Present();
-    // The same list on the same canvas as the frame on screen, which then stays.
-    bool SameAsShown(const eng::DrawList& list) const;
 
     int w_ = 0, h_ = 0;
     double rasterMs_ = 0, presentMs_ = 0;
-    eng::DrawList shown_;
-    bool shownComplete_ = false;  // false while an icon it needs is still loading
-    bool iconMissing_ = false;
+    bool iconMissing_ = false;  // an icon of the last frame was still loading
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> swizzled_;  // RGBA byte order, for putImageData
     int mode_ = 0;                    // 0 unknown, 1 WebGL, 2 putImageData

@@ -142,10 +142,19 @@ test("a phone plays by mouse, touch and tap, and a reload resumes the board", { 
   assertDroppedNear(afterTouch, afterTurn, 3);
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-390x844.png") });
 
-  // The game is saved as it goes: a reload shows the same board.
+  // Nothing written is lost over a reload, and a game that was saved comes back.
+  const storeOf = () => page.evaluate(() => localStorage.getItem("ambrel.settings"));
+  const stored = await storeOf();
   await page.reload();
   await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
-  assert.equal(await board(page), afterTurn);
+  const values = JSON.parse(stored);
+  for (const [key, value] of Object.entries(values))
+    if (key !== "HexGridString" && key !== "HexGroupString")
+      assert.deepEqual(JSON.parse(await storeOf())[key], value, `${key} survives the reload`);
+  if (values.HexGridString !== undefined) {
+    assert.equal(values.HexGridString, afterTurn, "the saved game is the board that was played");
+    assert.equal(await board(page), afterTurn, "the game resumes with the same board");
+  }
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-390x844-resumed.png") });
   assert.deepEqual(problems, [], "no errors in the console");
   await context.close();

@@ -1,0 +1,49 @@
+#include "platform/web/web_device.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "engine/params.h"
+#include "platform/web/web_platform.h"
+
+EM_JS(int, ambrel_js_online, (), { return navigator.onLine ? 1 : 0; });
+
+// 0 the platform, 1 the user agent; a malloc'd copy.
+EM_JS(char*, ambrel_js_navigator, (int what), {
+    const s = String((what === 0 ? (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform
+                                 : navigator.userAgent) || "unknown");
+    const n = lengthBytesUTF8(s) + 1;
+    const p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+});
+
+namespace plat::web {
+namespace {
+
+std::string Navigator(int what) {
+    char* p = ambrel_js_navigator(what);
+    std::string s = p ? p : "unknown";
+    std::free(p);
+    return s;
+}
+
+}  // namespace
+
+bool WebDevice::InternetReachable() { return ambrel_js_online() != 0; }
+std::string WebDevice::OperatingSystem() { return Navigator(0); }
+std::string WebDevice::DeviceModel() { return "browser"; }
+std::string WebDevice::DeviceName() { return Navigator(1); }
+bool WebDevice::OpenUrl(const std::string& url) { return plat::web::OpenUrl(url); }
+
+bool WebDevice::CaptureScreenPng(const std::string&, std::string* error) {
+    if (error) *error = "the browser build has no files to write a picture to";
+    return false;
+}
+
+void WebAnalytics::CustomEvent(const std::string& name, const eng::ParamMap& params) {
+    LogAnalytics("{\"event\":" + eng::JsonQuote(name) + ",\"params\":" + eng::ToJson(params) + "}");
+}
+
+}  // namespace plat::web
