@@ -30,7 +30,18 @@ after(async () => {
   if (server) server.close();
 });
 
+// The first game teaches the drag and the tap with its own tips; these tests play as a
+// player who has seen them (a store holding only the finished tutorial, set once).
+async function skipTutorial(context) {
+  await context.addInitScript(() => {
+    if (sessionStorage.getItem("ambrel-test-seeded")) return;
+    sessionStorage.setItem("ambrel-test-seeded", "1");
+    localStorage.setItem("ambrel.settings", '{"TipStatus":3}');
+  });
+}
+
 async function openPage(context, query) {
+  await skipTutorial(context);
   const page = await context.newPage();
   page.setDefaultTimeout(SLOW);
   const problems = [];
