@@ -9,6 +9,7 @@
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
+#include "screens/panel_manager.h"
 #include "session/game_manager.h"
 
 namespace ambrel::app {
@@ -268,6 +269,70 @@ void Autoplay::Plan(eng::World& w, HexGridManager& grid, HexGroup& group) {
     phase_ = turnsLeft_ > 0 ? Phase::Tap : Phase::Drag;
 }
 
+namespace {
+// The named button among the object's descendants, if it is shown.
+eng::GameObject* ShownChild(eng::GameObject* root, const std::string& name) {
+    if (!root || !root->activeInHierarchy()) return nullptr;
+    std::vector<eng::GameObject*> stack{root};
+    while (!stack.empty()) {
+        eng::GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeSelf()) continue;
+        if (o != root && o->name() == name) return o;
+        for (auto* c : o->children()) stack.push_back(c);
+    }
+    return nullptr;
+}
+}  // namespace
+
+void Autoplay::ClickNext(eng::World& w, eng::GameObject* button) {
+    w.ui().Layout();
+    eng::Vec2 c = w.ui().RectOf(*button).Center();
+    auto& in = w.input();
+    in.pointer = c;
+    in.pointerDown = true;
+    in.pointerHeld = true;
+    in.pointerUp = false;
+    clicking_ = button;
+}
+
+bool Autoplay::DriveScreens(eng::World& w) {
+    auto& in = w.input();
+    if (clicking_) {
+        in.pointerUp = true;
+        clicking_.reset();
+        screenWait_ = 12;  // let the screen react (a popup's close takes 0.1 s)
+        return true;
+    }
+    if (screenWait_ > 0) {
+        --screenWait_;
+        return true;
+    }
+    GameManager* gm = GameManager::Instance;
+    PanelManager* pm = gm ? gm->PanelMngr() : nullptr;
+    if (!pm) return false;
+    // The topmost popup first: welcome back is answered with resume, any other is closed.
+    for (eng::GameObject* p : pm->popups) {
+        if (!p || !p->activeInHierarchy()) continue;
+        eng::GameObject* b = p == pm->welcomeBack ? ShownChild(p, "ResumeButton") : ShownChild(p, "CloseButton");
+        if (b) ClickNext(w, b);
+        return true;
+    }
+    if (pm->gameOverPanel && pm->gameOverPanel->activeInHierarchy()) {
+        if (eng::GameObject* revive = ShownChild(pm->gameOverPanel, "ReviveButton")) {
+            ClickNext(w, revive);
+            revived_ = true;
+            return true;
+        }
+        return gm->State() != GameManager::States::GameOver;
+    }
+    if (gm->IsStart() && pm->homePanel && pm->homePanel->activeInHierarchy()) {
+        if (eng::GameObject* play = ShownChild(pm->homePanel, "PlayButton")) ClickNext(w, play);
+        return true;
+    }
+    return false;
+}
+
 void Autoplay::Drive(eng::World& w) {
     if (finished_) return;
     eng::GameObject* gridObj = w.Find("HexGridManager");
@@ -276,6 +341,7 @@ void Autoplay::Drive(eng::World& w) {
     eng::Vec2 idle = w.camera().ScreenToWorldPoint({w.input().pointer.x, w.input().pointer.y, 0}).xy();
     Pointer(w, idle, false, false, false);
     if (!grid || !gm) return;
+    if (DriveScreens(w)) return;
     if (gm->State() == GameManager::States::GameOver) {
         if (phase_ == Phase::WaitChain) ++moves_;
         gameOver_ = true;

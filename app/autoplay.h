@@ -52,6 +52,8 @@ public:
     bool Finished() const { return finished_; }
     long moves() const { return moves_; }
     bool gameOver() const { return gameOver_; }
+    // Whether the bot took a revive at a game over.
+    bool revived() const { return revived_; }
     // Set when the bot gave up (no planned placement would launch).
     const std::string& problem() const { return problem_; }
     // Power-ups the bot has used.
@@ -76,6 +78,11 @@ private:
     Action TapAt(eng::Vec2 world);
     Action WaitFor(std::function<bool(eng::World&)> pred, int maxFrames);
     Action Then(std::function<void(eng::World&)> f);
+    // What a player does about the screens: play on the home screen, resume a welcome back,
+    // close any other popup, revive when offered. True while the screens need the pointer.
+    bool DriveScreens(eng::World& w);
+    // Presses on this frame and releases on the next, at the button's centre.
+    void ClickNext(eng::World& w, eng::GameObject* button);
 
     long target_;
     long moves_ = 0;
@@ -93,6 +100,9 @@ private:
     eng::ObjRef launched_;
     bool finished_ = false;
     bool gameOver_ = false;
+    bool revived_ = false;
+    eng::ObjRef clicking_;  // a button pressed last frame, released this frame
+    int screenWait_ = 0;    // frames to leave a screen alone after a click
     int failures_ = 0;
     std::string problem_;
     std::deque<Action> script_;

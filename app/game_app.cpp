@@ -203,6 +203,17 @@ bool GameApp::Frame() {
     return true;
 }
 
+std::string GameApp::StateName() const {
+    if (!GameManager::Instance) return "Start";
+    switch (GameManager::Instance->GameState()) {
+        case GameManager::States::Start: return "Start";
+        case GameManager::States::Play: return "Play";
+        case GameManager::States::Pause: return "Pause";
+        case GameManager::States::GameOver: return "GameOver";
+    }
+    return "Start";
+}
+
 std::string GameApp::Summary() const {
     eng::GameObject* gridObj = world_->Find("HexGridManager");
     auto* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
@@ -226,7 +237,8 @@ std::string GameApp::Summary() const {
                     ",\"undos\":" + std::to_string(autoplay_ ? autoplay_->undos() : 0) +
                     ",\"surpriseBoxes\":" + std::to_string(autoplay_ ? autoplay_->surpriseBoxes() : 0) +
                     ",\"board\":" + JsonString(grid ? HexGridManager::BoardText(grid->hexGrid) : "") +
-                    frameStats_.JsonFields();
+                    ",\"state\":" + JsonString(StateName()) + ",\"revived\":" +
+                    (autoplay_ && autoplay_->revived() ? "true" : "false") + frameStats_.JsonFields();
     if (autoplay_ && !autoplay_->problem().empty()) s += ",\"problem\":" + JsonString(autoplay_->problem());
     return s + "}";
 }
@@ -248,8 +260,8 @@ bool GameApp::Finish() {
 int GameApp::Run() {
     while (Frame()) {
     }
-    // A headless run that reaches its last frame stops there; anything else quits the game.
-    if (!headless_) Quit();
+    // Every ending is a quit, a headless run's last frame too: the game keeps what it must.
+    Quit();
     Finish();
     std::string error;
     if (recording_ && !record_.Close(&error)) {

@@ -47,6 +47,7 @@ public:
 
 private:
     void Draw();
+    std::string StateName() const;
     bool Finish();
 
     // Sends the quit to the game once, whatever ends the run.

@@ -74,7 +74,9 @@ std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
     int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
     switch (state_) {
         case State::Idle:
-            if (grid->Spawnable() && grid->nextHexGroup) {
+            // A revive also asks for a new group while the last one (already recorded)
+            // is still referred to: that is no launch.
+            if (grid->Spawnable() && grid->nextHexGroup && grid->nextHexGroup != group_) {
                 // Launched in this frame: the board is still the one before the release.
                 current_ = MoveLine{};
                 current_.move = moves_ + 1;

@@ -26,6 +26,9 @@
 #include "screens/skins.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
+#include "scene/panels.h"
+#include "screens/panel_manager.h"
+#include "session/dont_destroy_onload_object.h"
 #include "session/game_manager.h"
 
 namespace ambrel {
@@ -190,23 +193,6 @@ const Assets& TheAssets() {
     return assets;
 }
 
-GameObject* UiObject(eng::World& w, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* o = w.CreateObject(name, parent);
-    auto* rt = o->AddComponent<eng::RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return o;
-}
-
-eng::Text* AddText(GameObject* o, const std::string& text, float size, TextTypes role) {
-    auto* t = o->AddComponent<eng::Text>();
-    t->text = text;
-    t->fontSize = size;
-    o->AddComponent<SkinText>()->textType = role;
-    return t;
-}
-
 }  // namespace
 
 void BuildScene(eng::World& w) {
@@ -225,7 +211,10 @@ void BuildScene(eng::World& w) {
     (void)skins;
 
     // Objects that outlive reloads are made once.
-    if (!w.Find("DontDestroyOnloadObject")) w.CreateObject("DontDestroyOnloadObject")->DontDestroyOnLoad();
+    // A reload makes new copies; they see the kept one and go.
+    GameObject* keep = w.CreateObject("DontDestroyOnloadObject");
+    keep->AddComponent<eng::AudioSource>();
+    keep->AddComponent<DontDestroyOnloadObject>();
     if (!w.Find("PublishingService")) {
         GameObject* ps = w.CreateObject("PublishingService");
         ps->AddComponent<PublishingService>();
@@ -253,37 +242,17 @@ void BuildScene(eng::World& w) {
     auto* combo = canvas->AddComponent<ComboMananger>();
     combo->comboPrefab = a.banner;
 
-    GameObject* hud = w.CreateObject("Hud", canvas);
-    hud->AddComponent<eng::RectTransform>()->Stretch();
-    GameObject* scoreObj = UiObject(w, "ScoreText", hud, {0.5f, 1}, {0, -110}, {600, 140});
-    score->scoreText = AddText(scoreObj, "0", 110, TextTypes::GameplayText);
-    GameObject* coinObj = UiObject(w, "Coin", hud, {1, 1}, {-170, -110}, {260, 90});
-    auto* coinPill = coinObj->AddComponent<eng::Image>();
-    coinPill->shape = eng::Shape::RoundRect;
-    coinPill->corner = 45;
-    coinPill->raycastTarget = false;
-    coinObj->AddComponent<SkinImage>()->imageType = ImageType::GamePlayButton;
-    auto* coins = coinObj->AddComponent<CoinManager>();
-    coinObj->AddComponent<eng::AudioSource>()->clip = Clip("coin");
-    GameObject* coinIcon = UiObject(w, "CoinIcon", coinObj, {0, 0.5f}, {45, 0}, {76, 76});
-    auto* icon = coinIcon->AddComponent<eng::Image>();
-    icon->shape = eng::Shape::Icon;
-    icon->icon = "coin";
-    icon->raycastTarget = false;
-    GameObject* coinText = UiObject(w, "CoinText", coinObj, {0.5f, 0.5f}, {30, 0}, {170, 80});
-    coins->coinTexts.push_back(AddText(coinText, "", 58, TextTypes::CoinText));
-    coins->hexCoinImage = coinIcon;
+    auto* panels = canvas->AddComponent<PanelManager>();
+    PanelContext ctx{w, canvas, skin, panels, gm, score};
+    CoinManager* coins = BuildPanels(ctx);
     coins->coinPrefab = a.coin;
+    GameObject* hud = panels->hudPanel;
 
     PowerUpsScene powerUps = BuildPowerUps(w, skin, hud, canvas, coins);
 
-    GameObject* over = w.CreateObject("GameOverPanel", canvas);
-    over->AddComponent<eng::RectTransform>()->Stretch();
-    over->AddComponent<eng::Image>()->color = eng::Color(0, 0, 0, 0.6f);
-    GameObject* overText = UiObject(w, "GameOverText", over, {0.5f, 0.5f}, {0, 80}, {900, 200});
-    AddText(overText, "Game Over", 130, TextTypes::GameplayText);
-    over->SetActive(false);
-    gm->gameOverPanel = over;
+    gm->surpriseBoxController = powerUps.box;
+    // The warning stays above every popup, the power-ups' own too.
+    panels->warningPanel->SetAsLastSibling();
 
     // The tutorial's thumb, over the HUD, placed by the launch pad.
     BuildTutorialOverlay(w, hud, pad, skin);

@@ -1,6 +1,13 @@
 #include "session/game_manager.h"
 
+#include "board/hex_grid_manager.h"
 #include "engine/world.h"
+#include "powerups/powerups.h"
+#include "session/tip_controller.h"
+#include "resolution/score_manager.h"
+#include "screens/panel_manager.h"
+#include "session/dont_destroy_onload_object.h"
+#include "services/analytics_events.h"
 
 namespace ambrel {
 
@@ -13,19 +20,189 @@ void GameManager::Awake() {
     }
     Instance = this;
     world().time().timeScale = 1;
+    isReviveClosed = false;
+    isPowerUpAble = true;
+    panelMngr = gameObject().GetComponent<PanelManager>();
+    scoreMngr = gameObject().GetComponent<ScoreManager>();
+    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
 }
 
 void GameManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void GameManager::Pause(bool) { state = States::Pause; }
+void GameManager::Start() {
+    missionStartedType = "new";
+    auto& s = world().settings();
+    if (GameStart) {
+        GameStart = false;
+        int stored = s.GetInt(PrefGameState, 0);
+        if (stored == static_cast<int>(States::Play) || stored == static_cast<int>(States::Pause)) {
+            // A game was on the board when the app last left: resume it, paused.
+            GameState(States::Start);
+            Play();
+            GameState(States::Pause);
+            if (scoreMngr) scoreMngr->Score(scoreMngr->LastScore());
+            if (hexGridManager) hexGridManager->RestoreHexGrid();
+            if (panelMngr) panelMngr->ShowWelcomeBack();
+        } else {
+            GameState(States::Start);
+            IsReviveRequested(false);
+        }
+        return;
+    }
+    GameState(States::Start);
+    int retry = s.GetInt(PrefsRetry, 0);
+    if (retry >= 1) {
+        if (retry == 2) missionStartedType = "restarted";
+        s.SetInt(PrefsRetry, 0);
+        IsReviveRequested(false);
+        Play();
+    }
+}
 
-void GameManager::Unpause() { state = States::Play; }
+void GameManager::GameState(States st) {
+    gameState = st;
+    world().settings().SetInt(PrefGameState, static_cast<int>(st));
+}
+
+bool GameManager::IsReviveRequested() const { return world().settings().GetInt(PrefsReviveRequested, 0) == 1; }
+void GameManager::IsReviveRequested(bool v) { world().settings().SetInt(PrefsReviveRequested, v ? 1 : 0); }
+
+void GameManager::ShowInterstitial(eng::World& w, InterstitialLocation where, std::function<void()> onContinue) {
+    w.sdk().ShowInterstitial(InterstitialLocationName(where), std::move(onContinue));
+}
+
+bool GameManager::RewardedVideoReady() {
+    return PublishingService::Instance && PublishingService::Instance->IsRewardedVideoAvailable();
+}
+
+float GameManager::SurpriseBoxFill() const {
+    return surpriseBoxController && scoreMngr ? surpriseBoxController->GetFillPercent(scoreMngr->Score()) : 0.0f;
+}
+
+void GameManager::MusicPause(bool paused) {
+    if (onMusicPause) onMusicPause(paused);
+}
+
+void GameManager::Play() {
+    TrashController::TrashForRV = true;
+    HammerController::HammerForRV = true;
+    GameState(States::Play);
+    if (panelMngr) panelMngr->ShowHUDPanel();
+    missionDuration = static_cast<float>(world().time().realtime);
+    DontDestroyOnloadObject::GameCount(world(), DontDestroyOnloadObject::GameCount(world()) + 1);
+    analytics::MissionStarted(DontDestroyOnloadObject::isMissionTutorial, missionStartedType);
+    if (missionStartedType != "revived" && scoreMngr) scoreMngr->Score(0);
+}
+
+// A popup that pauses can also open where no game is on the board (the shop on the home
+// screen, a warning on the game-over screen). It leaves the state it found there, so that
+// Play always means a playable game and a stored 1 or 2 always means a game to resume.
+void GameManager::Pause(bool withPopup) {
+    if (gameState == States::Play || gameState == States::Pause) GameState(States::Pause);
+    if (withPopup && panelMngr) panelMngr->ShowPausePanel();
+}
+
+void GameManager::Unpause() {
+    if (gameState == States::Pause) GameState(States::Play);
+    if (panelMngr) panelMngr->ClosePausePanel();
+}
 
 void GameManager::GameOver() {
-    state = States::GameOver;
-    if (gameOverPanel) gameOverPanel->SetActive(true);
+    if (panelMngr && panelMngr->gameOverPanel && !panelMngr->gameOverPanel->activeInHierarchy()) {
+        panelMngr->ShowGameOverPanel();
+        return;
+    }
+    missionDuration = static_cast<float>(world().time().realtime) - missionDuration;
+    analytics::GameOver(scoreMngr ? scoreMngr->Score() : 0);
+    GameState(States::GameOver);
+    MusicPause(true);
+    ShowInterstitial(world(), InterstitialLocation::FAIL, [] {
+        if (Instance) Instance->MusicPause(false);
+    });
+}
+
+void GameManager::Revive(int reviveSecondsLeft) {
+    IsReviveRequested(true);
+    if (!RewardedVideoReady()) {
+        GameOver();
+        return;
+    }
+    analytics::RvWatched(DDNAConstants::ScreenGameOver, DDNAConstants::RvTypeRevive, reviveSecondsLeft);
+    eng::Ref<GameManager> self = this;
+    PublishingService::Instance->ShowRewardedVideo([self](bool success) {
+        GameManager* gm = self.get();
+        if (!gm) return;
+        if (success) {
+            gm->missionStartedType = "revived";
+            gm->Play();
+            if (gm->hexGridManager) gm->hexGridManager->Revive();
+        } else {
+            gm->isReviveClosed = true;
+            gm->GameOver();
+        }
+    });
+}
+
+void GameManager::Retry(bool isMissionAbandoned) {
+    MusicPause(true);
+    eng::World* w = &world();
+    ShowInterstitial(world(), InterstitialLocation::RETRY, [w, isMissionAbandoned] {
+        if (Instance) Instance->MusicPause(false);
+        auto& s = w->settings();
+        // Until the starter-pack offer has been bought or closed once, a retry goes home,
+        // where that offer is shown.
+        if (s.GetInt("purchasedStarterPack", 0) == 1 || s.GetInt("starterPackCloseCounter", 0) != 0)
+            s.SetInt(PrefsRetry, isMissionAbandoned ? 2 : 1);
+        w->ReloadScene();
+    });
+}
+
+void GameManager::Restart() { world().ReloadScene(); }
+
+void GameManager::MissionAbandon() {
+    missionDuration = static_cast<float>(world().time().realtime) - missionDuration;
+    analytics::MissionAbandoned(DontDestroyOnloadObject::isMissionTutorial, missionDuration, missionStartedType,
+                                SurpriseBoxFill());
+}
+
+void GameManager::CallBackToMainMenuLocation() {
+    MusicPause(true);
+    ShowInterstitial(world(), InterstitialLocation::BACK_TO_MAIN_MENU, [] {
+        if (!Instance) return;
+        Instance->MusicPause(false);
+        Instance->Restart();
+    });
+}
+
+void GameManager::ResetTutorial() {
+    if (gameState == States::Pause) MissionAbandon();
+    if (onResetTip) onResetTip();
+    Retry(false);
+}
+
+void GameManager::StoreGame() {
+    if (scoreMngr) scoreMngr->StoreBestAndLastScore();
+    if (hexGridManager) hexGridManager->StoreHexGrid();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused) {
+        pausedRealtime = world().time().realtime;
+        StoreGame();
+        return;
+    }
+    if (world().time().realtime - pausedRealtime >= secondsInBgToPause && gameState == States::Play) {
+        GameState(States::Pause);
+        if (panelMngr) panelMngr->ShowWelcomeBack();
+    }
+}
+
+void GameManager::OnApplicationQuit() {
+    if (gameState != States::Play && gameState != States::Pause) return;
+    StoreGame();
+    MissionAbandon();
 }
 
 }  // namespace ambrel

@@ -1,35 +1,108 @@
-// The game's state machine, as far as play needs it today: the scene starts in play and
-// game over shows a plain banner.
+// One game session: which of the three starts a scene load makes, the four states, the
+// end of a game, revive, retry and abandon, and what going to the background and quitting
+// keep. Every other component finds the panel, score and coin managers here.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "engine/object.h"
-#include "engine/ui.h"
+#include "services/publishing_service.h"
 
 namespace ambrel {
+
+class PanelManager;
+class ScoreManager;
+class HexGridManager;
+class CoinManager;
+class SurpriseBoxController;
 
 class GameManager : public eng::Component {
 public:
     enum class States { Start = 0, Play = 1, Pause = 2, GameOver = 3 };
+
+    static constexpr const char* PrefGameState = "GameState";
+    static constexpr const char* PrefsRetry = "Retry";
+    static constexpr const char* PrefsReviveRequested = "ReviveRequested";
+    static constexpr double secondsInBgToPause = 300.0;
+
+    // The first scene start of this process run is still to be handled.
+    static inline bool GameStart = true;
     static inline GameManager* Instance = nullptr;
 
-    eng::GameObject* gameOverPanel = nullptr;  // set in the scene
+    CoinManager* coinManager = nullptr;                      // set in the scene
+    SurpriseBoxController* surpriseBoxController = nullptr;  // set in the scene
+    // A revive video of this game ended without success.
+    bool isReviveClosed = false;
 
-    States State() const { return state; }
-    void State(States s) { state = s; }
-    bool IsPlay() const { return state == States::Play; }
-    // Power-ups may be used now; a power-up at work clears it until it is done.
+    // ---- state
+    States GameState() const { return gameState; }
+    // Every write is also stored under "GameState".
+    void GameState(States s);
+    States State() const { return gameState; }
+    void State(States s) { GameState(s); }
+    bool IsStart() const { return gameState == States::Start; }
+    bool IsPlay() const { return gameState == States::Play; }
+    bool IsPause() const { return gameState == States::Pause; }
     bool IsPowerUpAble() const { return isPowerUpAble; }
     void IsPowerUpAble(bool v) { isPowerUpAble = v; }
+    bool IsReviveRequested() const;
+    void IsReviveRequested(bool v);
+    float MissionDuration() const { return missionDuration; }
+    void MissionDuration(float v) { missionDuration = v; }
+    const std::string& MissionStartedType() const { return missionStartedType; }
+
+    PanelManager* PanelMngr() const { return panelMngr.get(); }
+    ScoreManager* ScoreMngr() const { return scoreMngr.get(); }
+    HexGridManager* HexGridMngr() const { return hexGridManager.get(); }
+
+    // ---- the session
+    void Play();
     void Pause(bool withPopup);
     void Unpause();
+    // Called twice for one ending: first it raises the game-over screen, then that screen
+    // calls it again to end the game.
     void GameOver();
+    void Revive(int reviveSecondsLeft);
+    void Retry(bool isMissionAbandoned);
+    void Restart();
+    void MissionAbandon();
+    void CallBackToMainMenuLocation();
+    void ResetTutorial();
+    // Asks the SDK for an interstitial at the placement; onContinue runs once, when play
+    // may go on.
+    static void ShowInterstitial(eng::World& w, InterstitialLocation where, std::function<void()> onContinue);
+    // Whether a rewarded video is ready now.
+    static bool RewardedVideoReady();
+    // Pauses or resumes the background music (the sound settings own the music).
+    void MusicPause(bool paused);
+    // What the sound manager does with MusicPause; set by the sound settings' scene part.
+    std::function<void(bool)> onMusicPause;
+    // What resetting the tutorial does to its progress; set by the tutorial's scene part.
+    std::function<void()> onResetTip;
+
+    // The quit path: saves a game in play or paused. The app calls it for every way out
+    // (window close, Ctrl+Q, signals) through the world's quit event.
+    void OnApplicationQuit() override;
+    void OnApplicationPause(bool paused) override;
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:
-    States state = States::Play;
+    // The game in progress, all in one transaction: board, next group, last score, state.
+    void StoreGame();
+    float SurpriseBoxFill() const;
+
+    States gameState = States::Start;
+    eng::Ref<PanelManager> panelMngr;
+    eng::Ref<ScoreManager> scoreMngr;
+    eng::Ref<HexGridManager> hexGridManager;
+    std::string missionStartedType = "new";
+    float missionDuration = 0;
     bool isPowerUpAble = true;
+    double pausedRealtime = 0;
 };
 
 }  // namespace ambrel

@@ -92,11 +92,26 @@ void ExpectStable(const std::string& text, const std::string& where) {
         }
 }
 
+// A board text with rows 0 to 5 (its first six fields) empty.
+std::string SweptLowRows(const std::string& board) {
+    std::string out;
+    size_t start = 0;
+    for (int row = 0; row < HexGridManager::row; ++row) {
+        size_t end = board.find(';', start);
+        std::string field = board.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (row) out += ';';
+        out += row < 6 ? "0,0,0,0,0,0,0" : field;
+        start = end == std::string::npos ? board.size() : end + 1;
+    }
+    return out;
+}
+
 TEST(Autoplay, ALongGameLeavesAStableBoardAfterEveryMoveAndLandsWhereItAimed) {
     Game g = Play(3, 300);
     EXPECT_TRUE(g.problem.empty()) << g.problem;
     EXPECT_TRUE(g.gameOver || g.moves == 300) << g.moves;
     ASSERT_EQ(static_cast<long>(g.lines.size()), g.moves);
+    int revives = 0;
     for (size_t i = 0; i < g.lines.size(); ++i) {
         const MoveLine& l = g.lines[i];
         std::string where = "move " + std::to_string(l.move);
@@ -111,9 +126,15 @@ TEST(Autoplay, ALongGameLeavesAStableBoardAfterEveryMoveAndLandsWhereItAimed) {
     }
     // Moves and power-ups, in the order they were written, hand each other the board.
     for (size_t i = 1; i < g.links.size(); ++i) {
-        EXPECT_EQ(g.links[i].before, g.links[i - 1].after) << g.links[i].what << " after " << g.links[i - 1].what;
+        if (g.links[i].before != g.links[i - 1].after) {
+            // The bot took the one revive of the game: rows 0 to 5 swept, nothing else.
+            EXPECT_EQ(g.links[i].before, SweptLowRows(g.links[i - 1].after)) << g.links[i].what;
+            ++revives;
+            continue;
+        }
         EXPECT_EQ(g.links[i].scoreBefore, g.links[i - 1].scoreAfter) << g.links[i].what;
     }
+    EXPECT_LE(revives, 1);
     for (const auto& p : g.powerUps) ExpectStable(p.after, p.powerup);
     EXPECT_EQ(g.finalBoard, g.links.back().after);
 }
@@ -142,7 +163,9 @@ TEST(Autoplay, UsesThePowerUpsWhenNoPlacementKeepsTheBoardAlive) {
     EXPECT_GT(replaces, 0);
     EXPECT_GT(undos, 0);
     EXPECT_GT(boxes, 0);
-    for (size_t i = 1; i < g.links.size(); ++i) EXPECT_EQ(g.links[i].before, g.links[i - 1].after) << g.links[i].what;
+    for (size_t i = 1; i < g.links.size(); ++i)
+        if (g.links[i].before != g.links[i - 1].after)
+            EXPECT_EQ(g.links[i].before, SweptLowRows(g.links[i - 1].after)) << g.links[i].what << ", a revive";
 }
 
 TEST(PowerUpRecord, JsonLinesCarryWhatEachPowerUpDid) {

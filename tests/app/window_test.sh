@@ -15,6 +15,9 @@ for i in $(seq 1 100); do
 done
 [ -n "$WID" ] || { echo "FAIL: no window"; kill $PID; exit 1; }
 sleep 0.5
+# The home screen first: press play (the middle of the window, a little above centre).
+xdotool mousemove --window "$WID" 270 562 click 1
+sleep 0.5
 # The pad is at the bottom middle; drag up over the middle column and let go.
 xdotool mousemove --window "$WID" 268 849 mousedown 1
 for y in 820 780 700 600 500 400 300 200; do xdotool mousemove --window "$WID" 270 $y; sleep 0.03; done

@@ -4,11 +4,17 @@
 
 #include "powerups/powerups.h"
 #include "scene/scene.h"
+#include "session/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
 
 namespace ambrel::test {
 
-Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk) {
+Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk, Begin begin) {
+    GameManager::GameStart = true;
+    DontDestroyOnloadObject::isSeasonStart = true;
+    DontDestroyOnloadObject::isMissionTutorial = false;
+    TrashController::TrashForRV = true;
+    HammerController::HammerForRV = true;
     eng::WorldServices s;
     s.settings = &settings;
     s.sound = &sound;
@@ -25,6 +31,11 @@ Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk) {
     if (loadScene) {
         world->LoadScene();
         Step();  // first run: the first group is offered
+        if (begin == Begin::Playing && game().IsStart()) {
+            game().Play();
+            Step();  // the HUD's controls start
+        }
+        world->ui().Layout();  // as the first drawn frame would
     }
 }
 
@@ -35,6 +46,17 @@ void Harness::Step(int frames) {
         world->input().BeginFrame();
         world->Frame(kFrame);
     }
+}
+
+void Harness::StepReal(double seconds) {
+    world->input().BeginFrame();
+    world->Frame(seconds);
+}
+
+void Harness::Back() {
+    world->input().BeginFrame();
+    world->input().backDown = true;
+    world->Frame(kFrame);
 }
 
 bool Harness::RunUntil(const std::function<bool()>& cond, int maxFrames, const char* what) {
@@ -92,10 +114,25 @@ void Harness::Tap(eng::Vec2 p) {
     Release(p);
 }
 
-bool Harness::ClickButton(const std::string& name) {
-    eng::GameObject* o = world->Find(name);
+bool Harness::ClickButton(const std::string& name) { return ClickObject(world->Find(name), name); }
+
+bool Harness::ClickButton(const std::string& parent, const std::string& name) {
+    eng::GameObject* p = world->Find(parent);
+    eng::GameObject* found = nullptr;
+    std::vector<eng::GameObject*> stack;
+    if (p) stack.push_back(p);
+    while (!stack.empty() && !found) {
+        eng::GameObject* o = stack.back();
+        stack.pop_back();
+        if (o != p && o->name() == name && o->activeInHierarchy()) found = o;
+        for (auto* c : o->children()) stack.push_back(c);
+    }
+    return ClickObject(found, parent + "/" + name);
+}
+
+bool Harness::ClickObject(eng::GameObject* o, const std::string& what) {
     if (!o) {
-        ADD_FAILURE() << "no active object named " << name;
+        ADD_FAILURE() << "no active object named " << what;
         return false;
     }
     world->ui().Layout();
@@ -170,6 +207,7 @@ ConnectionManager& Harness::connections() const {
     return *world->Find("ConnectionManager")->GetComponent<ConnectionManager>();
 }
 GameManager& Harness::game() const { return *GameManager::Instance; }
+PanelManager& Harness::panels() const { return *world->Find("Canvas")->GetComponent<PanelManager>(); }
 
 HexGroup* Harness::nextGroup() const {
     eng::GameObject* g = grid().nextHexGroup.get();

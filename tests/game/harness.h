@@ -15,6 +15,7 @@
 #include "pieces/hex_group_control.h"
 #include "platform/headless/headless.h"
 #include "resolution/score_manager.h"
+#include "screens/panel_manager.h"
 #include "session/game_manager.h"
 #include "tests/game/fake_sdk.h"
 
@@ -25,7 +26,12 @@ public:
     static constexpr double kFrame = 1.0 / 60.0;
 
     // sdk: another SDK than the scripted fake (the real stand-in, for its own tests).
-    explicit Harness(uint64_t seed = 1, bool loadScene = true, eng::PublishingSdk* sdk = nullptr);
+    // How the scene is left once loaded: a game under way (what most tests want), or the
+    // start the game itself chose (the home screen, or a resumed game).
+    enum class Begin { Playing, AsLaunched };
+    // Each harness is a fresh launch: the once-per-run flags start over.
+    explicit Harness(uint64_t seed = 1, bool loadScene = true, eng::PublishingSdk* sdk = nullptr,
+                     Begin begin = Begin::Playing);
     ~Harness();
 
     plat::MemorySettings settings;
@@ -38,6 +44,8 @@ public:
 
     // ---- time
     void Step(int frames = 1);
+    // One frame in which the given seconds of real time pass (at most 1/3 s of game time).
+    void StepReal(double seconds);
     // Steps until cond holds; fails the test and returns false after maxFrames.
     bool RunUntil(const std::function<bool()>& cond, int maxFrames = 3000, const char* what = "condition");
     // Until no chain runs, the next group waits on the pad and no coin is flying.
@@ -57,6 +65,12 @@ public:
     // ---- UI
     // Presses and releases on the centre of the named object's rectangle.
     bool ClickButton(const std::string& name);
+    // The same for a button found under a named parent (many popups have a "CloseButton").
+    bool ClickButton(const std::string& parent, const std::string& name);
+    // Whether an object by that name is active in the scene.
+    bool Shown(const std::string& name) const { return world->Find(name) != nullptr; }
+    // The Back key, for one frame.
+    void Back();
 
     // ---- board
     // Replaces the board with the one in a board text (row by row, as saved).
@@ -75,6 +89,7 @@ public:
     CoinManager& coins() const;
     ConnectionManager& connections() const;
     GameManager& game() const;
+    PanelManager& panels() const;
     HexGroup* nextGroup() const;
     int number(int x, int y) const;  // 0 for an empty cell
     int GetInt(const std::string& key, int def = 0) const { return world->settings().GetInt(key, def); }
@@ -99,6 +114,7 @@ public:
 
 private:
     void PointerFrame(eng::Vec2 p, bool down, bool held, bool up);
+    bool ClickObject(eng::GameObject* o, const std::string& what);
 };
 
 }  // namespace ambrel::test

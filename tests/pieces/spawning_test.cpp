@@ -137,6 +137,7 @@ TEST_F(Spawning, ABoardWithOnlyTheLowestCellsFreeEndsTheGame) {
     EXPECT_TRUE(g.GetAvialableHexGroups().empty());
     eng::GameObject* last = g.nextHexGroup.get();
     h.score().Score(120);
+    h.fakeSdk.rewardedReady = false;  // no revive offer: the game ends at once
     h.MarkPowerUps();
     g.Spawnable(true);
 

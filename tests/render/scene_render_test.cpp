@@ -110,6 +110,8 @@ TEST_F(SceneRender, TheOtherSkinRepaintsTheBoard) {
     h.settings.SetInt("SelectedSkinIndex", 1);
     h.world->ReloadScene();
     h.Step(2);
+    h.game().Play();  // the reload shows the home screen; the board is under it
+    h.Step();
     ASSERT_NO_FATAL_FAILURE(Shoot());
     ExpectNear(At(Cell(3, 8)), ToRgb(PaletteOf(1).cell), 3, "cell in the second skin");
     ExpectNear(At({-0.8f, 2.0f}), ToRgb(PaletteOf(1).background), 3, "background in the second skin");

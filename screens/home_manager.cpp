@@ -1,0 +1,186 @@
+#include "screens/home_manager.h"
+
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/world.h"
+#include "resolution/score_manager.h"
+#include "screens/camera_size_control.h"
+#include "screens/panel_manager.h"
+#include "session/dont_destroy_onload_object.h"
+#include "session/game_manager.h"
+#include "services/analytics_events.h"
+#include "services/publishing_service.h"
+
+namespace ambrel {
+
+namespace {
+PanelManager* Panels() { return GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr; }
+
+bool AdsEnabled() { return !PublishingService::Instance || PublishingService::Instance->AreAdsEnabled(); }
+}  // namespace
+
+void HomeManager::Awake() { scoreManager = gameObject().GetComponentInParent<ScoreManager>(); }
+
+void HomeManager::OnEnable() {
+    auto& s = world().settings();
+    bool showed = starterPackShowed ? starterPackShowed() : false;
+    if (s.GetInt("purchasedStarterPack", 0) == 0 && DontDestroyOnloadObject::GameCount(world()) > 0 && !showed &&
+        !OfferTimeOver())
+        if (auto* pm = Panels()) pm->ShowStarterPackPanel();
+    CheckStarterPackButton();
+    if (bestScoreText) bestScoreText->text = "Best score: " + std::to_string(s.GetInt(ScoreManager::PrefsBestScore, 0));
+    if (coin) coin->text = std::to_string(s.GetInt("coin", 0));
+    LogRvImpressionEvent();
+    UpdateRvButton();
+    StartCoroutine(LogMainScreenEvent());
+}
+
+void HomeManager::Start() {
+    if (dailyBonusDue && dailyBonusDue())
+        if (auto* pm = Panels()) pm->ShowDailyBonusPanel();
+}
+
+void HomeManager::Update() {
+    if (starterPackButton && starterPackButton->activeSelf() && OfferTimeOver()) starterPackButton->SetActive(false);
+}
+
+void HomeManager::CheckStarterPackButton() {
+    if (!starterPackButton) return;
+    auto& s = world().settings();
+    int closes = s.GetInt("starterPackCloseCounter", 0);
+    int purchased = s.GetInt("purchasedStarterPack", 0);
+    if (DontDestroyOnloadObject::GameCount(world()) > 0 && !OfferTimeOver() && closes != 0 && purchased == 0) {
+        starterPackButton->SetActive(true);
+        if (closes == 1 && s.GetInt(PrefsBouncedAnimation, 0) == 0) {
+            if (auto* anim = starterPackButton->GetComponent<eng::Animator>()) anim->SetBool("zoom", true);
+            s.SetInt(PrefsBouncedAnimation, 1);
+        }
+    } else if (purchased == 1) {
+        starterPackButton->SetActive(false);
+    }
+}
+
+void HomeManager::OnClickPlayButton() {
+    if (GameManager::Instance && GameManager::Instance->IsStart()) GameManager::Instance->Play();
+}
+
+void HomeManager::OnClickCoinButton() {
+    if (auto* pm = Panels()) pm->ShowShopPanel("HomeScreen", "AddCoinButton");
+}
+
+void HomeManager::OnClickGetCoinRVButton() {
+    if (!coinRVButton) return;
+    coinRVButton->interactable = false;
+    if (!GameManager::RewardedVideoReady()) {
+        coinRVButton->interactable = true;
+        return;
+    }
+    analytics::RvClicked(DDNAConstants::ScreenHome, DDNAConstants::RvType25Coins);
+    analytics::RvWatched(DDNAConstants::ScreenHome, DDNAConstants::RvType25Coins);
+    eng::Ref<HomeManager> self = this;
+    PublishingService::Instance->ShowRewardedVideo([self](bool success) {
+        HomeManager* h = self.get();
+        if (!h) return;
+        if (h->coinRVButton) h->coinRVButton->interactable = true;
+        if (success && h->coinManager) h->coinManager->Coin(h->coinManager->Coin() + kVideoCoins);
+        if (h->coin) h->coin->text = std::to_string(h->world().settings().GetInt("coin", 0));
+    });
+}
+
+void HomeManager::OnClickStarterPack() {
+    Report("StarterPackButton");
+    if (auto* pm = Panels()) pm->ShowStarterPackPanel();
+}
+
+void HomeManager::OnClickRemoveAds() {
+    Report("NoAdsButton");
+    if (buyRemoveAds) buyRemoveAds("HomeScreen", "NoAdsButton");
+}
+
+void HomeManager::OnRewardedVideoAvailabilityChanged(bool available) {
+    UpdateRvButton();
+    if (available && gameObject().activeInHierarchy()) LogRvImpressionEvent();
+}
+
+void HomeManager::Report(const char* button) { analytics::ButtonClick(DDNAConstants::ScreenHome, button); }
+
+void HomeManager::LogRvImpressionEvent() {
+    analytics::RvImpression(DDNAConstants::ScreenHome, DDNAConstants::RvType25Coins);
+}
+
+void HomeManager::UpdateRvButton() {
+    if (coinRVButton) coinRVButton->interactable = GameManager::RewardedVideoReady();
+}
+
+eng::Routine HomeManager::LogMainScreenEvent() {
+    co_await eng::Seconds(0.1);
+    analytics::MainScreen();
+}
+
+// ------------------------------------------------------------------ HUD
+
+void HUD::OnClickCoinButton() {
+    if (auto* pm = Panels()) pm->ShowShopPanel("MainScreen", "AddCoinButton");
+}
+
+void HUD::OnClickChangeSkinButton() {
+    analytics::ButtonClick(DDNAConstants::ScreenMainScreen, notSelectedSkinName ? notSelectedSkinName() : std::string());
+    if (changeSkin) changeSkin();
+}
+
+void HUD::OnClickPauseButton() {
+    // The pause button only pauses a game that is being played.
+    if (!GameManager::Instance || !GameManager::Instance->IsPlay()) return;
+    analytics::ButtonClick(DDNAConstants::ScreenMainScreen, DDNAConstants::ButtonPause);
+    GameManager::Instance->Pause(true);
+}
+
+// ------------------------------------------------------------------ layouts
+
+bool HUDLayout::IsTall(int width, int height) {
+    return static_cast<float>(height) / static_cast<float>(width) > 1.8f;
+}
+
+void HUDLayout::OnEnable() {
+    bool ads = AdsEnabled();
+    bool iphoneX = CameraSizeControl::IsIPhoneX(world());
+    bool tall = IsTall(world().camera().screenWidth, world().camera().screenHeight);
+    if (header && (iphoneX || tall)) header->anchoredPosition.y = 940;
+    if (!footer) return;
+    if (ads) {
+        if (iphoneX)
+            footer->anchoredPosition.y = 510;
+        else if (!tall)
+            footer->anchoredPosition.y = 414;
+    } else {
+        footer->anchoredPosition.y = (iphoneX || tall) ? 380.0f : 320.0f;
+    }
+}
+
+void HomeLayoutGroup::Awake() { vlg = gameObject().GetComponent<eng::VerticalLayout>(); }
+
+void HomeLayoutGroup::OnEnable() {
+    if (!vlg) return;
+    bool iphoneX = CameraSizeControl::IsIPhoneX(world());
+    vlg->paddingTop = iphoneX ? 64.0f : 0.0f;
+    if (AdsEnabled())
+        vlg->paddingBottom = iphoneX ? 200.0f : 136.0f;
+    else
+        vlg->paddingBottom = iphoneX ? 64.0f : 0.0f;
+}
+
+void RotatorLayout::OnEnable() {
+    bool ads = AdsEnabled();
+    bool iphoneX = CameraSizeControl::IsIPhoneX(world());
+    bool longScreen = CameraSizeControl::IsLongScreen(world());
+    float y = -1.59f;
+    if (iphoneX)
+        y = ads ? -1.7f : -1.9f;
+    else if (longScreen)
+        y = ads ? -2.0f : -1.8f;
+    eng::Vec3 p = gameObject().position();
+    gameObject().SetPosition({p.x, y, p.z});
+}
+
+}  // namespace ambrel

@@ -1,0 +1,211 @@
+#include "screens/panel_manager.h"
+
+#include "engine/animator.h"
+#include "engine/world.h"
+#include "resolution/score_manager.h"
+#include "session/game_manager.h"
+#include "services/analytics_events.h"
+
+namespace ambrel {
+
+namespace {
+void Show(eng::GameObject* o) {
+    if (o) o->SetActive(true);
+}
+void Hide(eng::GameObject* o) {
+    if (o) o->SetActive(false);
+}
+bool BackPressed(const eng::Component& c) { return c.world().input().backDown; }
+}  // namespace
+
+void PanelManager::Start() {
+    popups = {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel, shopPanel};
+}
+
+void PanelManager::CloseAllPanel() {
+    for (auto* p : {homePanel, hudPanel, gameOverPanel, settingsPanel, shopPanel, pausePanel, starterPackPanel}) Hide(p);
+}
+
+void PanelManager::ShowHomePanel() {
+    CloseAllPanel();
+    Show(homePanel);
+}
+
+void PanelManager::ShowHUDPanel() {
+    CloseAllPanel();
+    Show(hudPanel);
+}
+
+void PanelManager::ShowGameOverPanel() { Show(gameOverPanel); }
+void PanelManager::ShowSettingsPanel() { Show(settingsPanel); }
+void PanelManager::CloseSettingsPanel() { StartClosePanel(settingsPanel); }
+
+void PanelManager::ShowShopPanel(const std::string& source, const std::string& sourceType) {
+    if (GameManager::Instance) GameManager::Instance->Pause(false);
+    shopSource = source;
+    shopSourceType = sourceType;
+    Show(shopPanel);
+}
+
+void PanelManager::CloseShopPanel() {
+    StartClosePanel(shopPanel);
+    if (GameManager::Instance) GameManager::Instance->Unpause();
+}
+
+void PanelManager::ShowWarningPanel(WarningTypes type) {
+    if (warningPanel)
+        if (auto* w = warningPanel->GetComponent<WarningPanel>()) w->Setup(type);
+    Show(warningPanel);
+    if (GameManager::Instance) GameManager::Instance->Pause(false);
+}
+
+void PanelManager::CloseWarningPanel() {
+    StartClosePanel(warningPanel);
+    if (GameManager::Instance) GameManager::Instance->Unpause();
+}
+
+void PanelManager::ShowPausePanel() { Show(pausePanel); }
+void PanelManager::ClosePausePanel() {
+    // Harmless when the popup is not shown.
+    if (pausePanel && pausePanel->activeSelf()) StartClosePanel(pausePanel);
+}
+
+void PanelManager::ShowWelcomeBack() { Show(welcomeBack); }
+void PanelManager::CloseWelcomeBack() {
+    StartClosePanel(welcomeBack);
+    if (GameManager::Instance) GameManager::Instance->Unpause();
+}
+
+void PanelManager::ShowStarterPackPanel() { Show(starterPackPanel); }
+void PanelManager::CloseStarterPackPanel() { StartClosePanel(starterPackPanel); }
+void PanelManager::ShowDailyBonusPanel() { Show(dailyBonusPanel); }
+void PanelManager::CloseDailyBonusPanel() { StartClosePanel(dailyBonusPanel); }
+
+bool PanelManager::IsLastOpenedPopup(const eng::GameObject* popupToCheck) const {
+    for (auto* p : popups) {
+        if (p == popupToCheck) return true;
+        if (p && p->activeInHierarchy()) return false;
+    }
+    return false;
+}
+
+void PanelManager::StartClosePanel(eng::GameObject* closingPanel) {
+    if (!closingPanel) return;
+    StartCoroutine(ClosePanel(closingPanel));
+}
+
+eng::Routine PanelManager::ClosePanel(eng::ObjRef closingPanel) {
+    if (auto* anim = closingPanel->GetComponent<eng::Animator>()) anim->SetTrigger("Close");
+    co_await eng::Seconds(kCloseSeconds);
+    if (closingPanel) closingPanel->SetActive(false);
+}
+
+void PopupAnimation::OnEnable() {
+    if (auto* anim = gameObject().GetComponent<eng::Animator>()) {
+        anim->ResetTrigger("Close");
+        anim->Play("Open");
+    }
+}
+
+// ------------------------------------------------------------------ pause popup
+
+void PausePanel::Report(const char* button) {
+    analytics::ButtonClick(DDNAConstants::PopupPause, button);
+}
+
+void PausePanel::OnClickHomeButton() {
+    Report("HomeButton");
+    GameManager* gm = GameManager::Instance;
+    if (!gm) return;
+    if (gm->ScoreMngr()) gm->ScoreMngr()->StoreBestAndLastScore();
+    gm->MissionAbandon();
+    gm->CallBackToMainMenuLocation();
+}
+
+void PausePanel::OnClickReplayButton() {
+    Report("ReplayButton");
+    GameManager* gm = GameManager::Instance;
+    if (!gm) return;
+    if (gm->ScoreMngr()) gm->ScoreMngr()->StoreBestAndLastScore();
+    gm->MissionAbandon();
+    gm->Retry(true);
+}
+
+void PausePanel::OnClickSettingsButton() {
+    Report("SettingsButton");
+    if (GameManager::Instance && GameManager::Instance->PanelMngr()) GameManager::Instance->PanelMngr()->ShowSettingsPanel();
+}
+
+void PausePanel::OnClickCloseButton() {
+    Report("CloseButton");
+    if (GameManager::Instance) GameManager::Instance->Unpause();
+}
+
+void PausePanel::OnClickResumeButton() {
+    Report("ResumeButton");
+    if (GameManager::Instance) GameManager::Instance->Unpause();
+}
+
+void PausePanel::Update() {
+    if (!BackPressed(*this) || !GameManager::Instance) return;
+    PanelManager* pm = GameManager::Instance->PanelMngr();
+    if (pm && pm->IsLastOpenedPopup(&gameObject())) GameManager::Instance->Unpause();
+}
+
+// ------------------------------------------------------------------ warning popup
+
+void WarningPanel::Setup(WarningTypes type) {
+    warningType = type;
+    if (type == WarningTypes::RestoredSuccess) {
+        if (unhappyIcon) unhappyIcon->SetActive(false);
+        if (warningText) warningText->text = "Restored\nSuccessfully";
+    } else if (type == WarningTypes::NoInternet) {
+        if (unhappyIcon) unhappyIcon->SetActive(true);
+        if (warningText) warningText->text = "No Internet\nConnection";
+    }
+}
+
+void WarningPanel::OnClickCloseButton() {
+    GameManager* gm = GameManager::Instance;
+    if (!gm) return;
+    if (warningType == WarningTypes::RestoredSuccess) {
+        gm->Restart();
+        return;
+    }
+    if (gm->PanelMngr()) gm->PanelMngr()->CloseWarningPanel();
+}
+
+void WarningPanel::Update() {
+    if (BackPressed(*this)) OnClickCloseButton();
+}
+
+// ------------------------------------------------------------------ welcome back
+
+void WelcomeBack::OnClickResumeButton() {
+    if (!GameManager::Instance) return;
+    GameManager::Instance->MusicPause(true);
+    GameManager::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [] {
+        GameManager* gm = GameManager::Instance;
+        if (!gm) return;
+        gm->MusicPause(false);
+        if (gm->PanelMngr()) gm->PanelMngr()->CloseWelcomeBack();
+    });
+}
+
+void WelcomeBack::OnClickReplayButton() {
+    if (!GameManager::Instance) return;
+    GameManager::Instance->MusicPause(true);
+    GameManager::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [] {
+        GameManager* gm = GameManager::Instance;
+        if (!gm) return;
+        gm->MusicPause(false);
+        gm->MissionAbandon();
+        gm->Retry(false);
+    });
+}
+
+void WelcomeBack::Update() {
+    if (BackPressed(*this)) OnClickResumeButton();
+}
+
+}  // namespace ambrel
