@@ -178,7 +178,7 @@ void GameManager::CallBackToMainMenuLocation() {
 
 void GameManager::ResetTutorial() {
     if (gameState == States::Pause) MissionAbandon();
-    if (onResetTip) onResetTip();
+    TipController::ResetTip(world());
     Retry(false);
 }
 

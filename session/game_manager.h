@@ -78,8 +78,6 @@ public:
     void MusicPause(bool paused);
     // What the sound manager does with MusicPause; set by the sound settings' scene part.
     std::function<void(bool)> onMusicPause;
-    // What resetting the tutorial does to its progress; set by the tutorial's scene part.
-    std::function<void()> onResetTip;
 
     // The quit path: saves a game in play or paused. The app calls it for every way out
     // (window close, Ctrl+Q, signals) through the world's quit event.

@@ -28,15 +28,17 @@ Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk, Begin b
     world->SetSceneBuilder(BuildScene);
     // Tests play past the tutorial unless they load the scene themselves.
     settings.SetInt(TipController::KeyTipStatus, 3);
-    if (loadScene) {
-        world->LoadScene();
-        Step();  // first run: the first group is offered
-        if (begin == Begin::Playing && game().IsStart()) {
-            game().Play();
-            Step();  // the HUD's controls start
-        }
-        world->ui().Layout();  // as the first drawn frame would
+    if (loadScene) LoadScene(begin);
+}
+
+void Harness::LoadScene(Begin begin) {
+    world->LoadScene();
+    Step();  // first run: the first group is offered
+    if (begin == Begin::Playing && game().IsStart()) {
+        game().Play();
+        Step();  // the HUD's controls start
     }
+    world->ui().Layout();  // as the first drawn frame would
 }
 
 Harness::~Harness() { world.reset(); }

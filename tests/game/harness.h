@@ -33,6 +33,8 @@ public:
     explicit Harness(uint64_t seed = 1, bool loadScene = true, eng::PublishingSdk* sdk = nullptr,
                      Begin begin = Begin::Playing);
     ~Harness();
+    // Loads the scene (for a harness made without it) and leaves it as the constructor would.
+    void LoadScene(Begin begin = Begin::Playing);
 
     plat::MemorySettings settings;
     eng::FakeClock clock;

@@ -212,8 +212,7 @@ TEST(HammerPrice, ASavedPriceCarriesOverOnceIntoTheResumedGame) {
 
     Harness resumed(3, false);
     resumed.world->settings().SetInt(HammerController::PrefsHammerPrice, 80);
-    resumed.world->LoadScene();
-    resumed.Step();
+    resumed.LoadScene();
     EXPECT_EQ(resumed.grid().hammerController->Price(), 80);
     EXPECT_EQ(resumed.GetInt(HammerController::PrefsHammerPrice), 20) << "stored as 20 at once";
     resumed.world->ReloadScene();

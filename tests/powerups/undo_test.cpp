@@ -177,8 +177,7 @@ TEST_F(Undo, AfterReopeningTheFirstUndoGoesBackToBeforeTheLastMove) {
     reopened.world->settings().SetInt("UndoUsed", h.GetInt("UndoUsed"));
     reopened.world->settings().SetInt("undo", 1);
     UndoController::Restored = false;
-    reopened.world->LoadScene();
-    reopened.Step();
+    reopened.LoadScene();
     reopened.SetBoard(closedWith);
     reopened.grid().undoController->Refresh();
     ASSERT_TRUE(reopened.ClickButton("UndoButton"));

@@ -20,8 +20,7 @@ std::unique_ptr<Harness> Start(int tipStatus, int isTipIntro = 0) {
     auto h = std::make_unique<Harness>(7, false);
     h->settings.SetInt(TipController::KeyTipStatus, tipStatus);
     h->settings.SetInt(TipController::KeyIsTipIntro, isTipIntro);
-    h->world->LoadScene();
-    h->Step();
+    h->LoadScene();
     return h;
 }
 
@@ -207,12 +206,16 @@ TEST(Tutorial, ProgressIsOnlyEverRaisedAndTheResetStartsAMidgameTutorial) {
     EXPECT_EQ(h->GetInt(TipController::KeyIsTipIntro), 1);
     h->world->ReloadScene();
     h->Step(2);
+    h->game().Play();  // the reload shows the home screen; play starts the tutorial's game
+    h->Step();
     ASSERT_NE(Tip(*h), nullptr);
     EXPECT_EQ(Tip(*h)->TutorialType(), "MIDGAME");
     EXPECT_EQ(h->GetInt(TipController::KeyIsTipIntro), 0);
     // The next one is an intro again.
     h->world->ReloadScene();
     h->Step(2);
+    h->game().Play();  // the reload shows the home screen; play starts the tutorial's game
+    h->Step();
     EXPECT_EQ(Tip(*h)->TutorialType(), "INTRO");
 }
 
