@@ -163,9 +163,11 @@ TEST(Autoplay, UsesThePowerUpsWhenNoPlacementKeepsTheBoardAlive) {
     EXPECT_GT(replaces, 0);
     EXPECT_GT(undos, 0);
     EXPECT_GT(boxes, 0);
-    for (size_t i = 1; i < g.links.size(); ++i)
-        if (g.links[i].before != g.links[i - 1].after)
+    for (size_t i = 1; i < g.links.size(); ++i) {
+        if (g.links[i].before != g.links[i - 1].after) {
             EXPECT_EQ(g.links[i].before, SweptLowRows(g.links[i - 1].after)) << g.links[i].what << ", a revive";
+        }
+    }
 }
 
 TEST(PowerUpRecord, JsonLinesCarryWhatEachPowerUpDid) {
