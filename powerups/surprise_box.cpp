@@ -42,7 +42,7 @@ void SurpriseBoxController::Refresh(int score) {
     float a = static_cast<float>(q) / 100.0f * maxPositionY;
     if (mask) mask->anchoredPosition.y = a - maxPositionY;
     if (surpriseBoxActive) surpriseBoxActive->anchoredPosition.y = maxPositionY - a;
-    if (fill) fill->sizeDelta.y = std::max(0.0f, a) / maxPositionY * fillHeight;
+    if (fill) fill->sizeDelta.x = std::max(0.0f, a) / maxPositionY * fillLength;
     if (animator) animator->SetTrigger(a >= maxPositionY ? "Shake" : "Stop");
 }
 

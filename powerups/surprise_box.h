@@ -23,10 +23,10 @@ public:
     eng::RectTransform* mask = nullptr;           // scene
     eng::RectTransform* surpriseBoxActive = nullptr;  // scene: the filled box inside the mask
     eng::Animator* animator = nullptr;            // scene: "Shake" and "Stop"
-    // The filled part as drawn: our canvas has no clipping masks, so the fill is its own
-    // rectangle, as tall as the mask has uncovered.
+    // The filled part as drawn: our canvas has no clipping masks, so the fill is a bar of
+    // its own, as long as the mask has uncovered.
     eng::RectTransform* fill = nullptr;           // scene
-    float fillHeight = 140.0f;                    // scene: the fill's full height
+    float fillLength = 140.0f;                    // scene: the bar's full length
 
     void Refresh(int score);
     float GetFillPercent(int score) const;

@@ -112,8 +112,14 @@ float Pulse(float t, float period) { return 0.5f - 0.5f * std::cos(t / period * 
 // World templates of one skin: the hammer's target marker and the can that opens.
 struct PowerUpAssets {
     Template marker, can;
-    explicit PowerUpAssets(const Palette& skin) {
+    explicit PowerUpAssets(const Palette&) {
         auto ring = std::make_shared<eng::Sprite>();
+        // A dark disc that dims the tile and a light ring over it: seen on every colour.
+        eng::SpriteLayer disc;
+        disc.shape = eng::Shape::Circle;
+        disc.width = disc.height = 0.5f;
+        disc.color = Color(0, 0, 0, 0.35f);
+        ring->layers.push_back(disc);
         eng::SpriteLayer l;
         l.shape = eng::Shape::Icon;
         l.icon = "target";
@@ -121,11 +127,9 @@ struct PowerUpAssets {
         l.color = Color(1, 1, 1, 1);
         ring->layers.push_back(l);
         marker.name = "CircleRotating";
-        Color accent = skin.accent;
-        marker.build = [ring, accent](GameObject& o) {
+        marker.build = [ring](GameObject& o) {
             auto* sr = o.AddComponent<eng::SpriteRenderer>();
             sr->sprite = ring;
-            sr->color = accent;
             sr->sortingOrder = 5;
             o.AddComponent<HammerXController>();
         };
@@ -292,13 +296,14 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
 
     // The prize: the opened box, the card and Get.
     GameObject* prize = page("PrizePanel", "YOU WON!");
-    GameObject* opened = Ui(w, "BoxOpened", prize, {0.5f, 0.5f}, {0, -190}, {300, 300});
+    // The opened box below the card; with the card still in it, a card stands on the box
+    // where the prize card will be, so nothing jumps when Get sends the real one off.
+    GameObject* opened = Ui(w, "BoxOpened", prize, {0.5f, 0.5f}, {0, -235}, {240, 240});
     Icon(opened, "box_open");
-    GameObject* openedWithCard = Ui(w, "BoxOpenedWithCard", prize, {0.5f, 0.5f}, {0, -190}, {300, 300});
-    Icon(openedWithCard, "box_open");
-    GameObject* peek = Ui(w, "CardPeek", openedWithCard, {0.5f, 0.5f}, {0, 150}, {150, 110});
-    Panel(peek, kWhite, 20)->raycastTarget = false;
-
+    GameObject* openedWithCard = Ui(w, "BoxOpenedWithCard", prize, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* inBox = Ui(w, "CardInBox", openedWithCard, {0.5f, 0.5f}, {0, 65}, {300, 340});
+    Panel(inBox, Color::Hex(0xFFF8EC), 36)->raycastTarget = false;
+    Icon(Ui(w, "Box", openedWithCard, {0.5f, 0.5f}, {0, -235}, {240, 240}), "box_open");
     GameObject* card = Ui(w, "PrizeCard", prize, {0.5f, 0.5f}, {0, 65}, {300, 340});
     auto* cardImage = Panel(card, Color::Hex(0xFFF8EC), 36);
     cardImage->raycastTarget = false;
@@ -319,10 +324,11 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     Panel(close, skin.cell, 55);
     auto* closeButton = MakeButton(close);
     Icon(Ui(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
-    GameObject* get = Ui(w, "GetButton", prize, {0.5f, 0.5f}, {0, -400}, {400, 130});
+    GameObject* get = Ui(w, "GetButton", prize, {0.5f, 0.5f}, {0, -420}, {400, 130});
     Panel(get, skin.accent, 65);
     auto* getButton = MakeButton(get);
     Label(Ui(w, "Text", get, {0.5f, 0.5f}, {0, 0}, {300, 100}), "GET", 66, skin.background)->shadow = Color(0, 0, 0, 0);
+    card->SetAsLastSibling();  // the card flies over everything on the page
 
     panel->rVideoButton = openButton;
     panel->prizePanel = prize;
@@ -349,10 +355,13 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
 
 SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* hud) {
     GameObject* o = Control(w, "SurpriseBoxButton", hud, {1, 0}, kLowerRight, skin);
-    // The fill rises from the bottom of the control in tenths.
-    GameObject* fillObj = Ui(w, "SurpriseBoxFill", o, {0.5f, 0}, {0, 20}, {120, 0});
-    fillObj->GetComponent<eng::RectTransform>()->pivot = {0.5f, 0};
-    Panel(fillObj, skin.accent.WithAlpha(0.45f), 18)->raycastTarget = false;
+    // The meter under the box, like the price labels under the other controls: it fills
+    // from the left in tenths.
+    GameObject* meter = Ui(w, "SurpriseBoxMeter", o, {0.5f, 0}, {0, -8}, {150, 40});
+    Panel(meter, skin.cell, 20)->raycastTarget = false;
+    GameObject* fillObj = Ui(w, "SurpriseBoxFill", meter, {0, 0.5f}, {6, 0}, {0, 28});
+    fillObj->GetComponent<eng::RectTransform>()->pivot = {0, 0.5f};
+    Panel(fillObj, skin.accent, 14)->raycastTarget = false;
     GameObject* maskObj = Ui(w, "SurpriseBoxMask", o, {0.5f, 0.5f}, {0, -140}, {150, 140});
     GameObject* active = Ui(w, "SurpriseBoxActive", maskObj, {0.5f, 0.5f}, {0, 140}, {150, 140});
     GameObject* iconObj = Ui(w, "BoxIcon", o, {0.5f, 0.5f}, {0, 0}, {120, 120});
@@ -361,7 +370,7 @@ SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* 
     b->mask = maskObj->GetComponent<eng::RectTransform>();
     b->surpriseBoxActive = active->GetComponent<eng::RectTransform>();
     b->fill = fillObj->GetComponent<eng::RectTransform>();
-    b->fillHeight = 150;
+    b->fillLength = 138;
     // Full: the box shakes and grows a little, in bursts.
     auto* anim = iconObj->AddComponent<eng::Animator>();
     anim->AddState("Stop", eng::AnimClip{0.1f, false,

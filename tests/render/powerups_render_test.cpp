@@ -1,0 +1,134 @@
+// The power-up controls, the armed hammer, the surprise-box popup and the prize card as a
+// player sees them, drawn offscreen at 720x1280. With AMBREL_SHOTS set to a folder the
+// pictures are kept there for a look.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/render.h"
+#include "platform/sdl/sdl_platform.h"
+#include "powerups/powerups.h"
+#include "resolution/score_manager.h"
+#include "scene/art.h"
+#include "tests/game/harness.h"
+
+namespace ambrel::test {
+namespace {
+
+class PowerUpsRender : public ::testing::Test {
+protected:
+    static constexpr int kW = 720, kH = 1280;
+    void SetUp() override {
+        plat::sdl::Options o;
+        o.width = kW;
+        o.height = kH;
+        o.headless = true;
+        o.audio = false;
+        o.assetsDir = AMBREL_ASSETS;
+        std::string err;
+        platform = plat::sdl::Platform::Create(o, &err);
+        ASSERT_TRUE(platform) << err;
+        h.world->SetScreenSize(kW, kH);
+        h.SetBoard(Harness::Board({"2.4.1.3", ".5.6.2.", "3.1.4.5", ".2.3.1.", "..5.6.."}));
+        h.settings.SetInt("undo", 3);
+        h.coins().Coin(60);
+        h.grid().hammerController->Refresh();
+        h.grid().trashController->Refresh();
+        h.grid().undoController->Refresh();
+        h.Step(30);
+    }
+    void TearDown() override {
+        if (image) SDL_FreeSurface(image);
+        if (!path.empty() && !keep) std::remove(path.c_str());
+    }
+    void Shoot(const std::string& name) {
+        if (image) SDL_FreeSurface(image);
+        image = nullptr;
+        eng::DrawList list;
+        eng::BuildDrawList(*h.world, list);
+        platform->Renderer().Render(list);
+        const char* dir = std::getenv("AMBREL_SHOTS");
+        keep = dir && *dir;
+        path = keep ? std::string(dir) + "/" + name + ".png"
+                    : ::testing::TempDir() + "ambrel_powerups_" + name + "_" + std::to_string(getpid()) + ".png";
+        std::string err;
+        ASSERT_TRUE(platform->Renderer().SaveScreenshot(path, &err)) << err;
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        ASSERT_TRUE(raw) << IMG_GetError();
+        image = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        if (!keep) std::remove(path.c_str());
+    }
+    // Brightness of the pixel at a screen point (origin bottom left).
+    int Light(eng::Vec2 s) {
+        int x = static_cast<int>(s.x), y = kH - 1 - static_cast<int>(s.y);
+        const Uint8* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
+        return (p[0] + p[1] + p[2]) / 3;
+    }
+    eng::Vec2 Centre(const char* name) {
+        h.world->ui().Layout();
+        return h.world->ui().RectOf(*h.world->Find(name)).Center();
+    }
+    eng::Vec2 Screen(eng::Vec2 world) {
+        eng::Vec3 s = h.world->camera().WorldToScreenPoint({world.x, world.y, 0});
+        return {s.x, s.y};
+    }
+
+    Harness h{4};
+    std::unique_ptr<plat::sdl::Platform> platform;
+    SDL_Surface* image = nullptr;
+    std::string path;
+    bool keep = false;
+};
+
+TEST_F(PowerUpsRender, TheFourControlsStandAroundThePad) {
+    ASSERT_NO_FATAL_FAILURE(Shoot("hud"));
+    // Each control draws its round back over the background and its icon in the middle.
+    for (const char* name : {"HammerButton", "ReplaceButton", "UndoButton", "SurpriseBoxButton"}) {
+        eng::Vec2 c = Centre(name);
+        EXPECT_GT(c.x, 0);
+        EXPECT_LT(c.y, kH * 0.3f) << name << " stands below the board";
+    }
+    EXPECT_GT(Light(Centre("HammerIcon")), 120) << "the hammer's icon is drawn";
+}
+
+TEST_F(PowerUpsRender, TheArmedHammerMarksEveryTile) {
+    ASSERT_NO_FATAL_FAILURE(Shoot("before_armed"));
+    const int plain = Light(Screen({0, 15 * HexGridManager::yStepHalf}) + eng::Vec2{0, 22});
+    ASSERT_TRUE(h.ClickButton("HammerButton"));
+    ASSERT_TRUE(h.grid().hammerController->IsArmed());
+    // Step to a bright moment of the pulse.
+    auto* x = h.grid().hammerController->Markers()[0]->GetComponent<HammerXController>();
+    ASSERT_TRUE(h.RunUntil([&] { return x->Alpha() > 0.6f; }, 200));
+    ASSERT_NO_FATAL_FAILURE(Shoot("hammer_armed"));
+    EXPECT_NE(Light(Screen({0, 15 * HexGridManager::yStepHalf}) + eng::Vec2{0, 22}), plain)
+        << "the marker's ring crosses the tile";
+}
+
+TEST_F(PowerUpsRender, TheSurpriseBoxPopupAndItsPrizeCard) {
+    auto& box = *h.grid().surpriseBoxController;
+    h.score().Score(600);
+    box.Refresh(600);
+    h.Step(20);
+    ASSERT_NO_FATAL_FAILURE(Shoot("box_full"));
+    ASSERT_TRUE(h.ClickButton("SurpriseBoxButton"));
+    h.Step(2);
+    ASSERT_NO_FATAL_FAILURE(Shoot("box_popup"));
+    EXPECT_LT(Light({20, 640}), 40) << "the popup dims what is behind it";
+    ASSERT_TRUE(h.ClickButton("OpenButton"));
+    h.Step(3);
+    ASSERT_NO_FATAL_FAILURE(Shoot("box_prize"));
+    ASSERT_TRUE(h.ClickButton("GetButton"));
+    h.Step(10);
+    ASSERT_NO_FATAL_FAILURE(Shoot("box_card_flying"));
+}
+
+}  // namespace
+}  // namespace ambrel::test
