@@ -39,18 +39,4 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     return Placeholder(ctx, "SettingsPanel", "Settings", "settings", "Sound and music", &PanelManager::CloseSettingsPanel);
 }
 
-eng::GameObject* BuildShopPanel(PanelContext& ctx) {
-    return Placeholder(ctx, "ShopPanel", "Coin Shop", "coin", "Coin packs", &PanelManager::CloseShopPanel);
-}
-
-eng::GameObject* BuildStarterPackPanel(PanelContext& ctx) {
-    return Placeholder(ctx, "StarterPackPanel", "Starter Pack", "gift", "A welcome offer",
-                       &PanelManager::CloseStarterPackPanel);
-}
-
-eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx) {
-    return Placeholder(ctx, "DailyBonusPanel", "Daily Bonus", "gift", "Come back every day",
-                       &PanelManager::CloseDailyBonusPanel);
-}
-
 }  // namespace ambrel

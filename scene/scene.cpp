@@ -20,6 +20,7 @@
 #include "resolution/bomb.h"
 #include "resolution/score_manager.h"
 #include "scene/art.h"
+#include "scene/economy_scene.h"
 #include "scene/powerups_scene.h"
 #include "scene/skins_scene.h"
 #include "scene/tutorial_scene.h"
@@ -245,6 +246,7 @@ void BuildScene(eng::World& w) {
     auto* panels = canvas->AddComponent<PanelManager>();
     PanelContext ctx{w, canvas, skin, panels, gm, score};
     CoinManager* coins = BuildPanels(ctx);
+    BuildEconomy(ctx);
     coins->coinPrefab = a.coin;
     GameObject* hud = panels->hudPanel;
 

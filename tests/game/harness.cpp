@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "economy/daily_bonus.h"
 #include "powerups/powerups.h"
 #include "scene/scene.h"
 #include "session/dont_destroy_onload_object.h"
@@ -26,8 +27,10 @@ Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk, Begin b
     world = std::make_unique<eng::World>(s);
     world->SetScreenSize(1080, 1920);
     world->SetSceneBuilder(BuildScene);
-    // Tests play past the tutorial unless they load the scene themselves.
+    // Tests play past the tutorial and today's bonus unless they say otherwise.
     settings.SetInt(TipController::KeyTipStatus, 3);
+    settings.SetString(DailyDate::PrefsLastDailyBonusDate,
+                       eng::Dates::Format(eng::Dates::FromUnix(clock.now), DailyDate::DatePattern));
     if (loadScene) LoadScene(begin);
 }
 
