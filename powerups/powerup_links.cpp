@@ -6,6 +6,7 @@
 #include "powerups/hammer_controller.h"
 #include "powerups/trash_controller.h"
 #include "powerups/undo_controller.h"
+#include "screens/panel_manager.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
 #include "session/game_manager.h"
@@ -58,9 +59,16 @@ void ShowRewardedVideo(std::function<void(bool)> done) {
         done(false);
 }
 
-void OpenShopForCoins(eng::World&) {}
+void OpenShopForCoins(eng::World&) {
+    if (GameManager::Instance && GameManager::Instance->PanelMngr())
+        GameManager::Instance->PanelMngr()->ShowShopPanel(DDNAConstants::ScreenMainScreen,
+                                                          DDNAConstants::ShopSourceTypeNotEnoughCoins);
+}
 
-void WarnNoInternet(eng::World&) {}
+void WarnNoInternet(eng::World&) {
+    if (GameManager::Instance && GameManager::Instance->PanelMngr())
+        GameManager::Instance->PanelMngr()->ShowWarningPanel(WarningTypes::NoInternet);
+}
 
 void ReportButton(eng::World&, const std::string& button) {
     analytics::ButtonClick(DDNAConstants::ScreenMainScreen, button);

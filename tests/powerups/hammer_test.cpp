@@ -1,5 +1,7 @@
 #include "tests/powerups/fixture.h"
 
+#include "screens/panel_manager.h"
+
 namespace ambrel::test {
 namespace {
 
@@ -103,23 +105,30 @@ TEST_F(Hammer, APressOnTheArmedButtonDisarmsIt) {
     EXPECT_EQ(Coins(), 100);
 }
 
-TEST_F(Hammer, AfterTheFreeVideoTooFewCoinsArmNothing) {
+TEST_F(Hammer, AfterTheFreeVideoTooFewCoinsOpenTheCoinShop) {
     HammerController::HammerForRV = false;
     SetCoins(10);
     Events();
     ASSERT_TRUE(h.ClickButton("HammerButton"));
     EXPECT_FALSE(hammer().IsArmed());
     EXPECT_EQ(h.fakeSdk.Count("ShowRewardedVideo()"), 0u);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"uiInteraction HammerButton"}));
+    PanelManager* pm = h.game().PanelMngr();
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(pm->shopSource, "MainScreen");
+    EXPECT_EQ(pm->shopSourceType, "NotEnoughCoins");
+    EXPECT_EQ(h.game().State(), GameManager::States::Pause);
 }
 
-TEST_F(Hammer, WithoutInternetTheVideoIsNotOffered) {
+TEST_F(Hammer, WithoutInternetTheVideoIsNotOfferedAndTheWarningShows) {
     h.device.online = false;
     SetCoins(10);
     ASSERT_TRUE(h.ClickButton("HammerButton"));
     h.Step(2);
     EXPECT_EQ(h.fakeSdk.Count("ShowRewardedVideo()"), 0u);
     EXPECT_TRUE(HammerController::HammerForRV);
+    PanelManager* pm = h.game().PanelMngr();
+    ASSERT_TRUE(pm && pm->warningPanel);
+    EXPECT_TRUE(pm->warningPanel->activeSelf());
 }
 
 TEST_F(Hammer, IsNotUsableOnAnEmptyBoardOrBeforeTheTutorialIsDone) {

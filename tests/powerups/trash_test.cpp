@@ -1,6 +1,7 @@
 #include "tests/powerups/fixture.h"
 
 #include "pieces/hex_group_control.h"
+#include "screens/panel_manager.h"
 
 namespace ambrel::test {
 namespace {
@@ -174,6 +175,17 @@ TEST_F(Replace, OtherPowerUpsWaitForADiscardStartedByAVideo) {
     Replaced();
     ASSERT_TRUE(h.ClickButton("HammerButton"));
     EXPECT_TRUE(hammer().IsArmed());
+}
+
+TEST_F(Replace, TooFewCoinsAfterTheFreeVideoOpenTheCoinShop) {
+    TrashController::TrashForRV = false;
+    SetCoins(10);
+    eng::ObjRef old = grid().nextHexGroup;
+    ASSERT_TRUE(h.ClickButton("ReplaceButton"));
+    h.Step(5);
+    EXPECT_EQ(grid().nextHexGroup, old);
+    ASSERT_NE(h.game().PanelMngr(), nullptr);
+    EXPECT_EQ(h.game().PanelMngr()->shopSourceType, "NotEnoughCoins");
 }
 
 TEST_F(Replace, IsUsableOnAnEmptyBoardButNotBeforeTheTutorialIsDone) {
