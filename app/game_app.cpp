@@ -11,6 +11,9 @@
 #include "app/quit_signals.h"
 #include "platform/headless/headless.h"
 #include "platform/sqlite/data_folder_lock.h"
+#include "platform/sdk/analytics_log.h"
+#include "platform/sdk/desktop_device.h"
+#include "platform/sdk/stand_in_sdk.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sqlite/sqlite_settings.h"
 #include "resolution/score_manager.h"
@@ -91,9 +94,27 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
         nullSound_ = std::make_unique<plat::NullSound>();
         sound = nullSound_.get();
     }
+    device_ = std::make_unique<plat::sdk::DesktopDevice>(
+        dir, opts.offline, [this](const std::string& url) { return sdl_.OpenUrl(url); },
+        [this](const std::string& path, std::string* err) {
+            if (!platform_) {
+                *err = "no screen to capture in a headless run without --screenshot";
+                return false;
+            }
+            if (headless_) Draw();  // headless frames are drawn only when a picture is wanted
+            return platform_->Renderer().SaveScreenshot(path, err);
+        });
+    analyticsLog_ = std::make_unique<plat::sdk::AnalyticsLog>(dir);
+    // The bot cannot close adverts: unless told otherwise they answer at once for it.
+    std::string ads = opts.adsSet || opts.autoplay < 0 ? opts.ads : "instant";
+    sdk_ = std::make_unique<plat::sdk::StandInSdk>(*plat::sdk::ParseAdsMode(ads), *plat::sdk::ParseStoreMode(opts.store),
+                                                   settings_.get(), device_.get(), analyticsLog_.get());
     eng::WorldServices ws;
     ws.settings = settings_.get();
     ws.sound = sound;
+    ws.sdk = sdk_.get();
+    ws.device = device_.get();
+    ws.analytics = sdk_.get();
     ws.seed = opts.seedSet ? opts.seed : std::random_device{}();
     world_ = std::make_unique<eng::World>(ws);
     world_->SetScreenSize(width, height);

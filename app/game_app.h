@@ -24,6 +24,11 @@ class World;
 namespace plat {
 class DataFolderLock;
 class SqliteSettings;
+namespace sdk {
+class AnalyticsLog;
+class DesktopDevice;
+class StandInSdk;
+}  // namespace sdk
 class NullSound;
 namespace sdl {
 class Platform;
@@ -59,6 +64,9 @@ private:
     std::unique_ptr<plat::NullSound> nullSound_;
     SdlBackend sdl_;  // outlives the platform it makes
     std::unique_ptr<plat::sdl::Platform> platform_;
+    std::unique_ptr<plat::sdk::DesktopDevice> device_;
+    std::unique_ptr<plat::sdk::AnalyticsLog> analyticsLog_;
+    std::unique_ptr<plat::sdk::StandInSdk> sdk_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<Autoplay> autoplay_;
     KeyboardPlay keyboard_;

@@ -55,8 +55,10 @@ const char* Usage() {
            "  --mute                no sound\n"
            "  --renderer MODE       window drawing: surface (software, the default) or gpu\n"
            "  --offline             behave as if there were no internet connection\n"
-           "  --ads MODE            adverts: instant, simulated or unavailable\n"
-           "  --store MODE          purchases: succeed, cancel or fail\n"
+           "  --ads MODE            adverts: instant (answer at once, nothing shown), simulated (shown,\n"
+           "                        the default) or unavailable (no video, no interstitial)\n"
+           "  --store MODE          purchases answer at once: succeed, cancel or fail\n"
+           "                        (default: the sandbox store sheet waits for Buy or Cancel)\n"
            "  --headless            no window; fake clock, offscreen drawing\n"
            "  --frames N            headless: run N frames\n"
            "  --screenshot FILE     write the last frame as PNG\n"
@@ -131,6 +133,7 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
             if (!next("MODE") || (value != "instant" && value != "simulated" && value != "unavailable"))
                 return fail("--ads must be instant, simulated or unavailable");
             o->ads = value;
+            o->adsSet = true;
         } else if (a == "--store") {
             if (!next("MODE") || (value != "succeed" && value != "cancel" && value != "fail"))
                 return fail("--store must be succeed, cancel or fail");

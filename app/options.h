@@ -14,7 +14,8 @@ struct Options {
     bool fullscreen = false;
     bool offline = false;
     std::string ads = "simulated";   // instant | simulated | unavailable
-    std::string store = "succeed";   // succeed | cancel | fail
+    bool adsSet = false;             // --ads was given (the bot's default is instant)
+    std::string store;               // succeed | cancel | fail; empty: the sheet waits for the player
     bool headless = false;
     long frames = -1;           // headless: frames to run (-1: until autoplay ends, else 1)
     std::string screenshot;

@@ -74,4 +74,15 @@ std::unique_ptr<plat::sdl::Platform> SdlBackend::Create(const plat::sdl::Options
     return std::unique_ptr<plat::sdl::Platform>(create(&options, error));
 }
 
+bool SdlBackend::OpenUrl(const std::string& url) {
+    if (!loaded_) {
+        if (!loading_.valid()) return false;
+        module_ = loading_.get();
+        loaded_ = true;
+    }
+    if (!module_.handle) return false;
+    auto open = reinterpret_cast<AmbrelSdlOpenUrlFn>(::dlsym(module_.handle, AMBREL_SDL_OPEN_URL));
+    return open && open(&url);
+}
+
 }  // namespace ambrel::app

@@ -20,6 +20,8 @@ public:
     void StartLoading();
     // nullptr with a one-line *error when the module is missing or the platform fails.
     std::unique_ptr<plat::sdl::Platform> Create(const plat::sdl::Options& options, std::string* error);
+    // The backend's address opener; false when the module was never asked for (headless).
+    bool OpenUrl(const std::string& url);
 
 private:
     struct Module {

@@ -30,6 +30,7 @@
 #include "scene/panels.h"
 #include "screens/panel_manager.h"
 #include "session/dont_destroy_onload_object.h"
+#include "services/social.h"
 #include "session/game_manager.h"
 
 namespace ambrel {
@@ -239,6 +240,7 @@ void BuildScene(eng::World& w) {
     GameObject* canvas = w.CreateObject("Canvas");
     canvas->AddComponent<eng::Canvas>();
     auto* gm = canvas->AddComponent<GameManager>();
+    canvas->AddComponent<SocialManager>();
     auto* score = canvas->AddComponent<ScoreManager>();
     auto* combo = canvas->AddComponent<ComboMananger>();
     combo->comboPrefab = a.banner;

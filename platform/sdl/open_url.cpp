@@ -1,4 +1,5 @@
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -20,12 +21,17 @@ bool IsOpenableUrl(const std::string& url) {
         rest = n;
         return true;
     };
-    if (!starts("https://", 8) && !starts("http://", 7)) return false;
-    // A host must follow, and nothing a browser or xdg-open could read as another argument.
-    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return false;
-    return true;
+    // A folder of ours (where a shared picture was saved): absolute, and there.
+    if (starts("file://", 7)) {
+        std::string path = url.substr(7);
+        struct stat st {};
+        return !path.empty() && path[0] == '/' && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (!starts("https://", 8) && !starts("http://", 7)) return false;
+    // A host must follow, and nothing a browser or xdg-open could read as another argument.
+    return rest < url.size() && url[rest] != '/' && url[rest] != '?' && url[rest] != '#';
 }
 
 bool OpenUrl(const std::string& url) {

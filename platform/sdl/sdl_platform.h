@@ -63,8 +63,8 @@ protected:
     Platform() = default;
 };
 
-// Hands an http:// or https:// address to xdg-open (no shell involved). False for any
-// other address or when xdg-open cannot be started.
+// Hands an http:// or https:// address, or file:// of an existing folder, to xdg-open
+// (no shell involved). False for any other address or when xdg-open cannot be started.
 bool OpenUrl(const std::string& url);
 // The check OpenUrl makes before launching anything.
 bool IsOpenableUrl(const std::string& url);

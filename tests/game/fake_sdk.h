@@ -75,7 +75,10 @@ public:
     void InitBilling(std::function<void(int)> onDone) override;
     void Purchase(const std::string& productId, std::function<void(const eng::PurchaseResult&)> onResult) override;
     void RestorePurchases(std::function<void(bool)> onDone) override;
-    bool IsNoAdsProduct(const std::string& productId) override { return productId == noAdsProduct; }
+    bool IsNoAdsProduct(const std::string& productId) override {
+        calls.push_back("IsNoAdsProduct(" + productId + ")");
+        return productId == noAdsProduct;
+    }
     bool IsOwned(const std::string& productId) override { return owned.count(productId) > 0; }
     std::vector<eng::PurchaseResult> PendingPurchases() override { return pending; }
     void ConfirmPurchase(const std::string& token) override;

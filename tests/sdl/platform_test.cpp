@@ -180,7 +180,10 @@ TEST(OpenUrl, OnlyPlainWebAddresses) {
         {"", false},
         {"example.org", false},
         {"ftp://example.org", false},
-        {"file:///etc/passwd", false},
+        {"file:///etc/passwd", false},  // a file, not a folder
+        {"file:///nonexistent-folder-of-ambrel", false},
+        {"file://tmp", false},
+        {"file:///tmp/a b", false},
         {"javascript:alert(1)", false},
         {"https://", false},
         {"https:///path-without-host", false},
@@ -197,6 +200,7 @@ TEST(OpenUrl, OnlyPlainWebAddresses) {
         }
     }
     EXPECT_FALSE(IsOpenableUrl("https://example.org/" + std::string(5000, 'a')));
+    EXPECT_TRUE(IsOpenableUrl("file:///tmp"));  // a folder: where a shared picture went
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "platform/sdk/analytics_log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace plat::sdk {
+
+AnalyticsLog::AnalyticsLog(const std::string& folder, bool threaded, long maxBytes)
+    : path_(folder + "/analytics.jsonl"), rotated_(folder + "/analytics.1.jsonl"), maxBytes_(maxBytes), threaded_(threaded) {
+    file_ = std::fopen(path_.c_str(), "ab");
+    if (!file_) {
+        Disable(std::strerror(errno));
+        return;
+    }
+    std::fseek(file_, 0, SEEK_END);
+    size_ = std::ftell(file_);
+    if (threaded_) thread_ = std::thread([this] { Run(); });
+}
+
+AnalyticsLog::~AnalyticsLog() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    if (file_) std::fclose(file_);
+}
+
+void AnalyticsLog::Disable(const std::string& why) {
+    if (!enabled_) return;
+    enabled_ = false;
+    std::fprintf(stderr, "ambrel: analytics off: cannot write %s (%s); the game plays on\n", path_.c_str(), why.c_str());
+}
+
+void AnalyticsLog::Append(std::string line) {
+    if (!enabled_) return;
+    if (!threaded_) {
+        WriteLine(line);
+        if (file_) std::fflush(file_);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        queue_.push_back(std::move(line));
+    }
+    wake_.notify_one();
+}
+
+void AnalyticsLog::Flush() {
+    if (!threaded_ || !thread_.joinable()) return;
+    std::unique_lock<std::mutex> lock(mu_);
+    idle_.wait(lock, [&] { return (queue_.empty() && !writing_) || !enabled_; });
+}
+
+void AnalyticsLog::Run() {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (queue_.empty() && stop_) break;
+        std::deque<std::string> batch;
+        batch.swap(queue_);
+        writing_ = true;
+        lock.unlock();
+        for (const auto& line : batch) WriteLine(line);
+        // Handed to the operating system at once: a kill of the game loses nothing written.
+        if (file_) std::fflush(file_);
+        lock.lock();
+        writing_ = false;
+        idle_.notify_all();
+    }
+    idle_.notify_all();
+}
+
+void AnalyticsLog::WriteLine(const std::string& line) {
+    if (!file_) return;
+    long bytes = static_cast<long>(line.size()) + 1;
+    if (size_ > 0 && size_ + bytes > maxBytes_) {
+        std::fclose(file_);
+        file_ = nullptr;
+        // The older half is kept once; anything before it goes.
+        if (std::rename(path_.c_str(), rotated_.c_str()) != 0) {
+            Disable(std::string("rotating: ") + std::strerror(errno));
+            return;
+        }
+        file_ = std::fopen(path_.c_str(), "ab");
+        if (!file_) {
+            Disable(std::strerror(errno));
+            return;
+        }
+        size_ = 0;
+    }
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF) {
+        Disable(std::strerror(errno));
+        std::fclose(file_);
+        file_ = nullptr;
+        return;
+    }
+    size_ += bytes;
+}
+
+}  // namespace plat::sdk

@@ -1,0 +1,712 @@
+#include "platform/sdk/stand_in_sdk.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+namespace plat::sdk {
+
+namespace {
+using eng::Color;
+namespace pal = palette;
+
+std::string UtcNow() {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    std::time_t t = system_clock::to_time_t(now);
+    int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    return buf;
+}
+
+// Splits a long text (a path) into lines of at most n characters, at '/' where it can.
+std::string Wrap(const std::string& s, size_t n) {
+    std::string out, line;
+    for (size_t i = 0; i < s.size(); ++i) {
+        line += s[i];
+        bool cut = line.size() >= n || (line.size() > n * 2 / 3 && s[i] == '/');
+        if (cut && i + 1 < s.size()) {
+            out += line + "\n";
+            line.clear();
+        }
+    }
+    return out + line;
+}
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<AdsMode> ParseAdsMode(const std::string& s) {
+    if (s == "instant") return AdsMode::Instant;
+    if (s == "simulated") return AdsMode::Simulated;
+    if (s == "unavailable") return AdsMode::Unavailable;
+    return std::nullopt;
+}
+
+std::optional<StoreMode> ParseStoreMode(const std::string& s) {
+    if (s.empty()) return StoreMode::Player;
+    if (s == "succeed") return StoreMode::Succeed;
+    if (s == "cancel") return StoreMode::Cancel;
+    if (s == "fail") return StoreMode::Fail;
+    return std::nullopt;
+}
+
+const std::vector<Product>& StoreListing() {
+    static const std::vector<Product> products = {
+        {"com.tovrin.ambrel.noads", "Remove adverts", "$1.99", false},
+        {"com.tovrin.ambrel.starter", "Starter pack", "$4.99", false},
+        {"com.tovrin.ambrel.100coins", "100 coins", "$0.99", true},
+        {"com.tovrin.ambrel.300coins", "300 coins", "$1.99", true},
+        {"com.tovrin.ambrel.1000coins", "1000 coins", "$4.99", true},
+        {"com.tovrin.ambrel.3000coins", "3000 coins", "$9.99", true},
+        {"com.tovrin.ambrel.10kcoins", "10000 coins", "$24.99", true},
+    };
+    return products;
+}
+
+const Product* FindProduct(const std::string& id) {
+    for (const auto& p : StoreListing())
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+StandInSdk::StandInSdk(AdsMode ads, StoreMode storeMode, eng::SettingsBackend* store, eng::Device* device,
+                       AnalyticsLog* log)
+    : ads_(ads), storeMode_(storeMode), store_(store), device_(device), log_(log) {}
+
+bool StandInSdk::AdsReachable() { return !device_ || device_->InternetReachable(); }
+
+// ---------------------------------------------------------------- adverts
+
+void StandInSdk::ShowInterstitial(const std::string& location, std::function<void()> onContinue) {
+    if (ads_ == AdsMode::Unavailable || !AdsReachable()) {
+        Later([cb = std::move(onContinue)] {
+            if (cb) cb();
+        });
+        return;
+    }
+    if (ads_ == AdsMode::Instant) {
+        Later([this, cb = std::move(onContinue)] {
+            PauseGameMusic.Raise(true);
+            PauseGameMusic.Raise(false);
+            if (cb) cb();
+        });
+        return;
+    }
+    auto o = std::make_unique<Overlay>();
+    o->kind = Kind::Interstitial;
+    o->text = location.empty() ? "GENERIC_LOCATION" : location;
+    o->finish = [cb = std::move(onContinue)](const std::string&) {
+        if (cb) cb();
+    };
+    waiting_.push_back(std::move(o));
+}
+
+bool StandInSdk::IsRewardedVideoReady() { return ads_ != AdsMode::Unavailable && AdsReachable(); }
+
+void StandInSdk::ShowRewardedVideo(const std::string& location, std::function<void(bool)> onResult) {
+    if (!IsRewardedVideoReady()) {
+        Later([cb = std::move(onResult)] {
+            if (cb) cb(false);
+        });
+        return;
+    }
+    if (ads_ == AdsMode::Instant) {
+        Later([this, cb = std::move(onResult)] {
+            PauseGameMusic.Raise(true);
+            PauseGameMusic.Raise(false);
+            if (cb) cb(true);
+        });
+        return;
+    }
+    auto o = std::make_unique<Overlay>();
+    o->kind = Kind::Rewarded;
+    o->text = location;
+    Overlay* raw = o.get();
+    o->finish = [raw, cb = std::move(onResult)](const std::string&) {
+        // Closing before the end forfeits the reward.
+        if (cb) cb(raw->elapsed >= kRewardedSeconds);
+    };
+    waiting_.push_back(std::move(o));
+}
+
+void StandInSdk::UpdateBanner() {
+    bool shown = bannerWanted_ && AdsReachable() && !IsOwned(kNoAdsProduct);
+    int height = shown ? kBannerHeight : 0;
+    if (height == bannerShownHeight_) return;
+    bannerShownHeight_ = height;
+    BannerStatusChanged.Raise(height);
+}
+
+// ---------------------------------------------------------------- billing
+
+void StandInSdk::InitBilling(std::function<void(int)> onDone) {
+    Later([cb = std::move(onDone)] {
+        if (cb) cb(static_cast<int>(eng::BillingError::None));
+    });
+}
+
+bool StandInSdk::IsOwned(const std::string& productId) {
+    int v = 0;
+    return store_ && store_->GetInt(kKeyOwnedPrefix + productId, &v) && v == 1;
+}
+
+std::vector<eng::PurchaseResult> StandInSdk::PendingPurchases() {
+    std::vector<eng::PurchaseResult> out;
+    std::string text;
+    if (!store_ || !store_->GetString(kKeyPending, &text)) return out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        eng::PurchaseResult r;
+        r.token = line.substr(0, tab);
+        r.item.mainId = r.item.id = line.substr(tab + 1);
+        if (const Product* p = FindProduct(r.item.id)) {
+            r.item.title = p->title;
+            r.item.price = p->price;
+        }
+        r.resultCode = eng::PurchaseCode::Bought;
+        r.consumable = true;
+        out.push_back(r);
+    }
+    return out;
+}
+
+void StandInSdk::ConfirmPurchase(const std::string& token) {
+    if (!store_) return;
+    std::string kept;
+    bool found = false;
+    for (const auto& r : PendingPurchases()) {
+        if (r.token == token) {
+            found = true;
+            continue;
+        }
+        kept += r.token + "\t" + r.item.id + "\n";
+    }
+    if (found) store_->SetString(kKeyPending, kept);
+}
+
+void StandInSdk::Complete(const std::string& productId, int code, eng::BillingError error,
+                          const std::function<void(const eng::PurchaseResult&)>& onResult) {
+    eng::PurchaseResult r;
+    r.item.mainId = r.item.id = productId;
+    const Product* p = FindProduct(productId);
+    if (p) {
+        r.item.title = p->title;
+        r.item.price = p->price;
+        r.consumable = p->consumable;
+    }
+    r.resultCode = code;
+    r.errorCode = static_cast<int>(error);
+    if (code == eng::PurchaseCode::Bought && p && store_) {
+        int next = 1;
+        store_->GetInt(kKeyNextToken, &next);
+        r.token = "sandbox-" + std::to_string(next);
+        std::vector<eng::SettingsWrite> writes;
+        writes.push_back({kKeyNextToken, false, next + 1, {}, false});
+        if (p->consumable) {
+            std::string pending;
+            store_->GetString(kKeyPending, &pending);
+            writes.push_back({kKeyPending, true, 0, pending + r.token + "\t" + productId + "\n", false});
+        } else {
+            writes.push_back({kKeyOwnedPrefix + productId, false, 1, {}, false});
+        }
+        // The purchase and its record are one: a kill cannot keep one without the other.
+        store_->WriteBatch(writes);
+        bannerCheckIn_ = 0;  // the no-ads product takes the banner away at once
+    }
+    if (onResult) onResult(r);
+    BillingPurchased.Raise(r);
+}
+
+void StandInSdk::Purchase(const std::string& productId, std::function<void(const eng::PurchaseResult&)> onResult) {
+    using eng::BillingError;
+    using eng::PurchaseCode;
+    auto answer = [&](int code, BillingError error) {
+        Later([this, productId, cb = std::move(onResult), code, error] { Complete(productId, code, error, cb); });
+    };
+    const Product* p = FindProduct(productId);
+    if (!p) return answer(PurchaseCode::Failed, BillingError::ItemUnavailable);
+    if (!AdsReachable()) return answer(PurchaseCode::Failed, BillingError::NetworkError);
+    // Buying an owned item again would grant it twice: the store refuses, as real ones do.
+    if (!p->consumable && IsOwned(productId)) return answer(PurchaseCode::Failed, BillingError::ItemAlreadyOwned);
+    switch (storeMode_) {
+        case StoreMode::Succeed: return answer(PurchaseCode::Bought, BillingError::None);
+        case StoreMode::Cancel: return answer(PurchaseCode::Cancelled, BillingError::None);
+        case StoreMode::Fail: return answer(PurchaseCode::Failed, BillingError::Error);
+        case StoreMode::Player: break;
+    }
+    auto o = std::make_unique<Overlay>();
+    o->kind = Kind::Store;
+    o->text = productId;
+    o->finish = [this, productId, cb = std::move(onResult)](const std::string& by) {
+        Complete(productId, by == "buy" ? PurchaseCode::Bought : PurchaseCode::Cancelled, BillingError::None, cb);
+    };
+    waiting_.push_back(std::move(o));
+}
+
+void StandInSdk::RestorePurchases(std::function<void(bool)> onDone) {
+    bool online = AdsReachable();
+    Later([this, online, cb = std::move(onDone)] {
+        if (online)
+            for (const auto& p : StoreListing()) {
+                if (p.consumable || !IsOwned(p.id)) continue;
+                eng::PurchaseResult r;
+                r.item = {p.id, p.id, p.title, p.price};
+                r.resultCode = eng::PurchaseCode::Bought;
+                r.restored = true;
+                BillingPurchased.Raise(r);
+            }
+        if (cb) cb(online);
+    });
+}
+
+// ---------------------------------------------------------------- analytics
+
+void StandInSdk::WriteLine(int target, const std::string& name, const eng::ParamMap* params, const char* extra) {
+    if (!log_ || !log_->enabled()) return;
+    std::string line = "{\"time\":\"" + UtcNow() + "\",\"target\":" + std::to_string(target) +
+                       ",\"name\":" + eng::JsonQuote(name);
+    if (extra) line += extra;
+    if (params) line += ",\"params\":" + eng::ToJson(*params);
+    line += "}";
+    log_->Append(std::move(line));
+}
+
+void StandInSdk::LogEvent(int target, const std::string& name, const eng::ParamMap* params, bool timed, bool internal) {
+    const char* extra = timed ? (internal ? ",\"timed\":true,\"internal\":true" : ",\"timed\":true")
+                              : (internal ? ",\"internal\":true" : nullptr);
+    WriteLine(target, name, params, extra);
+}
+
+void StandInSdk::EndTimedEvent(const std::string& name, const eng::ParamMap* params) {
+    WriteLine(4, name, params, ",\"timedEnd\":true");
+}
+
+void StandInSdk::CustomEvent(const std::string& name, const eng::ParamMap& params) {
+    WriteLine(0, name, &params);
+    if (name == "game_over")
+        if (const eng::ParamValue* s = params.Find("score"); s && s->kind() == eng::ParamValue::Kind::Int)
+            AddLocalScore(static_cast<int>(s->AsInt()));
+}
+
+std::vector<int> StandInSdk::LocalScores() const {
+    std::vector<int> scores;
+    std::string text;
+    if (!store_ || !store_->GetString(kKeyLeaderboard, &text)) return scores;
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        char* end = nullptr;
+        long v = std::strtol(item.c_str(), &end, 10);
+        if (end != item.c_str() && *end == '\0' && v >= 0 && v <= 2000000000) scores.push_back(static_cast<int>(v));
+    }
+    std::sort(scores.rbegin(), scores.rend());
+    if (scores.size() > 10) scores.resize(10);
+    return scores;
+}
+
+void StandInSdk::AddLocalScore(int score) {
+    if (score < 0 || !store_) return;
+    lastScore_ = score;
+    auto scores = LocalScores();
+    scores.push_back(score);
+    std::sort(scores.rbegin(), scores.rend());
+    if (scores.size() > 10) scores.resize(10);
+    std::string text;
+    for (int s : scores) text += (text.empty() ? "" : ",") + std::to_string(s);
+    store_->SetString(kKeyLeaderboard, text);
+}
+
+// ---------------------------------------------------------------- social and privacy
+
+namespace {
+std::function<void(const std::string&)> Nothing() {
+    return [](const std::string&) {};
+}
+}  // namespace
+
+void StandInSdk::ShowLeaderboard(const std::string& text) {
+    // An unnamed request is the game reporting a new best score, not asking for the
+    // view; popping it up mid-game would be an advert nobody asked for.
+    if (text.empty()) return;
+    auto o = std::make_unique<Overlay>();
+    o->kind = Kind::Leaderboard;
+    o->text = text;
+    o->finish = Nothing();
+    waiting_.push_back(std::move(o));
+}
+
+void StandInSdk::ShowRateUs() {
+    auto o = std::make_unique<Overlay>();
+    o->kind = Kind::Rate;
+    Overlay* raw = o.get();
+    o->finish = [this, raw](const std::string&) {
+        if (raw->chosen > 0 && store_) store_->SetInt(kKeyRating, raw->chosen);
+    };
+    waiting_.push_back(std::move(o));
+}
+
+void StandInSdk::ShareImage(const std::string& path) {
+    auto o = std::make_unique<Overlay>();
+    o->kind = Kind::Share;
+    o->text = path;
+    o->finish = Nothing();
+    waiting_.push_back(std::move(o));
+}
+
+void StandInSdk::ShowShareSheet(const eng::ShareRequest& request) {
+    auto o = std::make_unique<Overlay>();
+    o->kind = Kind::Share;
+    o->text = request.filePath;
+    o->detail = request.subject.empty() ? request.body : request.subject;
+    o->finish = Nothing();
+    waiting_.push_back(std::move(o));
+}
+
+void StandInSdk::ShowPromotionStand(const std::string& location, std::function<void()> onContinue) {
+    auto o = std::make_unique<Overlay>();
+    o->kind = Kind::Promotion;
+    o->text = location;
+    o->finish = [cb = std::move(onContinue)](const std::string&) {
+        if (cb) cb();
+    };
+    waiting_.push_back(std::move(o));
+}
+
+int StandInSdk::ConsentState() {
+    int v = 0;
+    return store_ && store_->GetInt(kKeyConsent, &v) ? v : 0;
+}
+
+void StandInSdk::ShowPrivacySettings(std::function<void()> onClosed) {
+    auto o = std::make_unique<Overlay>();
+    o->kind = Kind::Privacy;
+    o->chosen = ConsentState();
+    Overlay* raw = o.get();
+    o->finish = [this, raw, cb = std::move(onClosed)](const std::string&) {
+        if (raw->chosen != ConsentState() && store_) store_->SetInt(kKeyConsent, raw->chosen);
+        if (cb) cb();
+    };
+    waiting_.push_back(std::move(o));
+}
+
+// ---------------------------------------------------------------- frames
+
+std::string StandInSdk::OverlayName() const {
+    if (!current_) return "";
+    switch (current_->kind) {
+        case Kind::Interstitial: return "interstitial";
+        case Kind::Rewarded: return "rewarded";
+        case Kind::Store: return "store";
+        case Kind::Leaderboard: return "leaderboard";
+        case Kind::Rate: return "rate";
+        case Kind::Share: return "share";
+        case Kind::Privacy: return "privacy";
+        case Kind::Promotion: return "promotion";
+    }
+    return "";
+}
+
+std::vector<std::pair<std::string, eng::Vec2>> StandInSdk::OverlayControls() const {
+    std::vector<std::pair<std::string, eng::Vec2>> out;
+    if (!current_) return out;
+    OverlayUi ui(screenW_, screenH_, nullptr);
+    Layout(ui, *current_);
+    for (const auto& c : ui.controls()) out.emplace_back(c.id, ui.ToScreen(c.box));
+    return out;
+}
+
+void StandInSdk::Open(std::unique_ptr<Overlay> o) {
+    current_ = std::move(o);
+    if (current_->kind == Kind::Interstitial || current_->kind == Kind::Rewarded) PauseGameMusic.Raise(true);
+}
+
+void StandInSdk::Close(const std::string& by) {
+    std::unique_ptr<Overlay> o = std::move(current_);
+    if (o->kind == Kind::Interstitial || o->kind == Kind::Rewarded) PauseGameMusic.Raise(false);
+    if (o->finish) o->finish(by);
+}
+
+void StandInSdk::Activate(const std::string& id) {
+    Overlay& o = *current_;
+    bool back = id == "back";
+    switch (o.kind) {
+        case Kind::Interstitial:
+            if ((id == "close" || back) && o.elapsed >= kInterstitialSeconds) Close("close");
+            break;
+        case Kind::Rewarded:
+            if (id == "close" || back) Close("close");
+            break;
+        case Kind::Store:
+            if (id == "buy") Close("buy");
+            if (id == "cancel" || back) Close("cancel");
+            break;
+        case Kind::Rate:
+            if (id.rfind("star", 0) == 0 && id.size() == 5) {
+                o.chosen = id[4] - '0';
+                Close(id);
+            }
+            if (id == "notnow" || back) Close("notnow");
+            break;
+        case Kind::Share:
+            if (id == "open" && device_) device_->OpenUrl("file://" + FolderOf(o.text));
+            if (id == "close" || back) Close("close");
+            break;
+        case Kind::Privacy:
+            if (id == "personalised") o.chosen = 2;
+            if (id == "nonpersonalised") o.chosen = 1;
+            if (id == "personalised" || id == "nonpersonalised" || id == "close" || back) Close(id);
+            break;
+        case Kind::Leaderboard:
+        case Kind::Promotion:
+            if (id == "close" || back) Close("close");
+            break;
+    }
+}
+
+void StandInSdk::Update(eng::InputState& input, double realDelta, int screenWidth, int screenHeight) {
+    screenW_ = screenWidth;
+    screenH_ = screenHeight;
+    // Answers of earlier frames; answers these queue wait for the next frame.
+    auto due = std::move(due_);
+    due_.clear();
+    for (auto& f : due) f();
+
+    // Reachability and ownership are asked about once a second, not every frame.
+    bannerCheckIn_ -= realDelta;
+    if (bannerCheckIn_ <= 0 || bannerWanted_ != bannerWantedChecked_) {
+        bannerCheckIn_ = 1.0;
+        bannerWantedChecked_ = bannerWanted_;
+        UpdateBanner();
+    }
+
+    if (!current_ && !waiting_.empty()) {
+        auto next = std::move(waiting_.front());
+        waiting_.pop_front();
+        Open(std::move(next));
+        // The frame it opens in counts from zero, so its time is what the player saw.
+        realDelta = 0;
+    }
+    if (current_) {
+        current_->elapsed += realDelta;
+        OverlayUi ui(screenW_, screenH_, nullptr);
+        Layout(ui, *current_);
+        auto at = [&](eng::Vec2 p) -> std::string {
+            eng::Vec2 c = ui.ToCanvas(p);
+            const auto& cs = ui.controls();
+            for (auto it = cs.rbegin(); it != cs.rend(); ++it)
+                if (it->box.Contains(c)) return it->id;
+            return "";
+        };
+        if (input.pointerDown) current_->pressed = at(input.pointer);
+        std::string activate;
+        if (input.pointerUp && !current_->pressed.empty() && at(input.pointer) == current_->pressed)
+            activate = current_->pressed;
+        if (input.pointerUp) current_->pressed.clear();
+        if (input.backDown) activate = "back";
+        // The overlay covers the game: nothing under it sees this frame's pointer or Back.
+        input.pointerDown = input.pointerUp = input.backDown = false;
+        input.pointerHeld = false;
+        if (!activate.empty()) Activate(activate);
+        return;
+    }
+    if (bannerShownHeight_ > 0) {
+        OverlayUi ui(screenW_, screenH_, nullptr);
+        float top = OverlayUi::kHeight - bannerShownHeight_;
+        bool inside = ui.ToCanvas(input.pointer).y >= top;
+        // A press that starts on the banner belongs to the banner, up to its release.
+        if (input.pointerDown && inside) bannerPressed_ = true;
+        if (bannerPressed_) {
+            if (input.pointerUp) bannerPressed_ = false;
+            input.pointerDown = input.pointerUp = input.pointerHeld = false;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void StandInSdk::DrawOverlay(eng::DrawList& list) {
+    OverlayUi ui(list.width, list.height, &list);
+    if (bannerShownHeight_ > 0) LayoutBanner(ui);
+    if (current_) Layout(ui, *current_);
+}
+
+void StandInSdk::LayoutBanner(OverlayUi& ui) const {
+    float h = static_cast<float>(bannerShownHeight_), top = OverlayUi::kHeight - h;
+    ui.Fill({0, top, OverlayUi::kWidth, h}, pal::kPanelDeep);
+    ui.Fill({0, top, OverlayUi::kWidth, 4}, pal::kRim);
+    ui.Fill({36, top + h * 0.5f - 24, 76, 48}, pal::kAccent, 10);
+    ui.Label({36, top + h * 0.5f - 24, 76, 48}, "AD", 30, pal::kAccentText);
+    ui.Label({0, top, OverlayUi::kWidth, h}, "Advert", 50, pal::kText);
+}
+
+void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
+    const float W = OverlayUi::kWidth, H = OverlayUi::kHeight;
+    auto panel = [&](float y, float h) {
+        Box b{90, y, W - 180, h};
+        ui.Fill({b.x, b.y + 14, b.w, b.h}, Color(0, 0, 0, 0.4f), 48);
+        ui.Fill(b, pal::kPanel, 48);
+        ui.Fill({b.x + 8, b.y + 8, b.w - 16, 6}, pal::kRim, 3);
+        return b;
+    };
+    auto heading = [&](const Box& p, const std::string& icon, const std::string& title) {
+        ui.Fill({W * 0.5f - 80, p.y - 80, 160, 160}, pal::kAccent, 80);
+        ui.Icon({W * 0.5f - 50, p.y - 50, 100, 100}, icon, pal::kAccentText);
+        ui.Label({p.x, p.y + 100, p.w, 90}, title, 70, pal::kText);
+    };
+    switch (o.kind) {
+        case Kind::Interstitial: {
+            ui.Backdrop(Color(pal::kPanelDeep.r, pal::kPanelDeep.g, pal::kPanelDeep.b, 0.97f));
+            ui.Label({60, 70, 400, 70}, "Advert", 44, pal::kMuted, eng::HAlign::Left);
+            ui.Fill({W * 0.5f - 170, 560, 340, 340}, pal::kAccent, 170);
+            ui.Icon({W * 0.5f - 95, 635, 190, 190}, "play", pal::kAccentText);
+            ui.Label({0, 980, W, 110}, "Your advert here", 80, pal::kText);
+            ui.Label({0, 1090, W, 70}, "Placement: " + o.text, 44, pal::kMuted);
+            ui.Label({0, 1170, W, 70}, "The game goes on when it closes", 40, pal::kMuted);
+            double left = kInterstitialSeconds - o.elapsed;
+            if (left > 0) {
+                ui.Fill({W - 190, 50, 130, 130}, pal::kRim, 65);
+                ui.Label({W - 190, 50, 130, 130}, std::to_string(static_cast<int>(std::ceil(left))), 64, pal::kText);
+            } else {
+                ui.Button("close", {W - 190, 50, 130, 130}, "", pal::kText, pal::kPanelDeep, "close");
+            }
+            break;
+        }
+        case Kind::Rewarded: {
+            ui.Backdrop(Color(pal::kPanelDeep.r, pal::kPanelDeep.g, pal::kPanelDeep.b, 0.97f));
+            ui.Label({60, 70, 600, 70}, "Rewarded video", 44, pal::kMuted, eng::HAlign::Left);
+            ui.Button("close", {W - 190, 50, 130, 130}, "", pal::kRim, pal::kText, "close");
+            ui.Fill({W * 0.5f - 170, 560, 340, 340}, pal::kAccent, 170);
+            ui.Icon({W * 0.5f - 95, 635, 190, 190}, "video", pal::kAccentText);
+            double t = std::min(o.elapsed / kRewardedSeconds, 1.0);
+            bool done = o.elapsed >= kRewardedSeconds;
+            ui.Label({0, 980, W, 110}, done ? "Reward earned" : "Watch to the end", 80, pal::kText);
+            ui.Label({0, 1090, W, 70},
+                     done ? "Close the video to collect it"
+                          : std::to_string(static_cast<int>(std::ceil(kRewardedSeconds - o.elapsed))) +
+                                " s left - closing now forfeits the reward",
+                     42, pal::kMuted);
+            Box bar{140, 1220, W - 280, 36};
+            ui.Fill(bar, pal::kRim, 18);
+            if (t > 0.02) ui.Fill({bar.x, bar.y, bar.w * static_cast<float>(t), bar.h}, done ? pal::kGood : pal::kAccent, 18);
+            break;
+        }
+        case Kind::Store: {
+            ui.Backdrop();
+            const Product* p = FindProduct(o.text);
+            Box sheet{0, H - 820, W, 900};
+            ui.Fill({sheet.x, sheet.y - 10, sheet.w, sheet.h}, Color(0, 0, 0, 0.35f), 60);
+            ui.Fill(sheet, pal::kPanel, 60);
+            ui.Fill({W * 0.5f - 70, sheet.y + 26, 140, 12}, pal::kRim, 6);
+            ui.Label({80, sheet.y + 70, W - 160, 60}, "Sandbox store - no money is charged", 40, pal::kMuted,
+                     eng::HAlign::Left);
+            ui.Fill({80, sheet.y + 170, 150, 150}, pal::kAccent, 36);
+            ui.Icon({105, sheet.y + 195, 100, 100}, o.text.find("noads") != std::string::npos ? "noads"
+                                                    : o.text.find("starter") != std::string::npos ? "gift"
+                                                                                                   : "coin",
+                    pal::kAccentText);
+            ui.Label({270, sheet.y + 170, W - 350, 80}, p ? p->title : o.text, 60, pal::kText, eng::HAlign::Left);
+            ui.Label({270, sheet.y + 250, W - 350, 70}, p ? p->price : "", 52, pal::kAccent, eng::HAlign::Left);
+            ui.Button("buy", {80, sheet.y + 400, W - 160, 140}, "Buy", pal::kAccent, pal::kAccentText);
+            ui.Button("cancel", {80, sheet.y + 580, W - 160, 120}, "Cancel", pal::kRim, pal::kText);
+            break;
+        }
+        case Kind::Leaderboard: {
+            ui.Backdrop();
+            Box p = panel(300, 1380);
+            heading(p, "leaderboard", "Best scores");
+            std::vector<int> scores = LocalScores();
+            float y = p.y + 220;
+            if (scores.empty()) ui.Label({p.x, y + 300, p.w, 80}, "No games yet - play one!", 50, pal::kMuted);
+            bool marked = false;
+            for (size_t i = 0; i < scores.size(); ++i) {
+                bool mine = !marked && scores[i] == lastScore_;
+                marked = marked || mine;
+                Box row{p.x + 50, y + i * 88.f, p.w - 100, 76};
+                ui.Fill(row, mine ? pal::kAccent : (i % 2 ? pal::kPanel : pal::kPanelDeep), 22);
+                Color c = mine ? pal::kAccentText : pal::kText;
+                ui.Label({row.x + 30, row.y, 120, row.h}, std::to_string(i + 1) + ".", 44, c, eng::HAlign::Left);
+                ui.Label({row.x + 150, row.y, 300, row.h}, mine ? "You, last game" : "You", 40, c, eng::HAlign::Left);
+                ui.Label({row.x, row.y, row.w - 30, row.h}, std::to_string(scores[i]), 48, c, eng::HAlign::Right);
+            }
+            std::string mine = lastScore_ >= 0 ? "Your last game: " + std::to_string(lastScore_)
+                                                : (scores.empty() ? "" : "Your best: " + std::to_string(scores[0]));
+            ui.Label({p.x, p.y + 1120, p.w, 70}, mine, 46, pal::kText);
+            ui.Button("close", {p.x + 200, p.y + 1210, p.w - 400, 120}, "Close", pal::kRim, pal::kText);
+            break;
+        }
+        case Kind::Rate: {
+            ui.Backdrop();
+            Box p = panel(620, 700);
+            heading(p, "rate", "Enjoying Ambrel?");
+            ui.Label({p.x, p.y + 200, p.w, 70}, "Tap a star to rate the game", 46, pal::kMuted);
+            float size = 130, gap = 22, x0 = W * 0.5f - (5 * size + 4 * gap) * 0.5f;
+            for (int i = 1; i <= 5; ++i) {
+                Box b{x0 + (i - 1) * (size + gap), p.y + 320, size, size};
+                ui.Hit("star" + std::to_string(i), b);
+                ui.Icon(b, "rate", i <= o.chosen ? pal::kAccent : pal::kRim);
+            }
+            ui.Button("notnow", {p.x + 180, p.y + 530, p.w - 360, 120}, "Not now", pal::kRim, pal::kText);
+            break;
+        }
+        case Kind::Share: {
+            ui.Backdrop();
+            Box p = panel(520, 940);
+            heading(p, "share", o.detail.empty() ? "Picture saved" : "Share");
+            float y = p.y + 200;
+            if (!o.detail.empty()) {
+                ui.Label({p.x + 40, y, p.w - 80, 70}, o.detail, 44, pal::kText);
+                y += 80;
+            }
+            ui.Label({p.x, y, p.w, 60}, o.text.empty() ? "Nothing to save" : "Saved as", 42, pal::kMuted);
+            ui.Fill({p.x + 50, y + 80, p.w - 100, 230}, pal::kPanelDeep, 24);
+            ui.Label({p.x + 70, y + 80, p.w - 140, 230}, Wrap(o.text, 34), 38, pal::kText);
+            if (!o.text.empty())
+                ui.Button("open", {p.x + 80, p.y + 640, p.w - 160, 120}, "Open folder", pal::kAccent, pal::kAccentText,
+                          "folder");
+            ui.Button("close", {p.x + 200, p.y + 790, p.w - 400, 110}, "Done", pal::kRim, pal::kText);
+            break;
+        }
+        case Kind::Privacy: {
+            ui.Backdrop();
+            Box p = panel(480, 1000);
+            heading(p, "shield", "Privacy settings");
+            ui.Label({p.x + 40, p.y + 200, p.w - 80, 120}, "How should the adverts you see\nbe chosen?", 46,
+                     pal::kMuted);
+            bool pers = o.chosen == 2, non = o.chosen == 1;
+            ui.Button("personalised", {p.x + 60, p.y + 380, p.w - 120, 130}, "Personalised adverts",
+                      pers ? pal::kAccent : pal::kRim, pers ? pal::kAccentText : pal::kText, pers ? "check" : "");
+            ui.Button("nonpersonalised", {p.x + 60, p.y + 550, p.w - 120, 130}, "Non-personalised adverts",
+                      non ? pal::kAccent : pal::kRim, non ? pal::kAccentText : pal::kText, non ? "check" : "");
+            ui.Label({p.x + 40, p.y + 700, p.w - 80, 100}, "You can change this here at any time", 38, pal::kMuted);
+            ui.Button("close", {p.x + 200, p.y + 830, p.w - 400, 110}, "Close", pal::kRim, pal::kText);
+            break;
+        }
+        case Kind::Promotion: {
+            ui.Backdrop();
+            Box p = panel(700, 560);
+            heading(p, "gift", "More games");
+            ui.Label({p.x + 40, p.y + 210, p.w - 80, 120}, "Nothing new from us right now.\nCome back soon!", 46,
+                     pal::kMuted);
+            ui.Button("close", {p.x + 200, p.y + 390, p.w - 400, 110}, "Close", pal::kRim, pal::kText);
+            break;
+        }
+    }
+}
+
+}  // namespace plat::sdk

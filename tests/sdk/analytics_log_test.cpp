@@ -1,0 +1,124 @@
+// analytics.jsonl: every line valid JSON whatever the values, nothing lost on a normal
+// end, rotation at the size limit, and a folder that cannot be written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sdk/analytics_log.h"
+#include "platform/sdk/stand_in_sdk.h"
+#include "tests/sdk/json_check.h"
+
+namespace ambrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = ::testing::TempDir() + "ambrel_analytics_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    std::vector<std::string> Lines(const std::string& name = "analytics.jsonl") {
+        std::ifstream in(dir + "/" + name);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    std::string dir;
+};
+
+TEST_F(LogFolder, HostileValuesAreEscapedIntoValidJsonLines) {
+    std::string big(100 * 1024, 'x');
+    big[500] = '"';
+    big[1000] = '\n';
+    std::string control;
+    for (int c = 1; c < 0x20; ++c) control += static_cast<char>(c);
+    const std::vector<std::pair<std::string, eng::ParamValue>> hostile = {
+        {"quotes", std::string("say \"hi\" \\o/")},
+        {"newlines", std::string("a\nb\r\nc")},
+        {"control", control + "\x7f"},
+        {"big", big},
+        {"badUtf8", std::string("\xff\xfe ok \xc3\x28 \xe2\x82 end")},
+        {"goodUtf8", std::string("Grüße 😀")},
+        {"infinite", 1.0f / 0.0f},
+        {"key \"with\" quotes\n", 1},
+    };
+    {
+        plat::sdk::AnalyticsLog log(dir);
+        plat::sdk::StandInSdk sdk(plat::sdk::AdsMode::Instant, plat::sdk::StoreMode::Player, nullptr, nullptr, &log);
+        for (const auto& [k, v] : hostile) {
+            eng::ParamMap m{{k, v}};
+            sdk.LogEvent(4, "e\"vil\n", &m, false, false);
+        }
+        sdk.LogEvent(4, "gameStarted", nullptr, false, false);
+        sdk.CustomEvent("game_over", eng::ParamMap{{"score", 12}});
+    }  // a normal end drains the writer
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), hostile.size() + 2);
+    for (const auto& l : lines) EXPECT_TRUE(JsonCheck::Valid(l)) << l.substr(0, 200);
+    EXPECT_NE(lines[0].find(R"("params":{"quotes":"say \"hi\" \\o/"})"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[5].find("Grüße 😀"), std::string::npos);
+    // Absent parameters leave the key out; the engine's own events are target 0.
+    EXPECT_EQ(lines[hostile.size()].find("params"), std::string::npos);
+    EXPECT_NE(lines[hostile.size()].find(R"("target":4,"name":"gameStarted")"), std::string::npos);
+    EXPECT_NE(lines.back().find(R"("target":0,"name":"game_over","params":{"score":12})"), std::string::npos);
+    EXPECT_EQ(lines[0].rfind(R"({"time":")", 0), 0u);
+}
+
+TEST_F(LogFolder, TheFileRotatesOnceItWouldPassItsLimit) {
+    {
+        plat::sdk::AnalyticsLog log(dir, true, 1000);
+        for (int i = 0; i < 30; ++i) log.Append("{\"n\":" + std::to_string(i) + ",\"pad\":\"" + std::string(80, 'p') + "\"}");
+    }
+    auto now = Lines(), old = Lines("analytics.1.jsonl");
+    ASSERT_FALSE(now.empty());
+    ASSERT_FALSE(old.empty());
+    EXPECT_LE(fs::file_size(dir + "/analytics.jsonl"), 1000u);
+    EXPECT_LE(fs::file_size(dir + "/analytics.1.jsonl"), 1000u);
+    EXPECT_EQ(now.back(), "{\"n\":29,\"pad\":\"" + std::string(80, 'p') + "\"}");
+    // The newest lines are the current file's, the ones just before them the old file's.
+    EXPECT_EQ(old.size() + now.size() <= 30, true);
+    EXPECT_NE(old.back().find("\"n\":" + std::to_string(29 - static_cast<int>(now.size()))), std::string::npos);
+}
+
+TEST_F(LogFolder, WhatWasAppendedReachesTheFileWithoutAnEnd) {
+    plat::sdk::AnalyticsLog log(dir);
+    log.Append("{\"a\":1}");
+    log.Flush();
+    EXPECT_EQ(Lines(), std::vector<std::string>{"{\"a\":1}"});
+}
+
+TEST_F(LogFolder, AnUnwritableFolderTurnsAnalyticsOffWithOneLine) {
+    if (geteuid() == 0) {
+        // root writes anywhere: a path under a file stands for the unwritable folder.
+        std::ofstream(dir + "/file") << "x";
+        dir += "/file";
+    } else {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ::testing::internal::CaptureStderr();
+    {
+        plat::sdk::AnalyticsLog log(dir);
+        EXPECT_FALSE(log.enabled());
+        log.Append("{}");
+        log.Append("{}");
+    }
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("analytics"), std::string::npos);
+    if (dir.size() > 5 && dir.substr(dir.size() - 5) == "/file") dir.resize(dir.size() - 5);
+}
+
+}  // namespace
+}  // namespace ambrel::test

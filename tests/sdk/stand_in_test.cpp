@@ -1,0 +1,408 @@
+// Our SDK stand-in, driven headless through the world: overlays answered by pointer
+// clicks on their controls, every request answered once, purchases kept in the store.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/headless/headless.h"
+#include "platform/sdk/desktop_device.h"
+#include "platform/sdk/stand_in_sdk.h"
+#include "services/publishing_service.h"
+#include "tests/game/harness.h"
+#include "tests/sdk/json_check.h"
+
+namespace ambrel::test {
+namespace {
+
+using plat::sdk::AdsMode;
+using plat::sdk::StandInSdk;
+using plat::sdk::StoreMode;
+
+// The stand-in in a world of its own (the whole scene is not needed to answer requests).
+class StandIn {
+public:
+    explicit StandIn(AdsMode ads = AdsMode::Simulated, StoreMode store = StoreMode::Player,
+                     plat::MemorySettings* shared = nullptr)
+        : store_(shared ? shared : &own_), sdk(ads, store, store_, &device, nullptr) {
+        sdk.PauseGameMusic.Add(eng::Callback<bool>::Lambda([this](bool m) { music.push_back(m ? "mute" : "unmute"); }));
+        sdk.BannerStatusChanged.Add(eng::Callback<int>::Lambda([this](int hgt) { banners.push_back(hgt); }));
+        sdk.BillingPurchased.Add(
+            eng::Callback<const eng::PurchaseResult&>::Lambda([this](const eng::PurchaseResult& r) { reported.push_back(r); }));
+    }
+    // One frame of the SDK with the given pointer state (screen pixels, bottom-left origin).
+    void Frame(double dt = 1.0 / 60, bool down = false, bool up = false, eng::Vec2 at = {}, bool back = false) {
+        input.BeginFrame();
+        input.pointer = at;
+        input.pointerDown = down;
+        input.pointerHeld = down;
+        input.pointerUp = up;
+        input.backDown = back;
+        sdk.Update(input, dt, 1080, 1920);
+    }
+    void Wait(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) Frame();
+    }
+    bool Has(const std::string& control) const {
+        for (const auto& [id, at] : sdk.OverlayControls())
+            if (id == control) return true;
+        return false;
+    }
+    // Presses and releases on the control, as a player's tap.
+    bool Click(const std::string& control) {
+        for (const auto& [id, at] : sdk.OverlayControls())
+            if (id == control) {
+                Frame(1.0 / 60, true, false, at);
+                Frame(1.0 / 60, false, true, at);
+                return true;
+            }
+        return false;
+    }
+
+    plat::MemorySettings own_;
+    plat::MemorySettings* store_;
+    FakeDevice device;
+    StandInSdk sdk;
+    eng::InputState input;
+    std::vector<std::string> music;
+    std::vector<int> banners;
+    std::vector<eng::PurchaseResult> reported;
+};
+
+TEST(StandInAdverts, AnInterstitialShowsItsPlacementAndClosesOnlyAfterThreeSeconds) {
+    StandIn s;
+    int continued = 0;
+    s.sdk.ShowInterstitial("FAIL", [&] { ++continued; });
+    EXPECT_EQ(s.sdk.OverlayName(), "");  // nothing happens inside the request
+    s.Frame();
+    EXPECT_EQ(s.sdk.OverlayName(), "interstitial");
+    EXPECT_EQ(s.music, std::vector<std::string>{"mute"});
+    EXPECT_FALSE(s.Has("close"));
+    s.Frame(1.0 / 60, false, false, {}, true);  // Back does not skip it
+    s.Wait(2.9);
+    EXPECT_FALSE(s.Has("close"));
+    EXPECT_EQ(continued, 0);
+    s.Wait(0.2);
+    ASSERT_TRUE(s.Click("close"));
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(s.music, (std::vector<std::string>{"mute", "unmute"}));
+    EXPECT_EQ(s.sdk.OverlayName(), "");
+    s.Wait(1);
+    EXPECT_EQ(continued, 1);
+}
+
+TEST(StandInAdverts, ARewardedVideoClosedEarlyFailsAndOneWatchedToTheEndSucceeds) {
+    struct Case {
+        const char* name;
+        double watched;
+        bool back;
+        bool result;
+    } cases[] = {{"AtOnce", 0, false, false},
+                 {"AfterFourSeconds", 4, false, false},
+                 {"BackKeyEarly", 2, true, false},
+                 {"ToTheEnd", 5.1, false, true},
+                 {"BackKeyAtTheEnd", 5.1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn s;
+        std::vector<bool> results;
+        ASSERT_TRUE(s.sdk.IsRewardedVideoReady());
+        s.sdk.ShowRewardedVideo("", [&](bool ok) { results.push_back(ok); });
+        s.Frame();
+        EXPECT_EQ(s.sdk.OverlayName(), "rewarded");
+        EXPECT_TRUE(s.Has("close"));  // there from the start
+        s.Wait(c.watched);
+        if (c.back)
+            s.Frame(1.0 / 60, false, false, {}, true);
+        else
+            ASSERT_TRUE(s.Click("close"));
+        s.Wait(0.5);
+        EXPECT_EQ(results, std::vector<bool>{c.result});
+        EXPECT_EQ(s.music, (std::vector<std::string>{"mute", "unmute"}));
+    }
+}
+
+TEST(StandInAdverts, TheOverlayTakesThePointerFromTheGame) {
+    StandIn s;
+    s.sdk.ShowRewardedVideo("", [](bool) {});
+    s.Frame();
+    s.Frame(1.0 / 60, true, false, {540, 300});
+    EXPECT_FALSE(s.input.pointerDown);
+    EXPECT_FALSE(s.input.pointerHeld);
+}
+
+TEST(StandInAdverts, InstantAnswersOnTheNextFrameAndUnavailableHasNothing) {
+    StandIn instant(AdsMode::Instant);
+    std::vector<std::string> seen;
+    instant.sdk.ShowInterstitial("RETRY", [&] { seen.push_back("continue"); });
+    instant.sdk.ShowRewardedVideo("", [&](bool ok) { seen.push_back(ok ? "reward" : "none"); });
+    EXPECT_TRUE(seen.empty());
+    instant.Frame();
+    EXPECT_EQ(instant.sdk.OverlayName(), "");
+    EXPECT_EQ(seen, (std::vector<std::string>{"continue", "reward"}));
+    EXPECT_EQ(instant.music, (std::vector<std::string>{"mute", "unmute", "mute", "unmute"}));
+
+    for (bool offline : {false, true}) {
+        StandIn none(offline ? AdsMode::Simulated : AdsMode::Unavailable);
+        none.device.online = !offline;
+        seen.clear();
+        EXPECT_FALSE(none.sdk.IsRewardedVideoReady());
+        none.sdk.ShowInterstitial("FAIL", [&] { seen.push_back("continue"); });
+        none.sdk.ShowRewardedVideo("", [&](bool ok) { seen.push_back(ok ? "reward" : "none"); });
+        none.Frame();
+        none.Wait(1);
+        EXPECT_EQ(none.sdk.OverlayName(), "");
+        EXPECT_EQ(seen, (std::vector<std::string>{"continue", "none"}));
+        EXPECT_TRUE(none.music.empty());
+    }
+}
+
+TEST(StandInAdverts, RequestsWaitTheirTurnAndEachIsAnsweredOnce) {
+    StandIn s;
+    int a = 0, b = 0;
+    s.sdk.ShowInterstitial("FAIL", [&] { ++a; });
+    s.sdk.ShowInterstitial("RETRY", [&] { ++b; });
+    s.Wait(3.1);
+    ASSERT_TRUE(s.Click("close"));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+    s.Wait(3.1);
+    ASSERT_TRUE(s.Click("close"));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1);
+}
+
+TEST(StandInBanner, TheBannerReportsItsHeightAndGoesWithTheNoAdsProduct) {
+    StandIn s(AdsMode::Simulated, StoreMode::Succeed);
+    s.sdk.ShowBanner();
+    s.Frame();
+    EXPECT_EQ(s.banners, std::vector<int>{StandInSdk::kBannerHeight});
+    // A press on the banner is the banner's, not the game's.
+    s.Frame(1.0 / 60, true, false, {540, 20});
+    EXPECT_FALSE(s.input.pointerDown);
+    s.Frame(1.0 / 60, false, true, {540, 20});
+    EXPECT_FALSE(s.input.pointerUp);
+    s.Frame(1.0 / 60, true, false, {540, 1000});
+    EXPECT_TRUE(s.input.pointerDown);
+    s.sdk.Purchase(StandInSdk::kNoAdsProduct, {});
+    s.Frame();
+    s.Frame();
+    EXPECT_EQ(s.banners, (std::vector<int>{StandInSdk::kBannerHeight, 0}));
+}
+
+TEST(StandInStore, TheSheetWaitsForBuyOrCancel) {
+    for (const char* button : {"buy", "cancel"}) {
+        SCOPED_TRACE(button);
+        StandIn s;
+        std::vector<int> codes;
+        s.sdk.Purchase("com.tovrin.ambrel.starter", [&](const eng::PurchaseResult& r) { codes.push_back(r.resultCode); });
+        s.Wait(10);
+        EXPECT_EQ(s.sdk.OverlayName(), "store");
+        EXPECT_TRUE(codes.empty());
+        ASSERT_TRUE(s.Click(button));
+        int code = std::string(button) == "buy" ? 0 : 1;
+        EXPECT_EQ(codes, std::vector<int>{code});
+        ASSERT_EQ(s.reported.size(), 1u);  // the purchased notification too
+        EXPECT_EQ(s.reported[0].resultCode, code);
+        EXPECT_EQ(s.sdk.IsOwned("com.tovrin.ambrel.starter"), code == 0);
+    }
+}
+
+TEST(StandInStore, ModesAndRefusalsAnswerOnTheNextFrame) {
+    struct Case {
+        const char* name;
+        StoreMode mode;
+        const char* product;
+        bool online, ownedBefore;
+        int code, error;
+    } cases[] = {
+        {"Succeed", StoreMode::Succeed, "com.tovrin.ambrel.noads", true, false, 0, 0},
+        {"Cancel", StoreMode::Cancel, "com.tovrin.ambrel.noads", true, false, 1, 0},
+        {"Fail", StoreMode::Fail, "com.tovrin.ambrel.noads", true, false, 2, 5},
+        {"UnknownProduct", StoreMode::Succeed, "com.example.other", true, false, 2, 3},
+        {"Offline", StoreMode::Succeed, "com.tovrin.ambrel.100coins", false, false, 2, 8},
+        {"OwnedAlready", StoreMode::Succeed, "com.tovrin.ambrel.starter", true, true, 2, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn s(AdsMode::Simulated, c.mode);
+        s.device.online = c.online;
+        if (c.ownedBefore) s.store_->SetInt(std::string(StandInSdk::kKeyOwnedPrefix) + c.product, 1);
+        std::vector<eng::PurchaseResult> got;
+        s.sdk.Purchase(c.product, [&](const eng::PurchaseResult& r) { got.push_back(r); });
+        EXPECT_TRUE(got.empty());
+        s.Frame();
+        EXPECT_EQ(s.sdk.OverlayName(), "");
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].resultCode, c.code);
+        EXPECT_EQ(got[0].errorCode, c.error);
+        EXPECT_EQ(got[0].item.mainId, c.product);
+        EXPECT_EQ(s.reported.size(), 1u);
+    }
+}
+
+TEST(StandInStore, OwnedItemsAndPendingConsumablesOutliveTheProcess) {
+    plat::MemorySettings db;
+    std::string token;
+    {
+        StandIn s(AdsMode::Simulated, StoreMode::Succeed, &db);
+        s.sdk.Purchase("com.tovrin.ambrel.noads", {});
+        s.sdk.Purchase("com.tovrin.ambrel.1000coins", [&](const eng::PurchaseResult& r) { token = r.token; });
+        s.Frame();
+        ASSERT_FALSE(token.empty());
+    }
+    StandIn later(AdsMode::Simulated, StoreMode::Succeed, &db);
+    EXPECT_TRUE(later.sdk.IsOwned("com.tovrin.ambrel.noads"));
+    EXPECT_FALSE(later.sdk.IsOwned("com.tovrin.ambrel.1000coins"));
+    auto pending = later.sdk.PendingPurchases();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].token, token);
+    EXPECT_EQ(pending[0].item.mainId, "com.tovrin.ambrel.1000coins");
+    later.sdk.ConfirmPurchase(token);
+    later.sdk.ConfirmPurchase(token);
+    EXPECT_TRUE(later.sdk.PendingPurchases().empty());
+
+    // Restore reports the owned non-consumables, then answers.
+    std::vector<bool> done;
+    later.sdk.RestorePurchases([&](bool ok) { done.push_back(ok); });
+    later.Frame();
+    ASSERT_EQ(later.reported.size(), 1u);
+    EXPECT_EQ(later.reported[0].item.mainId, "com.tovrin.ambrel.noads");
+    EXPECT_TRUE(later.reported[0].restored);
+    EXPECT_EQ(done, std::vector<bool>{true});
+    // A new token never repeats an old one.
+    std::string next;
+    later.sdk.Purchase("com.tovrin.ambrel.100coins", [&](const eng::PurchaseResult& r) { next = r.token; });
+    later.Frame();
+    EXPECT_NE(next, token);
+}
+
+TEST(StandInSocial, LeaderboardKeepsTheTenBestGamesAndOpensOnlyWhenAskedByName) {
+    StandIn s;
+    for (int score : {50, 700, 20, 900, 10, 300, 300, 80, 60, 40, 30, 5})
+        s.sdk.CustomEvent("game_over", eng::ParamMap{{"score", score}});
+    EXPECT_EQ(s.sdk.LocalScores(), (std::vector<int>{900, 700, 300, 300, 80, 60, 50, 40, 30, 20}));
+    s.sdk.ShowLeaderboard("");  // a new best reported
+    s.Frame();
+    EXPECT_EQ(s.sdk.OverlayName(), "");
+    s.sdk.ShowLeaderboard("mainmenu");
+    s.Frame();
+    EXPECT_EQ(s.sdk.OverlayName(), "leaderboard");
+    ASSERT_TRUE(s.Click("close"));
+    EXPECT_EQ(s.sdk.OverlayName(), "");
+}
+
+TEST(StandInSocial, RateSharePromotionAndPrivacyOverlays) {
+    StandIn s;
+    s.sdk.ShowRateUs();
+    s.Frame();
+    ASSERT_TRUE(s.Click("star4"));
+    EXPECT_EQ(s.store_->size(), 1u);
+    int rating = 0;
+    s.store_->GetInt(StandInSdk::kKeyRating, &rating);
+    EXPECT_EQ(rating, 4);
+    s.sdk.ShowRateUs();
+    s.Frame();
+    ASSERT_TRUE(s.Click("notnow"));
+    EXPECT_EQ(s.sdk.OverlayName(), "");
+
+    s.sdk.ShareImage("/data/folder/Ambrel.png");
+    s.Frame();
+    EXPECT_EQ(s.sdk.OverlayName(), "share");
+    ASSERT_TRUE(s.Click("open"));
+    EXPECT_EQ(s.device.opened, std::vector<std::string>{"file:///data/folder"});
+    EXPECT_EQ(s.sdk.OverlayName(), "share");
+    ASSERT_TRUE(s.Click("close"));
+
+    int continued = 0;
+    s.sdk.ShowPromotionStand("moreApps", [&] { ++continued; });
+    s.Frame();
+    ASSERT_TRUE(s.Click("close"));
+    EXPECT_EQ(continued, 1);
+
+    EXPECT_EQ(s.sdk.ConsentState(), 0);
+    int closed = 0;
+    s.sdk.ShowPrivacySettings([&] { ++closed; });
+    s.Frame();
+    ASSERT_TRUE(s.Click("personalised"));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(s.sdk.ConsentState(), 2);
+    s.sdk.ShowPrivacySettings({});
+    s.Frame();
+    ASSERT_TRUE(s.Click("nonpersonalised"));
+    EXPECT_EQ(s.sdk.ConsentState(), 1);
+    s.Wait(1);
+    EXPECT_EQ(closed, 1);
+}
+
+// The facade on the real stand-in, in the whole scene: the video's close control
+// clicked through the world's input, the result seen once.
+TEST(StandInScene, ARewardedVideoThroughTheFacadeIsClosedByAClickAndAnswersOnce) {
+    plat::MemorySettings db;
+    FakeDevice device;
+    StandInSdk sdk(AdsMode::Simulated, StoreMode::Player, &db, &device, nullptr);
+    Harness h(1, true, &sdk);
+    std::vector<bool> results;
+    PublishingService::Instance->ShowRewardedVideo([&](bool ok) { results.push_back(ok); });
+    h.Step();
+    ASSERT_EQ(sdk.OverlayName(), "rewarded");
+    h.Step(5 * 60 + 2);
+    eng::Vec2 close{};
+    for (const auto& [id, at] : sdk.OverlayControls())
+        if (id == "close") close = at;
+    auto& in = h.world->input();
+    for (bool down : {true, false}) {
+        in.BeginFrame();
+        in.pointer = close;
+        in.pointerDown = in.pointerHeld = down;
+        in.pointerUp = !down;
+        h.world->Frame(Harness::kFrame);
+    }
+    h.Step(30);
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(sdk.OverlayName(), "");
+}
+
+// ---------------------------------------------------------------- reachability
+
+TEST(Reachability, ADefaultRouteOnAnInterfaceMeansOnline) {
+    const std::string header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    struct Case {
+        const char* name;
+        std::string v4, v6;
+        bool online;
+    } cases[] = {
+        {"DefaultRoute", header + "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "", true},
+        {"LocalNetworkOnly", header + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", "", false},
+        {"DefaultRouteDown", header + "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", "", false},
+        {"Nothing", header, "", false},
+        {"Ipv6Default", header,
+         "00000000000000000000000000000000 00 00000000000000000000000000000000 00 fe800000000000000000000000000001 "
+         "00000400 00000001 00000000 00000003 wlan0\n",
+         true},
+        {"Ipv6Unreachable", header,
+         "00000000000000000000000000000000 00 00000000000000000000000000000000 00 00000000000000000000000000000000 "
+         "ffffffff 00000001 00000000 00200200 lo\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plat::sdk::HasDefaultRoute(c.v4, c.v6), c.online);
+    }
+}
+
+TEST(Reachability, OfflineIsOfflineWhateverTheRoutes) {
+    plat::sdk::DesktopDevice offline("/tmp", true, {}, {});
+    EXPECT_FALSE(offline.InternetReachable());
+    plat::sdk::DesktopDevice fixture("/tmp", false, {}, {});
+    std::string path = ::testing::TempDir() + "route_fixture_" + std::to_string(getpid());
+    std::ofstream(path) << "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\n"
+                        << "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\n";
+    fixture.routeFile = path;
+    fixture.route6File = path + ".missing";
+    EXPECT_TRUE(fixture.InternetReachable());
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace ambrel::test

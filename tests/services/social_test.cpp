@@ -1,0 +1,123 @@
+// Leaderboard, rate and share from the game-over screen, the internet test and the
+// pieces around them.
+#include <gtest/gtest.h>
+
+#include "services/social.h"
+#include "tests/game/harness.h"
+
+namespace ambrel::test {
+namespace {
+
+class Social : public ::testing::Test {
+protected:
+    Harness h;
+    SocialManager& social() { return *h.world->Find("Canvas")->GetComponent<SocialManager>(); }
+    int warnings = 0;
+    void SetUp() override {
+        social().showNoInternetWarning = [this] { ++warnings; };
+        h.fakeSdk.ClearLog();
+    }
+};
+
+TEST_F(Social, LeaderboardAndRateNeedTheInternet) {
+    struct Case {
+        const char* name;
+        bool online;
+        std::function<void(SocialManager&)> act;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"LeaderboardOnline", true, [](SocialManager& s) { s.ShowLeaderboard(); }, {"ShowLeaderboard(mainmenu)"}},
+        {"LeaderboardOffline", false, [](SocialManager& s) { s.ShowLeaderboard(); }, {}},
+        {"RateOnline", true, [](SocialManager& s) { s.Rate(); }, {"ShowRateUs"}},
+        {"RateOffline", false, [](SocialManager& s) { s.Rate(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.fakeSdk.ClearLog();
+        warnings = 0;
+        h.device.online = c.online;
+        c.act(social());
+        EXPECT_EQ(h.fakeSdk.calls, c.calls);
+        EXPECT_EQ(warnings, c.online ? 0 : 1);
+    }
+}
+
+TEST_F(Social, ShareReplacesTheOldPictureAfterTheFrameAndHandsItToTheSdk) {
+    h.device.dataFolder = "/data";
+    h.device.files.insert("/data/Ambrel.png");
+    h.device.online = false;  // sharing makes no internet check
+    social().Share();
+    // The old file goes at once; the capture waits for the end of the frame.
+    EXPECT_FALSE(h.device.FileExists("/data/Ambrel.png"));
+    EXPECT_TRUE(h.device.captures.empty());
+    h.Step();
+    EXPECT_EQ(h.device.captures, std::vector<std::string>{"/data/Ambrel.png"});
+    EXPECT_EQ(h.fakeSdk.calls, std::vector<std::string>{"ShareImage(/data/Ambrel.png)"});
+}
+
+TEST_F(Social, ButtonInternetCheckFollowsReachabilityWhenEnabledAndOnPause) {
+    eng::GameObject* o = h.world->CreateObject("Leaderboard");
+    o->SetActive(false);
+    auto* b = o->AddComponent<eng::Button>();
+    o->AddComponent<ButtonInternetCheck>();
+    h.device.online = false;
+    o->SetActive(true);
+    EXPECT_FALSE(b->interactable);
+    h.device.online = true;
+    h.Step();
+    EXPECT_FALSE(b->interactable);  // noticed only at the next enable or pause
+    h.world->SendApplicationPause(true);
+    EXPECT_TRUE(b->interactable);
+    h.device.online = false;
+    h.world->SendApplicationPause(false);
+    EXPECT_FALSE(b->interactable);
+}
+
+TEST(SocialNotConnected, ThePanelFillsItsAnchorsForTheOrientation) {
+    struct Case {
+        int w, h;
+        eng::Vec2 min, max;
+    } cases[] = {{1080, 1920, {0.1f, 0.3f}, {0.9f, 0.7f}}, {1920, 1080, {0.2f, 0.2f}, {0.8f, 0.8f}}};
+    for (const Case& c : cases) {
+        Harness h;
+        h.world->SetScreenSize(c.w, c.h);
+        eng::GameObject* o = h.world->CreateObject("SocialNotConnectedCanvas");
+        eng::GameObject* p = h.world->CreateObject("Panel", o);
+        auto* rt = p->AddComponent<eng::RectTransform>();
+        rt->sizeDelta = {300, 200};
+        rt->anchoredPosition = {10, 10};
+        auto* canvas = o->AddComponent<SocialNotConnectedCanvas>();
+        canvas->panel = rt;
+        h.Step();
+        EXPECT_EQ(rt->anchorMin.x, c.min.x);
+        EXPECT_EQ(rt->anchorMin.y, c.min.y);
+        EXPECT_EQ(rt->anchorMax.x, c.max.x);
+        EXPECT_EQ(rt->anchorMax.y, c.max.y);
+        EXPECT_EQ(rt->sizeDelta.x, 0);
+        EXPECT_EQ(rt->anchoredPosition.y, 0);
+        canvas->OnClickClose();
+        h.Step();
+        EXPECT_EQ(h.world->Find("SocialNotConnectedCanvas"), nullptr);
+    }
+}
+
+TEST(LeaderboardIds, ACommonIdIsTheIdOnEveryPlatform) {
+    EXPECT_EQ(LeaderboardId::NewCommonId("best").GetId(), "best");
+    LeaderboardId per = LeaderboardId::NewPerPlatformId("ios", "android");
+    EXPECT_EQ(per.mIosId, "ios");
+    EXPECT_EQ(per.GetId(), "android");
+}
+
+TEST(DeviceBridges, SayOnceThatTheyHaveNoPlatform) {
+    ::testing::internal::CaptureStderr();
+    AndroidBridge::ShowAlertMessage("t", "m");
+    AndroidBridge::ShowAlertMessage("t", "m");
+    AndroidBridge::ShowSocialSharing("s", "t", "/p");
+    AndroidBridge::ShowSocialSharing("s", "t", "/p");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_FALSE(ZipUtil::ZipDirectoryContents("a.zip", "/tmp").has_value());
+}
+
+}  // namespace
+}  // namespace ambrel::test
