@@ -75,7 +75,7 @@ eng::Button* ShopTile(PanelContext& ctx, GameObject* card, const std::string& na
 }  // namespace
 
 eng::GameObject* BuildShopPanel(PanelContext& ctx) {
-    GameObject* card = ui::PopupFrame(ctx, "ShopPanel", {940, 1320}, "Coin Shop");
+    GameObject* card = ui::PopupFrame(ctx, "ShopPanel", {940, 1160}, "Coin Shop");
     GameObject* root = card->parent();
     auto* shop = root->AddComponent<Shop>();
     shop->coinManager = ctx.coins;
@@ -86,7 +86,7 @@ eng::GameObject* BuildShopPanel(PanelContext& ctx) {
         };
     };
     const float xs[2] = {-215, 215};
-    const float ys[3] = {310, 0, -310};
+    const float ys[3] = {235, -75, -385};  // equal margins under the title and above the edge
     shop->coinPack0Button = ShopTile(ctx, card, "CoinPack0Button", {xs[0], ys[0]}, 1, Shop::VideoCoins, "Free", "video",
                                      call(&Shop::OnClickCoinPack0));
     void (Shop::*packs[5])() = {&Shop::OnClickCoinPack1, &Shop::OnClickCoinPack2, &Shop::OnClickCoinPack3,

@@ -8,13 +8,9 @@
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
 #include "services/analytics_events.h"
+#include "session/dont_destroy_onload_object.h"
 
 namespace ambrel {
-
-namespace {
-// Until the session object and the publishing facade are in.
-void SetMissionTutorial(eng::World&, bool) {}
-}  // namespace
 
 void TipController::ResetTip(eng::World& w) {
     w.settings().Write(eng::Settings::Batch().SetInt(KeyTipStatus, 0).SetInt(KeyIsTipIntro, 1));
@@ -40,7 +36,7 @@ void TipController::Awake() {
 
 void TipController::Start() {
     if (IsTipCompleted(world())) {
-        SetMissionTutorial(world(), false);
+        DontDestroyOnloadObject::isMissionTutorial = false;
         world().Destroy(&gameObject());
         return;
     }
@@ -48,7 +44,7 @@ void TipController::Start() {
         StopAnimator();
     } else {
         // Tip 1 is taught again even when it was done before: tip 2 follows only a launch.
-        SetMissionTutorial(world(), true);
+        DontDestroyOnloadObject::isMissionTutorial = true;
         if (world().settings().GetInt(KeyIsTipIntro, 0) == 1) {
             world().settings().SetInt(KeyIsTipIntro, 0);
             tutorialType = "MIDGAME";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/animator.h"
+#include "session/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
 #include "tests/game/harness.h"
 
@@ -60,6 +61,8 @@ TEST(Tutorial, EachStoredProgressStartsWhereItShould) {
         auto h = Start(c.stored);
         h->Step(2);
         ASSERT_EQ(Tip(*h) != nullptr, c.overlay);
+        // Analytics call the game a tutorial from tip 1 on, until a run finds it completed.
+        EXPECT_EQ(DontDestroyOnloadObject::isMissionTutorial, c.stored < 2);
         if (c.overlay) {
             EXPECT_EQ(Thumb(*h)->activeSelf(), c.thumb);
         }
