@@ -74,7 +74,9 @@ void OverlayUi::Button(const std::string& id, const Box& b, const std::string& l
     if (!list_) return;
     Fill({b.x, b.y + 8, b.w, b.h}, eng::Color(0, 0, 0, 0.35f), b.h * 0.5f);  // a soft drop
     Fill(b, fill, b.h * 0.5f);
-    float size = b.h * 0.42f;
+    // Long labels shrink to fit (bold glyphs average about 0.6 of the size in width).
+    float room = b.w - (icon.empty() ? b.h * 0.5f : b.h * 1.2f);
+    float size = std::min(b.h * 0.42f, room / (0.6f * std::max<size_t>(label.size(), 1)));
     if (!icon.empty() && label.empty()) {
         float s = b.h * 0.55f;
         Icon({b.x + (b.w - s) * 0.5f, b.y + (b.h - s) * 0.5f, s, s}, icon, text);

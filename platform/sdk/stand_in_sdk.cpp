@@ -560,8 +560,8 @@ void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
     auto panel = [&](float y, float h) {
         Box b{90, y, W - 180, h};
         ui.Fill({b.x, b.y + 14, b.w, b.h}, Color(0, 0, 0, 0.4f), 48);
+        ui.Fill({b.x - 4, b.y - 4, b.w + 8, b.h + 8}, pal::kRim, 52);
         ui.Fill(b, pal::kPanel, 48);
-        ui.Fill({b.x + 8, b.y + 8, b.w - 16, 6}, pal::kRim, 3);
         return b;
     };
     auto heading = [&](const Box& p, const std::string& icon, const std::string& title) {

@@ -1,0 +1,155 @@
+// Our SDK's overlays over the game as a player sees them, drawn offscreen at 720x1280:
+// each one covers the game and shows its controls in the game's colours. With
+// AMBREL_SHOTS set to a folder the pictures are kept there for a look.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "engine/render.h"
+#include "platform/sdk/stand_in_sdk.h"
+#include "platform/sdl/sdl_platform.h"
+#include "tests/game/harness.h"
+
+namespace ambrel::test {
+namespace {
+
+using plat::sdk::StandInSdk;
+
+class SdkOverlays : public ::testing::Test {
+protected:
+    static constexpr int kW = 720, kH = 1280;
+    plat::MemorySettings db;
+    FakeDevice device;
+    StandInSdk sdk{plat::sdk::AdsMode::Simulated, plat::sdk::StoreMode::Player, &db, &device, nullptr};
+    Harness h{1, true, &sdk};
+    std::unique_ptr<plat::sdl::Platform> platform;
+    SDL_Surface* image = nullptr;
+
+    void SetUp() override {
+        plat::sdl::Options o;
+        o.width = kW;
+        o.height = kH;
+        o.headless = true;
+        o.audio = false;
+        o.assetsDir = AMBREL_ASSETS;
+        std::string err;
+        platform = plat::sdl::Platform::Create(o, &err);
+        ASSERT_TRUE(platform) << err;
+        h.world->SetScreenSize(kW, kH);
+        h.SetBoard(Harness::Board({"2.4.1.3", ".5.6.2.", "3.1.4.5"}));
+        h.Step(10);
+    }
+    void TearDown() override {
+        if (image) SDL_FreeSurface(image);
+    }
+    void Shoot(const std::string& name) {
+        if (image) SDL_FreeSurface(image);
+        eng::DrawList list;
+        eng::BuildDrawList(*h.world, list);
+        platform->Renderer().Render(list);
+        const char* dir = std::getenv("AMBREL_SHOTS");
+        bool keep = dir && *dir;
+        std::string path = keep ? std::string(dir) + "/sdk_" + name + ".png"
+                                : ::testing::TempDir() + "ambrel_sdk_" + name + "_" + std::to_string(getpid()) + ".png";
+        std::string err;
+        ASSERT_TRUE(platform->Renderer().SaveScreenshot(path, &err)) << err;
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        ASSERT_TRUE(raw) << IMG_GetError();
+        image = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        if (!keep) std::remove(path.c_str());
+    }
+    eng::Color Pixel(eng::Vec2 s) {
+        int x = static_cast<int>(s.x), y = kH - 1 - static_cast<int>(s.y);
+        const Uint8* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
+        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
+    }
+    eng::Vec2 Control(const std::string& id) {
+        for (const auto& [cid, at] : sdk.OverlayControls())
+            if (cid == id) return at;
+        ADD_FAILURE() << "no control " << id;
+        return {};
+    }
+};
+
+bool Near(eng::Color a, eng::Color b, float tol = 0.08f) {
+    return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
+}
+
+TEST_F(SdkOverlays, EachOverlayCoversTheGameWithItsControlsInTheGamesColours) {
+    namespace pal = plat::sdk::palette;
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        double wait;
+        const char* control;
+        eng::Color controlColour;
+    } cases[] = {
+        {"interstitial", [&] { sdk.ShowInterstitial("FAIL", {}); }, 3.2, "close", pal::kText},
+        {"rewarded", [&] { sdk.ShowRewardedVideo("", {}); }, 2, "close", pal::kRim},
+        {"store", [&] { sdk.Purchase("com.tovrin.ambrel.starter", {}); }, 0, "buy", pal::kAccent},
+        {"leaderboard",
+         [&] {
+             for (int s : {1200, 640, 4508, 90}) sdk.CustomEvent("game_over", eng::ParamMap{{"score", s}});
+             sdk.ShowLeaderboard("mainmenu");
+         },
+         0, "close", pal::kRim},
+        {"rate", [&] { sdk.ShowRateUs(); }, 0, "notnow", pal::kRim},
+        {"share", [&] { sdk.ShareImage("/home/player/.local/share/ambrel/Ambrel.png"); }, 0, "open", pal::kAccent},
+        {"privacy", [&] { sdk.ShowPrivacySettings({}); }, 0, "close", pal::kRim},
+        {"promotion", [&] { sdk.ShowPromotionStand("moreApps", {}); }, 0, "close", pal::kRim},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        h.Step(1 + static_cast<int>(c.wait * 60));
+        ASSERT_EQ(sdk.OverlayName(), c.name);
+        Shoot(c.name);
+        // The button's face (above or below its label or icon) has its colour.
+        eng::Vec2 at = Control(c.control);
+        EXPECT_TRUE(Near(Pixel({at.x, at.y + 30}), c.controlColour) || Near(Pixel({at.x, at.y - 30}), c.controlColour))
+            << c.control;
+        // The corner of the screen is dimmed far below the game's own background.
+        eng::Color corner = Pixel({4, kH - 4});
+        EXPECT_LT(corner.r + corner.g + corner.b, 0.5f);
+        // Close it through its own control, as a player would.
+        for (const char* id : {"close", "cancel", "notnow"}) {
+            bool has = false;
+            for (const auto& [cid, pos] : sdk.OverlayControls()) has = has || cid == id;
+            if (!has) continue;
+            eng::Vec2 p = Control(id);
+            auto& in = h.world->input();
+            for (bool down : {true, false}) {
+                in.BeginFrame();
+                in.pointer = p;
+                in.pointerDown = in.pointerHeld = down;
+                in.pointerUp = !down;
+                h.world->Frame(Harness::kFrame);
+            }
+            break;
+        }
+        h.Step();
+        EXPECT_EQ(sdk.OverlayName(), "");
+    }
+}
+
+TEST_F(SdkOverlays, TheBannerIsAStripAlongTheBottomReadingAdvert) {
+    h.Step(2);
+    ASSERT_EQ(sdk.bannerHeight(), StandInSdk::kBannerHeight);
+    Shoot("banner");
+    float s = kH / 1920.0f, stripPx = StandInSdk::kBannerHeight * s;
+    EXPECT_TRUE(Near(Pixel({kW - 20.f, stripPx * 0.5f}), plat::sdk::palette::kPanelDeep));
+    // Its "AD" badge, left of the word.
+    EXPECT_TRUE(Near(Pixel({40 * s, stripPx * 0.5f}), plat::sdk::palette::kAccent));
+}
+
+}  // namespace
+}  // namespace ambrel::test
