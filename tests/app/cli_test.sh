@@ -14,6 +14,7 @@ check "an unknown switch exits 2" '[ $rc -eq 2 ]'
 check "...with a one-line error and the usage" '[ "$(head -1 "$T/e")" = "ambrel: unknown option '"'"'--nonsense'"'"'" ] && grep -q "^usage:" "$T/e"'
 check "...and writes nothing to stdout" '[ ! -s "$T/o" ]'
 
+day=$(date -u +%F)
 out=$("$BIN" --headless --autoplay 20 --seed 1 --data-dir "$T/d" --record "$T/m.jsonl")
 check "autoplay prints one JSON line" '[ $(echo "$out" | wc -l) -eq 1 ]'
 for k in moves frames seconds gameOver board score coins merges bombs frameMsP50 frameMsP99 frameMsMax peakRssMb; do
@@ -21,6 +22,12 @@ for k in moves frames seconds gameOver board score coins merges bombs frameMsP50
 done
 check "twenty moves or game over" '[[ "$out" == *"\"moves\":20,"* || "$out" == *"\"gameOver\":true"* ]]'
 check "one record line per move" '[ "$(wc -l <"$T/m.jsonl")" -eq "$(echo "$out" | sed "s/.*\"moves\":\([0-9]*\).*/\1/")" ]'
+check "a fresh folder's first game teaches both tips" 'grep -q "\"step\":\"02completed\",\"tutorialStepiD\":2" "$T/d/analytics.jsonl"'
+bonus() { grep -c '"rvType":"[0-9A-Za-z]*DailyBonus"' "$T/d/analytics.jsonl"; }
+check "...and the first launch offers the daily bonus" '[ "$(bonus)" -eq 1 ]'
+"$BIN" --headless --frames 30 --data-dir "$T/d"
+# (A run across midnight UTC would rightly be offered the next day's bonus.)
+[ "$day" = "$(date -u +%F)" ] && check "a second launch the same UTC day does not" '[ "$(bonus)" -eq 1 ]'
 again=$("$BIN" --headless --autoplay 20 --seed 1 --data-dir "$T/d2")
 # Wall-clock figures differ from run to run; everything else must match.
 strip() { echo "$1" | sed -e 's/"wallSeconds":[0-9.]*,//' -e 's/,"\(frameMsP50\|frameMsP99\|frameMsMax\|peakRssMb\)":[0-9.]*//g'; }

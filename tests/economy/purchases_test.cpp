@@ -2,6 +2,7 @@
 // interrupted.
 #include <algorithm>
 
+#include "services/publishing_service.h"
 #include "tests/economy/fixture.h"
 
 namespace ambrel::test {
@@ -185,6 +186,18 @@ TEST_F(Shopping, TheStarterPackGrantsCoinsUndoAndTheMarkAndClosesItsPopup) {
     EXPECT_FALSE(Open("StarterPackPanel"));
     EXPECT_EQ(h->GetInt(StarterPackManager::PrefsStarterPackCloseCounter), 0);  // bought, not closed
     EXPECT_TRUE(h->fakeSdk.pending.empty());
+}
+
+TEST_F(Shopping, RemoveAdsButtonsLeaveAtTheLoadAfterAdvertsAreRemoved) {
+    Load();
+    ASSERT_EQ(Purchaser::Instance->removeAdsButtons.size(), 2u);  // home screen and game over
+    EXPECT_TRUE(Purchaser::Instance->removeAdsButtons[0]->activeSelf());
+    PublishingService::Instance->DisableAdsPermanently();
+    h->Step(3);
+    EXPECT_TRUE(Purchaser::Instance->removeAdsButtons[0]->activeSelf());
+    h->world->ReloadScene();
+    h->Step(3);
+    for (auto* b : Purchaser::Instance->removeAdsButtons) EXPECT_FALSE(b->activeSelf()) << b->name();
 }
 
 // ---- a purchase a kill interrupted

@@ -105,5 +105,23 @@ TEST_F(StarterPack, BackOnlyLetsTheHomeScreenOfferItAgain) {
     EXPECT_TRUE(Open("StarterPackPanel"));
 }
 
+TEST_F(StarterPack, UntilTheOfferIsClosedOnceARetryGoesBackToTheHomeScreen) {
+    Load([](Harness& hh) { hh.settings.SetInt("GameCount", 1); });
+    struct Case {
+        int closes;
+        bool playing;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.closes);
+        h->settings.SetInt(StarterPackManager::PrefsStarterPackCloseCounter, c.closes);
+        GameManager::Instance->Play();
+        h->Step();
+        GameManager::Instance->Retry(false);
+        h->Step(10);  // the advert's answer, then the reload
+        EXPECT_EQ(GameManager::Instance->IsPlay(), c.playing);
+        EXPECT_EQ(GameManager::Instance->IsStart(), !c.playing);
+    }
+}
+
 }  // namespace
 }  // namespace ambrel::test
