@@ -200,7 +200,7 @@ void BuildEconomy(PanelContext& ctx) {
     Countdown* countdown = nullptr;
     if (GameObject* button = home->starterPackButton) {
         button->AddComponent<StarterPackButton>();
-        auto* timer = ui::Label(button, "Timer", "", 40, ctx.skin.accent, {0, -140}, {300, 56});
+        auto* timer = ui::Label(button, "Timer", "", 34, ctx.skin.accent, {0, -130}, {260, 50});
         timer->shadow = Color(0, 0, 0, 0.4f);
         GameObject* clock = ui::Rect(w, "Countdown", button, {0.5f, 0.5f}, {0, 0}, {0, 0});
         countdown = clock->AddComponent<Countdown>();

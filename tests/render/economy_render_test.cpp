@@ -134,6 +134,14 @@ TEST_F(EconomyRender, TheStarterPackShowsItsTimeLeftAndPrice) {
     eng::GameObject* card = Child(h->world->Find("StarterPackPanel"), {"Card"});
     EXPECT_EQ(Child(card, {"Timer"})->GetComponent<eng::Text>()->text, "1d 23h 59m");
     ExpectNear(LeftEnd(Child(card, {"PurchaseButton"}), 40), ToRgb(PaletteOf(0).accent), 6, "purchase");
+
+    // Closed once: the home screen's button offers it again, with the time left under it.
+    image = (SDL_FreeSurface(image), nullptr);
+    ASSERT_TRUE(h->ClickButton("CloseButton"));
+    ASSERT_NO_FATAL_FAILURE(Shoot("starter_pack_button"));
+    eng::GameObject* button = h->world->Find("StarterPackButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Child(button, {"Timer"})->GetComponent<eng::Text>()->text, "1d 23h 59m");
 }
 
 TEST_F(EconomyRender, TheThumbPressesTheFirstGroupThenTapsTheSecond) {
