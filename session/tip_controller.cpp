@@ -60,11 +60,9 @@ void TipController::Start() {
 
 eng::Vec3 TipController::GetScreenPosition(eng::Vec3 p, const eng::Canvas& c) const {
     const eng::Camera& cam = world().camera();
-    float W = c.referenceResolution.x, H = c.referenceResolution.y;
-    if (auto* rt = c.gameObject().GetComponent<eng::RectTransform>(); rt && rt->rect.w > 0) {
-        W = rt->rect.w / c.scaleFactor;
-        H = rt->rect.h / c.scaleFactor;
-    }
+    // The canvas covers the screen; its size in canvas units follows the screen's shape.
+    float scale = c.scaleFactor > 0 ? c.scaleFactor : 1;
+    float W = static_cast<float>(cam.screenWidth) / scale, H = static_cast<float>(cam.screenHeight) / scale;
     eng::Vec3 s = cam.WorldToScreenPoint(p);
     float x = W * s.x / static_cast<float>(cam.screenWidth) - W / 2;
     float y = H * s.y / static_cast<float>(cam.screenHeight) - H / 2 + kOverlayLift;

@@ -224,3 +224,27 @@ TEST(Tutorial, ProgressIsOnlyEverRaisedAndTheResetStartsAMidgameTutorial) {
 
 }  // namespace
 }  // namespace ambrel
+
+namespace ambrel {
+namespace {
+
+TEST(TutorialOverlay, TheFingertipRestsOnTheTaughtGroupOnEveryScreenShape) {
+    for (auto [w, hgt] : {std::pair{1080, 1920}, std::pair{768, 1024}, std::pair{720, 1560}, std::pair{1440, 2560}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << hgt);
+        auto h = std::make_unique<test::Harness>(7, false);
+        h->world->SetScreenSize(w, hgt);
+        h->settings.SetInt(TipController::KeyTipStatus, 0);
+        h->LoadScene();
+        h->Step(3);
+        h->world->ui().Layout();
+        eng::GameObject* ring = h->world->Find("TipOverlay")->FindChild("ThumbRoot")->FindChild("Thumb")->FindChild("Ring");
+        eng::Vec2 tip = h->world->ui().RectOf(*ring).Center();
+        eng::Vec3 group = h->world->camera().WorldToScreenPoint(h->grid().nextHexGroup->position());
+        float tolerance = 0.02f * static_cast<float>(hgt);
+        EXPECT_NEAR(tip.x, group.x, tolerance);
+        EXPECT_NEAR(tip.y, group.y, tolerance);
+    }
+}
+
+}  // namespace
+}  // namespace ambrel
