@@ -248,6 +248,7 @@ void Autoplay::Plan(eng::World& w, HexGridManager& grid, HexGroup& group) {
         auto same = [&](const Placement& p) { return p.turns == lastLaunch_.turns && p.column == lastLaunch_.column; };
         options_.erase(std::remove_if(options_.begin(), options_.end(), same), options_.end());
     }
+    redoing_ = banLast_;
     banLast_ = false;
     option_ = static_cast<size_t>(failures_);
     if (option_ >= options_.size()) {
@@ -417,6 +418,7 @@ void Autoplay::Drive(eng::World& w) {
             phase_ = Phase::Check;
             launched_ = groupObj;
             lastLaunch_ = options_[option_];
+            lastLaunchRedid_ = redoing_;
             return;
         }
         case Phase::Check:

@@ -110,6 +110,10 @@ private:
     // The last launch, and after an undo the placement not to try again.
     Placement lastLaunch_;
     bool banLast_ = false;
+    // This plan replaces an undone launch; the last launch did: undoing that one again
+    // would go round in circles.
+    bool redoing_ = false;
+    bool lastLaunchRedid_ = false;
 };
 
 }  // namespace ambrel::app

@@ -97,8 +97,9 @@ bool Autoplay::OpenSurpriseBox(eng::World& w, HexGridManager& grid) {
 bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     if (!powerups::BetweenMoves(grid)) return false;
     const bool video = powerups::RewardedVideoReady();
-    // Undo: one per move, from the stock or for a video.
-    if (grid.undoController && Usable(w, "UndoButton") && (UndoController::UndoQty(w) > 0 || video)) {
+    // Undo: one per move, from the stock or for a video; not again right after a move
+    // that already replaced an undone one.
+    if (!lastLaunchRedid_ && grid.undoController && Usable(w, "UndoButton") && (UndoController::UndoQty(w) > 0 || video)) {
         UndoController* undo = grid.undoController;
         script_.push_back(Click("UndoButton"));
         script_.push_back(WaitFor([undo](eng::World&) { return undo->Undoing(); }, 600));

@@ -9,6 +9,7 @@
 #include "screens/panel_manager.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
+#include "services/social.h"
 #include "session/game_manager.h"
 #include "session/tip_controller.h"
 
@@ -48,7 +49,7 @@ void ShowUsable(eng::GameObject& control, bool usable) {
 
 bool IsTip2Completed(eng::World& w) { return TipController::IsTip2Completed(w); }
 
-bool HasInternet(eng::World& w) { return w.device().InternetReachable(); }
+bool HasInternet(eng::World&) { return InternetChecker::Status(); }
 
 bool RewardedVideoReady() { return PublishingService::Instance && PublishingService::Instance->IsRewardedVideoAvailable(); }
 
