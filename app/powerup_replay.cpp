@@ -1,0 +1,168 @@
+#include "app/powerup_replay.h"
+
+#include <memory>
+
+#include "board/hex_grid_manager.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "powerups/powerups.h"
+#include "resolution/score_manager.h"
+
+namespace ambrel::app {
+
+namespace {
+// The text of a string field, the digits of a number field, or the inside of an array.
+bool Field(const std::string& json, const std::string& key, std::string* out) {
+    const std::string tag = "\"" + key + "\":";
+    size_t at = json.find(tag);
+    if (at == std::string::npos) return false;
+    at += tag.size();
+    if (at >= json.size()) return false;
+    if (json[at] == '"') {
+        size_t end = json.find('"', at + 1);
+        if (end == std::string::npos) return false;
+        *out = json.substr(at + 1, end - at - 1);
+        return true;
+    }
+    if (json[at] == '[') {
+        size_t end = json.find(']', at);
+        if (end == std::string::npos) return false;
+        *out = json.substr(at + 1, end - at - 1);
+        return true;
+    }
+    size_t end = json.find_first_of(",}", at);
+    if (end == std::string::npos) return false;
+    *out = json.substr(at, end - at);
+    return true;
+}
+
+bool Int(const std::string& text, int* out) {
+    if (text.empty() || text.size() > 9) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    int v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    *out = text[0] == '-' ? -v : v;
+    return true;
+}
+
+bool Ints(const std::string& list, std::vector<int>* out) {
+    out->clear();
+    size_t start = 0;
+    while (start <= list.size() && !list.empty()) {
+        size_t end = list.find(',', start);
+        int v = 0;
+        if (!Int(list.substr(start, end == std::string::npos ? std::string::npos : end - start), &v)) return false;
+        out->push_back(v);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+HexGridManager* Grid(eng::World& w) {
+    eng::GameObject* g = w.Find("HexGridManager");
+    return g ? g->GetComponent<HexGridManager>() : nullptr;
+}
+}  // namespace
+
+bool ParsePowerUpLine(const std::string& json, PowerUpLine* out) {
+    PowerUpLine l;
+    std::string v;
+    if (!Field(json, "powerup", &l.powerup)) return false;
+    if (l.powerup != "hammer" && l.powerup != "replace" && l.powerup != "undo" && l.powerup != "surpriseBox")
+        return false;
+    if (l.powerup == "hammer") {
+        std::vector<int> cell;
+        if (!Field(json, "cell", &v) || !Ints(v, &cell) || cell.size() != 2) return false;
+        l.x = cell[0];
+        l.y = cell[1];
+        if (!HexGridManager::IsHexGridPosCorrect(l.x, l.y)) return false;
+    }
+    if (l.powerup == "replace") {
+        if (!Field(json, "shape", &l.shape) || !Field(json, "group", &v) || !Ints(v, &l.group)) return false;
+    }
+    if (l.powerup == "surpriseBox") {
+        if (!Field(json, "prize", &l.prize) || !Field(json, "amount", &v) || !Int(v, &l.amount)) return false;
+    }
+    if (!Field(json, "before", &l.before) || !Field(json, "after", &l.after)) return false;
+    for (auto [key, field] : {std::pair{"scoreBefore", &l.scoreBefore}, std::pair{"scoreAfter", &l.scoreAfter},
+                              std::pair{"coinsBefore", &l.coinsBefore}, std::pair{"coinsAfter", &l.coinsAfter}})
+        if (!Field(json, key, &v) || !Int(v, field)) return false;
+    *out = std::move(l);
+    return true;
+}
+
+PowerUpReplay::Step PowerUpReplay::Click(const std::string& name) {
+    auto frame = std::make_shared<int>(0);
+    return [name, frame](eng::World& w) {
+        eng::GameObject* o = w.Find(name);
+        if (!o) return true;
+        w.ui().Layout();
+        eng::Vec2 c = w.ui().RectOf(*o).Center();
+        auto& in = w.input();
+        in.pointer = c;
+        in.pointerDown = in.pointerHeld = *frame == 0;
+        in.pointerUp = *frame == 1;
+        return ++*frame >= 2;
+    };
+}
+
+PowerUpReplay::Step PowerUpReplay::Tap(eng::Vec2 world) {
+    auto frame = std::make_shared<int>(0);
+    return [world, frame](eng::World& w) {
+        eng::Vec3 s = w.camera().WorldToScreenPoint({world.x, world.y, 0});
+        auto& in = w.input();
+        in.pointer = {s.x, s.y};
+        in.pointerDown = in.pointerHeld = *frame == 0;
+        in.pointerUp = *frame == 1;
+        return ++*frame >= 2;
+    };
+}
+
+PowerUpReplay::Step PowerUpReplay::WaitFor(std::function<bool(eng::World&)> pred, int maxFrames) {
+    auto frames = std::make_shared<int>(0);
+    return [pred = std::move(pred), maxFrames, frames](eng::World& w) { return pred(w) || ++*frames >= maxFrames; };
+}
+
+void PowerUpReplay::Start(eng::World& w, const PowerUpLine& line) {
+    steps_.clear();
+    HexGridManager* grid = Grid(w);
+    if (!grid) return;
+    if (line.powerup == "hammer") {
+        HammerController* hammer = grid->hammerController;
+        int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
+        if (hammer && coins < hammer->Price() && HammerController::HammerForRV) {
+            // The free video first, as the player did; the next press arms the hammer.
+            steps_.push_back(Click("HammerButton"));
+            steps_.push_back(WaitFor([](eng::World&) { return !HammerController::HammerForRV; }, 600));
+        }
+        steps_.push_back(Click("HammerButton"));
+        steps_.push_back(Tap(HexGridManager::GetPosition(HexGridPos(line.x, line.y))));
+    } else if (line.powerup == "replace") {
+        steps_.push_back(Click("ReplaceButton"));
+    } else if (line.powerup == "undo") {
+        steps_.push_back(Click("UndoButton"));
+    } else if (line.powerup == "surpriseBox") {
+        SurpriseBoxController* box = grid->surpriseBoxController;
+        auto* panel = box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;
+        if (!panel) return;
+        steps_.push_back(Click("SurpriseBoxButton"));
+        steps_.push_back(Click("OpenButton"));
+        steps_.push_back(WaitFor([panel](eng::World&) { return panel->prizePanel->activeSelf(); }, 600));
+        steps_.push_back(Click("GetButton"));
+    }
+}
+
+bool PowerUpReplay::Drive(eng::World& w) {
+    if (steps_.empty()) return true;
+    auto& in = w.input();
+    in.pointerDown = in.pointerUp = in.pointerHeld = false;
+    if (steps_.front()(w)) steps_.pop_front();
+    return steps_.empty();
+}
+
+}  // namespace ambrel::app
