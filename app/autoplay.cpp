@@ -6,6 +6,7 @@
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "engine/world.h"
+#include "pieces/group_shape.h"
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
@@ -25,39 +26,9 @@ struct TileSpot {
     float y;       // for ordering
 };
 
-int TopFree(const HexGridManager& g, int c) {
-    for (int y = HexGridManager::GetStartRowByColumn(c); y >= 0; y -= 2)
-        if (!g.hexGrid[c][y]) return y;
-    return HexGroup::GetMinYByX(c) - 2;
-}
-
-// Size of the equal-number area a cell belongs to on a board of numbers.
-int AreaSize(const int (&b)[7][16], int x, int y) {
-    int n = b[x][y];
-    bool seen[7][16] = {};
-    int stack[112][2], top = 0, size = 0;
-    stack[top][0] = x;
-    stack[top][1] = y;
-    ++top;
-    seen[x][y] = true;
-    while (top) {
-        --top;
-        int cx = stack[top][0], cy = stack[top][1];
-        ++size;
-        const int nb[6][2] = {{cx, cy - 2}, {cx - 1, cy - 1}, {cx + 1, cy - 1}, {cx + 1, cy + 1}, {cx - 1, cy + 1}, {cx, cy + 2}};
-        for (auto& p : nb) {
-            if (p[0] < 0 || p[0] > 6 || p[1] < 0 || p[1] > 15 || seen[p[0]][p[1]] || b[p[0]][p[1]] != n) continue;
-            seen[p[0]][p[1]] = true;
-            stack[top][0] = p[0];
-            stack[top][1] = p[1];
-            ++top;
-        }
-    }
-    return size;
-}
 }  // namespace
 
-bool PlanPlacement(const HexGridManager& grid, const HexGroup& group, int turns, int column, Placement* out) {
+bool PlanPlacement(const Board& board, const HexGroup& group, int turns, int column, Placement* out) {
     if (!group.hexs || group.hexs->childCount() == 0) return false;
     eng::Vec3 origin = group.gameObject().position();
     eng::Quat turn = eng::Quat::AboutZ(-60.0f * turns);
@@ -79,7 +50,7 @@ bool PlanPlacement(const HexGridManager& grid, const HexGroup& group, int turns,
     for (auto& t : ordered) {
         if (std::find(seen.begin(), seen.end(), t.col) != seen.end()) continue;
         seen.push_back(t.col);
-        int d = TopFree(grid, t.col);
+        int d = board.TopFree(t.col);
         lift0 = std::min(lift0, d - t.row);
     }
     lift0 = std::min(lift0, 15);  // the drag never goes above row 15 for tile 0
@@ -91,7 +62,7 @@ bool PlanPlacement(const HexGridManager& grid, const HexGroup& group, int turns,
     int d = lowRow < m ? m - lowRow : 0;
     for (auto& t : tiles) {
         int r = t.row + lift0 + d;
-        if (r < 0 || r > 15 || grid.hexGrid[t.col][r]) return false;
+        if (r < 0 || r > 15 || board.At(t.col, r)) return false;
     }
     // Where each tile comes to rest: the column's free cell, less one per tile above it.
     out->turns = turns;
@@ -100,109 +71,42 @@ bool PlanPlacement(const HexGridManager& grid, const HexGroup& group, int turns,
     for (size_t i = 0; i < ordered.size(); ++i) {
         int above = 0;
         for (size_t j = 0; j < i; ++j) above += ordered[j].col == ordered[i].col;
-        int row = TopFree(grid, ordered[i].col) - 2 * above;
+        int row = board.TopFree(ordered[i].col) - 2 * above;
         if (row < HexGroup::GetMinYByX(ordered[i].col)) return false;
         out->cells[static_cast<size_t>(ordered[i].child)] = {ordered[i].col, row, ordered[i].number};
     }
     return true;
 }
 
-// The board's own rules on plain numbers: merge the first group of three or more into its
-// topmost tile, pack the columns upward, blow up a stable bomb's band; returns the merges.
-int SimulateChain(int (&b)[7][16]) {
-    int merges = 0;
-    for (int guard = 0; guard < 64; ++guard) {
-        bool merged = false;
-        for (int y = 0; y < 16 && !merged; ++y)
-            for (int x = (y & 1) ? 0 : 1; x < 7 && !merged; x += 2) {
-                if (!b[x][y] || AreaSize(b, x, y) < 3) continue;
-                // Collect the area, find its topmost (then leftmost) tile.
-                int n = b[x][y];
-                bool seen[7][16] = {};
-                std::vector<std::pair<int, int>> area{{x, y}}, stack{{x, y}};
-                seen[x][y] = true;
-                while (!stack.empty()) {
-                    auto [cx, cy] = stack.back();
-                    stack.pop_back();
-                    const int nb[6][2] = {{cx, cy - 2}, {cx - 1, cy - 1}, {cx + 1, cy - 1}, {cx + 1, cy + 1}, {cx - 1, cy + 1}, {cx, cy + 2}};
-                    for (auto& p : nb)
-                        if (p[0] >= 0 && p[0] < 7 && p[1] >= 0 && p[1] < 16 && !seen[p[0]][p[1]] && b[p[0]][p[1]] == n) {
-                            seen[p[0]][p[1]] = true;
-                            area.push_back({p[0], p[1]});
-                            stack.push_back({p[0], p[1]});
+bool AnyShapeFits(const Board& board) {
+    for (GroupShape shape : {GroupShape::Line, GroupShape::Star})
+        for (int i = 0; i < Board::kColumns; ++i)
+            for (int j = Board::BottomRow(i); j < Board::kRows; j += 2)
+                for (const auto& pattern : PatternsOf(shape)) {
+                    bool fits = true;
+                    for (const auto& off : pattern) {
+                        int cx = i + off->x, cy = j + off->y;
+                        if (!Board::Inside(cx, cy) || board.At(cx, cy)) {
+                            fits = false;
+                            break;
                         }
-                }
-                auto top = *std::min_element(area.begin(), area.end(), [](auto a, auto c) {
-                    return a.second != c.second ? a.second > c.second : a.first < c.first;
-                });
-                for (auto [ax, ay] : area) b[ax][ay] = 0;
-                b[top.first][top.second] = n + 1;
-                merged = true;
-                ++merges;
-            }
-        bool moved = false;
-        for (int x = 0; x < 7; ++x) {
-            int write = HexGridManager::GetStartRowByColumn(x);
-            for (int y = write; y >= 0; y -= 2)
-                if (b[x][y]) {
-                    if (y != write) {
-                        b[x][write] = b[x][y];
-                        b[x][y] = 0;
-                        moved = true;
                     }
-                    write -= 2;
+                    if (fits) return true;
                 }
-        }
-        if (merged || moved) continue;
-        bool boom = false;
-        for (int y = 15; y >= 1 && !boom; --y)
-            for (int x = 0; x < 7 && !boom; ++x)
-                if (b[x][y] > 9) {
-                    int lo = y == 15 ? 13 : y - 1, hi = y == 15 ? 15 : y + 1;
-                    for (int r = lo; r <= hi; ++r)
-                        for (int c = 0; c < 7; ++c) b[c][r] = 0;
-                    boom = true;
-                }
-        if (!boom) break;
-    }
-    return merges;
-}
-
-bool AnyShapeFits(const int (&b)[7][16]) {
-    // The shapes' cell patterns, as the board's placement search knows them.
-    static const std::vector<std::vector<std::pair<int, int>>> patterns = {
-        {{0, 0}, {0, 2}, {0, 4}}, {{0, 2}, {1, 1}, {2, 0}}, {{0, 0}, {1, 1}, {2, 2}},
-        {{0, 0}, {1, 1}, {1, 3}, {2, 0}}, {{0, 0}, {1, -3}, {1, -1}, {2, 0}}};
-    for (int i = 0; i < 7; ++i)
-        for (int j = (i % 2 == 0) ? 1 : 0; j <= 15; j += 2)
-            for (const auto& pattern : patterns) {
-                bool fits = true;
-                for (auto [dx, dy] : pattern) {
-                    int cx = i + dx, cy = j + dy;
-                    if (cx < 0 || cx > 6 || cy < 0 || cy > 15 || b[cx][cy]) {
-                        fits = false;
-                        break;
-                    }
-                }
-                if (fits) return true;
-            }
     return false;
 }
 
 std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup& group, eng::Random& rnd) {
-    int board[7][16] = {};
-    for (int x = 0; x < 7; ++x)
-        for (int y = 0; y < 16; ++y)
-            if (Hex* h = grid.HexAt(x, y)) board[x][y] = h->HexNumber();
+    const Board board = grid.Snapshot();
     std::vector<Placement> out;
     for (int turns = 0; turns < 6; ++turns)
         for (int c = 0; c < 7; ++c) {
             Placement p;
-            if (!PlanPlacement(grid, group, turns, c, &p)) continue;
-            int b[7][16];
-            std::copy(&board[0][0], &board[0][0] + 112, &b[0][0]);
-            for (auto& cell : p.cells) b[cell[0]][cell[1]] = cell[2];
-            int merges = SimulateChain(b);
+            if (!PlanPlacement(board, group, turns, c, &p)) continue;
+            // Look ahead through the whole chain the placement would set off.
+            Board b = board;
+            for (auto& cell : p.cells) b.Set(cell[0], cell[1], cell[2]);
+            const int merges = b.ResolveChain().merges;
             p.keepsAlive = AnyShapeFits(b);
             // Prefer chains, few tiles left, equal neighbours to build on, short columns;
             // never a board on which nothing fits.
@@ -210,12 +114,13 @@ std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup
             for (int x = 0; x < 7; ++x) {
                 int height = 0;
                 for (int y = 0; y < 16; ++y) {
-                    if (!b[x][y]) continue;
+                    const int n = b.At(x, y);
+                    if (!n) continue;
                     ++height;
                     score -= 6.0f;
-                    if (y + 2 < 16 && b[x][y + 2] == b[x][y]) score += 5.0f;
-                    if (x + 1 < 7 && y + 1 < 16 && b[x + 1][y + 1] == b[x][y]) score += 5.0f;
-                    if (x + 1 < 7 && y >= 1 && b[x + 1][y - 1] == b[x][y]) score += 5.0f;
+                    if (y + 2 < 16 && b.At(x, y + 2) == n) score += 5.0f;
+                    if (x + 1 < 7 && y + 1 < 16 && b.At(x + 1, y + 1) == n) score += 5.0f;
+                    if (x + 1 < 7 && y >= 1 && b.At(x + 1, y - 1) == n) score += 5.0f;
                 }
                 score -= 0.6f * height * height;
             }

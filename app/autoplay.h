@@ -18,6 +18,7 @@ class World;
 }
 
 namespace ambrel {
+class Board;
 class HexGridManager;
 class HexGroup;
 }  // namespace ambrel
@@ -33,13 +34,11 @@ struct Placement {
     bool keepsAlive = true;  // after its chain some group shape still fits
 };
 
-// Where the group's tiles would come to rest for a placement, or false when it cannot
-// be launched there. Uses the board as it stands.
-bool PlanPlacement(const HexGridManager& grid, const HexGroup& group, int turns, int column, Placement* out);
-// The chain a board of numbers [column][row] would run, done in place; returns the merges.
-int SimulateChain(int (&board)[7][16]);
-// Whether a group shape still fits somewhere on a board of numbers.
-bool AnyShapeFits(const int (&board)[7][16]);
+// Where the group's tiles would come to rest on the board for a placement, or false when
+// it cannot be launched there.
+bool PlanPlacement(const Board& board, const HexGroup& group, int turns, int column, Placement* out);
+// Whether the line or the star still fits somewhere on the board.
+bool AnyShapeFits(const Board& board);
 // Every placement that would launch, best first.
 std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup& group, eng::Random& rnd);
 

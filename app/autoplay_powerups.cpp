@@ -25,10 +25,10 @@ int Coins(eng::World& w) { return w.settings().GetInt(CoinManager::CoinKey, Coin
 
 // Free cells that group shapes can still reach, counted as fitting places: how much room
 // the board has left.
-int Room(const int (&b)[7][16]) {
+int Room(const Board& b) {
     int room = 0;
-    for (int x = 0; x < 7; ++x)
-        for (int y = 0; y < 16; ++y) room += !b[x][y] && HexGridManager::IsHexGridPosCorrect(x, y);
+    for (int x = 0; x < Board::kColumns; ++x)
+        for (int y = 0; y < Board::kRows; ++y) room += !b.At(x, y) && Board::IsCell(x, y);
     return room;
 }
 }  // namespace
@@ -70,7 +70,7 @@ Autoplay::Action Autoplay::Then(std::function<void(eng::World&)> f) {
 }
 
 bool Autoplay::OpenSurpriseBox(eng::World& w, HexGridManager& grid) {
-    SurpriseBoxController* box = grid.surpriseBoxController;
+    SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>();
     eng::GameObject* canvas = w.Find("Canvas");
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
     if (!box || !score || !box->surpriseBoxPanel || score->Score() - box->SurpriseBoxScore() < 500) return false;
@@ -99,8 +99,8 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     const bool video = powerups::RewardedVideoReady();
     // Undo: one per move, from the stock or for a video; not again right after a move
     // that already replaced an undone one.
-    if (!lastLaunchRedid_ && grid.undoController && Usable(w, "UndoButton") && (UndoController::UndoQty(w) > 0 || video)) {
-        UndoController* undo = grid.undoController;
+    if (!lastLaunchRedid_ && w.FindObjectOfType<UndoController>() && Usable(w, "UndoButton") && (UndoController::UndoQty(w) > 0 || video)) {
+        UndoController* undo = w.FindObjectOfType<UndoController>();
         script_.push_back(Click("UndoButton"));
         script_.push_back(WaitFor([undo](eng::World&) { return undo->Undoing(); }, 600));
         script_.push_back(Then([this, undo](eng::World&) {
@@ -112,21 +112,17 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
         return true;
     }
     // Hammer: the tile whose loss, after the chain it starts, leaves the most room.
-    HammerController* hammer = grid.hammerController;
+    HammerController* hammer = w.FindObjectOfType<HammerController>();
     bool hammerPaid = hammer && (Coins(w) >= hammer->Price() || (HammerController::HammerForRV && video));
     if (hammerPaid && Usable(w, "HammerButton")) {
-        int board[7][16] = {};
-        for (int x = 0; x < 7; ++x)
-            for (int y = 0; y < 16; ++y)
-                if (Hex* h = grid.HexAt(x, y)) board[x][y] = h->HexNumber();
+        const Board board = grid.Snapshot();
         int best = -1, bx = -1, by = -1;
         for (int x = 0; x < 7; ++x)
             for (int y = 0; y < 16; ++y) {
-                if (!board[x][y]) continue;
-                int b[7][16];
-                std::copy(&board[0][0], &board[0][0] + 112, &b[0][0]);
-                b[x][y] = 0;
-                int merges = SimulateChain(b);
+                if (!board.At(x, y)) continue;
+                Board b = board;
+                b.Set(x, y, 0);
+                int merges = b.ResolveChain().merges;
                 int value = Room(b) * 10 + merges * 25 + (AnyShapeFits(b) ? 1000 : 0);
                 if (value > best) {
                     best = value;
@@ -151,7 +147,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
         return true;
     }
     // Replace: another group, chosen to help.
-    TrashController* trash = grid.trashController;
+    TrashController* trash = w.FindObjectOfType<TrashController>();
     bool trashPaid = trash && (Coins(w) >= trash->Price() || (TrashController::TrashForRV && video));
     if (trashPaid && Usable(w, "ReplaceButton")) {
         script_.push_back(Click("ReplaceButton"));

@@ -16,6 +16,7 @@
 #include "platform/sdk/stand_in_sdk.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sqlite/sqlite_settings.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "scene/scene.h"
 #include "scene/synth/sound_synth.h"
@@ -257,7 +258,7 @@ std::string GameApp::Summary() const {
                     ",\"replaces\":" + std::to_string(autoplay_ ? autoplay_->replaces() : 0) +
                     ",\"undos\":" + std::to_string(autoplay_ ? autoplay_->undos() : 0) +
                     ",\"surpriseBoxes\":" + std::to_string(autoplay_ ? autoplay_->surpriseBoxes() : 0) +
-                    ",\"board\":" + JsonString(grid ? HexGridManager::BoardText(grid->hexGrid) : "") +
+                    ",\"board\":" + JsonString(grid ? grid->Snapshot().Text() : "") +
                     ",\"state\":" + JsonString(StateName()) + ",\"revived\":" +
                     (autoplay_ && autoplay_->revived() ? "true" : "false") + frameStats_.JsonFields();
     if (autoplay_ && !autoplay_->problem().empty()) s += ",\"problem\":" + JsonString(autoplay_->problem());

@@ -7,6 +7,7 @@
 #include "board/hex_grid_manager.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 
 namespace ambrel::app {
@@ -89,7 +90,7 @@ std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
                 bombsAt_ = grid->BombCount();
                 state_ = State::Flying;
             } else {
-                lastBoard_ = HexGridManager::BoardText(grid->hexGrid);
+                lastBoard_ = grid->Snapshot().Text();
                 lastScore_ = score->Score();
                 lastCoins_ = coins;
             }
@@ -108,7 +109,7 @@ std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
         }
         case State::Resolving:
             if (grid->Spawnable() || grid->IsChainRunning()) break;
-            current_.after = HexGridManager::BoardText(grid->hexGrid);
+            current_.after = grid->Snapshot().Text();
             current_.scoreAfter = score->Score();
             current_.coinsAfter = coins;
             current_.merges = grid->MergeCount() - mergesAt_;

@@ -66,25 +66,25 @@ void PowerUpRecorder::Listen(eng::World& w) {
         line.y = use.y;
         line.prize = use.prize;
         line.amount = use.amount;
-        line.before = g ? HexGridManager::BoardText(g->hexGrid) : "";
+        line.before = g ? g->Snapshot().Text() : "";
         line.scoreBefore = Score(*world);
         line.coinsBefore = Coins(*world);
         started_.push_back(line);
     };
     // Controllers are made again with every scene; listen to the current ones.
-    if (grid->hammerController && hammer_.get() != grid->hammerController) {
-        hammer_ = grid->hammerController;
+    if (auto* hammer = w.FindObjectOfType<HammerController>(); hammer && hammer_.get() != hammer) {
+        hammer_ = hammer;
         hammer_->onUsed = start;
     }
-    if (grid->trashController && trash_.get() != grid->trashController) {
-        trash_ = grid->trashController;
+    if (auto* trash = w.FindObjectOfType<TrashController>(); trash && trash_.get() != trash) {
+        trash_ = trash;
         trash_->onUsed = start;
     }
-    if (grid->undoController && undo_.get() != grid->undoController) {
-        undo_ = grid->undoController;
+    if (auto* undo = w.FindObjectOfType<UndoController>(); undo && undo_.get() != undo) {
+        undo_ = undo;
         undo_->onUsed = start;
     }
-    SurpriseBoxController* box = grid->surpriseBoxController;
+    SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>();
     SurpriseBoxPanel* panel = box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;
     if (panel && box_.get() != panel) {
         box_ = panel;
@@ -120,7 +120,7 @@ std::vector<PowerUpLine> PowerUpRecorder::Observe(eng::World& w) {
     if (started_.empty() || !Settled(w)) return out;
     HexGridManager* grid = Grid(w);
     for (auto& line : started_) {
-        line.after = HexGridManager::BoardText(grid->hexGrid);
+        line.after = grid->Snapshot().Text();
         line.scoreAfter = Score(w);
         line.coinsAfter = Coins(w);
         if (line.powerup == "replace" && grid->nextHexGroup) {

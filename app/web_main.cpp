@@ -105,7 +105,7 @@ extern "C" {
 // The board in the saved-board text.
 EMSCRIPTEN_KEEPALIVE const char* ambrel_board_text() {
     ambrel::HexGridManager* grid = Grid();
-    g_app->boardText = grid ? ambrel::HexGridManager::BoardText(grid->hexGrid) : "";
+    g_app->boardText = grid ? grid->Snapshot().Text() : "";
     return g_app->boardText.c_str();
 }
 

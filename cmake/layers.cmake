@@ -17,16 +17,19 @@ function(ambrel_warnings target)
   target_compile_options(${target} PRIVATE ${AMBREL_WARNINGS})
 endfunction()
 
-# ambrel_include_root(<name> <folder>...): makes layers/<name> with links to the folders.
+# ambrel_include_root(<name> <folder or file>...): makes layers/<name> with links to them.
 function(ambrel_include_root name)
   set(dir ${AMBREL_LAYERS_DIR}/${name})
   file(REMOVE_RECURSE ${dir})
   file(MAKE_DIRECTORY ${dir})
-  foreach(folder IN LISTS ARGN)
-    if(NOT IS_DIRECTORY ${AMBREL_ROOT}/${folder})
-      message(FATAL_ERROR "layer ${name}: no folder ${folder}")
+  foreach(entry IN LISTS ARGN)
+    if(NOT EXISTS ${AMBREL_ROOT}/${entry})
+      message(FATAL_ERROR "layer ${name}: no folder or file ${entry}")
     endif()
-    file(CREATE_LINK ${AMBREL_ROOT}/${folder} ${dir}/${folder} SYMBOLIC)
+    # A single file (a shared value type) may be seen without the rest of its folder.
+    get_filename_component(parent ${dir}/${entry} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${AMBREL_ROOT}/${entry} ${dir}/${entry} SYMBOLIC)
   endforeach()
 endfunction()
 

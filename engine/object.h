@@ -204,6 +204,9 @@ struct Template {
     Vec3 scale{1, 1, 1};
     // Builds the copy's children and components under the given root.
     std::function<void(GameObject& root)> build;
+    // What the game makes of this template (a group's shape, say), so that code asks this
+    // instead of comparing names; 0 when nothing.
+    int kind = 0;
 };
 
 // ------------------------------------------------------------------ inline templates

@@ -40,13 +40,13 @@ void ConnectionManager::MakeConnections() {
     auto* g = hexGridManager;
     auto same = [&](eng::GameObject* t, int x, int y) -> eng::GameObject* {
         if (!HexGridManager::InsideHexGrid(x, y)) return nullptr;
-        eng::GameObject* o = g->hexGrid[x][y].get();
+        eng::GameObject* o = g->TileAt(x, y);
         if (!o) return nullptr;
         return o->GetComponent<Hex>()->HexNumber() == t->GetComponent<Hex>()->HexNumber() ? o : nullptr;
     };
     for (int x = 0; x < HexGridManager::column; ++x)
         for (int y = (x % 2 == 0) ? 1 : 0; y < HexGridManager::row; y += 2) {
-            eng::GameObject* t = g->hexGrid[x][y].get();
+            eng::GameObject* t = g->TileAt(x, y);
             if (!t) continue;
             if (auto* o = same(t, x, y + 2)) CreateConnection(t, o, 0, 0);
             if (auto* o = same(t, x + 1, y + 1)) CreateConnection(t, o, -60, 0);
@@ -72,9 +72,9 @@ void ConnectionManager::MakeNextHexGroupConnection(eng::GameObject* group) {
     if (!hg || !hg->hexs) return;
     eng::GameObject* holder = hg->hexs;
     auto tile = [&](int i) { return eng::Ref<Hex>(holder->GetChild(i)->GetComponent<Hex>()); };
-    if (group->name() == "HexGroup4(Clone)" && holder->childCount() >= 4)
+    if (hg->shape == GroupShape::Star && holder->childCount() >= 4)
         StartCoroutine(CreateHexGroup4Connection(tile(0), tile(1), tile(2), tile(3)));
-    else if (group->name() == "HexGroup3(Clone)" && holder->childCount() >= 3)
+    else if (hg->shape == GroupShape::Line && holder->childCount() >= 3)
         StartCoroutine(CreateHexGroup3Connection(tile(0), tile(1), tile(2)));
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "board/board_parts.h"
 #include "engine/object.h"
 
 namespace ambrel {
@@ -16,14 +17,14 @@ public:
     int numberInstanceId2 = 0;
 };
 
-class ConnectionManager : public eng::Component {
+class ConnectionManager : public eng::Component, public TileConnectors {
 public:
     std::vector<const eng::Template*> connectionsPref;  // set in the scene, number - 1
     HexGridManager* hexGridManager = nullptr;            // set in the scene
 
-    void MakeConnections();
-    void RemoveConnection(int instanceId);
-    void MakeNextHexGroupConnection(eng::GameObject* group);
+    void MakeConnections() override;
+    void RemoveConnection(int instanceId) override;
+    void MakeNextHexGroupConnection(eng::GameObject* group) override;
     void RemoveNextHexGroupConnection(eng::GameObject* group);
     const std::vector<eng::ObjRef>& Connections() const { return connections; }
 

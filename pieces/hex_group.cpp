@@ -54,7 +54,7 @@ bool HexGroup::IsValidNearestHexGridPosByGroup() const {
         if (p.x < 0 || p.x > 6) return false;
         int r = p.y + d;
         if (r < 0 || r > 15) return false;  // the drag limits keep us inside; never index outside
-        eng::GameObject* tile = hexGridManager->hexGrid[p.x][r].get();
+        eng::GameObject* tile = hexGridManager->TileAt(p.x, r);
         if (tile && tile->parent() != hexs) return false;
     }
     return true;
@@ -74,26 +74,20 @@ void HexGroup::OrderChildrenByY() {
 eng::Vec3 HexGroup::GetAvailablePos(int k, eng::Vec3 position) const {
     HexGridPosPtr cell = HexGridManager::GetHexGridPosition(position.xy());
     int c = cell->x;
-    int landing = HexGroup::GetMinYByX(c) - 2;
-    for (int y = HexGridManager::GetStartRowByColumn(c); y >= 0; y -= 2)
-        if (!hexGridManager->hexGrid[c][y]) {
-            landing = y;
-            break;
-        }
-    landing -= 2 * k;
+    int landing = hexGridManager->Snapshot().TopFree(c) - 2 * k;
     return {c * HexGridManager::xStep, landing * HexGridManager::yStepHalf, 0};
 }
 
 void HexGroup::UpdateHexGridPosition() {
     for (int y = 0; y < HexGridManager::row; ++y)
         for (int x = 0; x < HexGridManager::column; ++x) {
-            eng::GameObject* tile = hexGridManager->hexGrid[x][y].get();
-            if (tile && tile->parent() == hexs) hexGridManager->hexGrid[x][y].reset();
+            eng::GameObject* tile = hexGridManager->TileAt(x, y);
+            if (tile && tile->parent() == hexs) hexGridManager->ClearTile(x, y);
         }
     for (auto* tile : hexs->children()) {
         HexGridPosPtr cell = HexGridManager::GetHexGridPosition(tile->position().xy());
         tile->SetPosition({cell->x * HexGridManager::xStep, cell->y * HexGridManager::yStepHalf, 0});
-        if (HexGridManager::InsideHexGrid(*cell)) hexGridManager->hexGrid[cell->x][cell->y] = tile;
+        if (HexGridManager::InsideHexGrid(*cell)) hexGridManager->SetTile(cell->x, cell->y, tile);
     }
 }
 

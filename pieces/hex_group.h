@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/hex_grid_pos.h"
+#include "pieces/group_shape.h"
 #include "engine/math.h"
 #include "engine/object.h"
 
@@ -19,6 +20,7 @@ public:
     enum class Actions { None = 0, Rotate = 1, Up = 2, ToDefault = 3, ToTarget = 4 };
 
     eng::GameObject* hexs = nullptr;  // set on the template: the tile container
+    GroupShape shape = GroupShape::None;  // set on the template
 
     eng::Vec3 DefaultPos() const { return defaultPos; }
     void DefaultPos(eng::Vec3 v) { defaultPos = v; }

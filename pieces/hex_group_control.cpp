@@ -8,7 +8,6 @@
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 #include "pieces/shadows_controller.h"
-#include "session/game_manager.h"
 
 namespace ambrel {
 
@@ -23,7 +22,7 @@ eng::Vec2 HexGroupControl::PointerWorld() const {
 }
 
 void HexGroupControl::Update() {
-    if (!GameManager::Instance || !GameManager::Instance->IsPlay()) return;
+    if (!hexGridManager || !hexGridManager->IsPlay()) return;
     const eng::InputState& in = world().input();
     using A = HexGroup::Actions;
     A action = hexGroup->Action();
@@ -52,7 +51,7 @@ void HexGroupControl::Update() {
             hexGroup->Action(A::ToTarget);
             hexGridManager->Spawnable(true);
             SetEnabled(false);
-            hexGridManager->UpdateBackHexGrid(hexGridManager->hexGrid, &gameObject());
+            hexGridManager->UpdateBackHexGrid(&gameObject());
         } else {
             hexGroup->Action(A::ToDefault);
         }
@@ -140,7 +139,7 @@ float HexGroupControl::GetMaxY() const {
         if (c < 0 || c > 6) continue;
         int d = HexGridManager::GetStartRowByColumn(c);
         for (int y = 0; y < HexGridManager::row; ++y)
-            if (hexGridManager->hexGrid[c][y]) {
+            if (hexGridManager->TileAt(c, y)) {
                 d = y - 2;
                 break;
             }

@@ -52,7 +52,7 @@ void ShadowsController::PlaceShadows() {
         if (c < 0 || c > 6) continue;
         int r = HexGroup::GetMinYByX(c) - 2;
         for (int y = HexGridManager::GetStartRowByColumn(c); y >= 0; y -= 2)
-            if (!hexGridManager->hexGrid[c][y]) {
+            if (!hexGridManager->TileAt(c, y)) {
                 r = y;
                 break;
             }

@@ -6,7 +6,7 @@
 #include "pieces/connection_manager.h"
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
-#include "resolution/score_manager.h"
+#include "resolution/coin_manager.h"
 
 namespace ambrel {
 
@@ -169,7 +169,7 @@ eng::Routine HammerController::MoveTargetPosition(int column, int row) {
     if (eng::GameObject* tile = hexGridManager->TileAt(column, row)) {
         if (connectionManager) connectionManager->RemoveConnection(tile->GetInstanceID());
         tile->GetComponent<Hex>()->StartDisappear(tile->position());
-        hexGridManager->hexGrid[column][row].reset();
+        hexGridManager->ClearTile(column, row);
     }
     // The chain belongs to the board, so the board's own bookkeeping sees it run.
     hexGridManager->StartCoroutine(hexGridManager->DeleteHexs());

@@ -23,9 +23,10 @@ void IsPowerUpAble(bool able) {
 
 bool BetweenMoves(const HexGridManager& grid) {
     if (!IsPowerUpAble() || grid.Spawnable() || grid.IsChainRunning()) return false;
-    if (grid.hammerController && grid.hammerController->Striking()) return false;
-    if (grid.trashController && grid.trashController->Discarding()) return false;
-    if (grid.undoController && grid.undoController->Undoing()) return false;
+    const eng::World& w = grid.world();
+    if (auto* hammer = w.FindObjectOfType<HammerController>(); hammer && hammer->Striking()) return false;
+    if (auto* trash = w.FindObjectOfType<TrashController>(); trash && trash->Discarding()) return false;
+    if (auto* undo = w.FindObjectOfType<UndoController>(); undo && undo->Undoing()) return false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/world.h"
 #include "powerups/powerup_links.h"
 #include "powerups/undo_controller.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 
 namespace ambrel {

@@ -7,7 +7,7 @@
 #include "engine/world.h"
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
-#include "resolution/score_manager.h"
+#include "resolution/coin_manager.h"
 
 namespace ambrel {
 
@@ -151,7 +151,7 @@ void TrashController::Spawn() {
 
 int TrashController::GetHexPlacePos(const HexGridManager& grid, int column) {
     for (int y = 0; y < HexGridManager::row; ++y)
-        if (grid.hexGrid[column][y]) return y - 2;
+        if (grid.TileAt(column, y)) return y - 2;
     return 15;
 }
 
@@ -160,7 +160,7 @@ std::vector<HexGridPos> TrashController::GetNearestHexs(const HexGridManager& gr
                              {column + 1, row - 1}};
     std::vector<HexGridPos> out;
     for (const auto& c : cells)
-        if (HexGridManager::InsideHexGrid(c[0], c[1]) && grid.hexGrid[c[0]][c[1]]) out.emplace_back(c[0], c[1]);
+        if (HexGridManager::InsideHexGrid(c[0], c[1]) && grid.TileAt(c[0], c[1])) out.emplace_back(c[0], c[1]);
     return out;
 }
 

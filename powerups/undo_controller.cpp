@@ -6,7 +6,7 @@
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
-#include "resolution/score_manager.h"
+#include "resolution/coin_manager.h"
 
 namespace ambrel {
 
@@ -79,18 +79,18 @@ void UndoController::Awake() {
     const std::string grid = s.GetString(PrefsSavedHexGrid, "");
     if (grid.empty()) return;
     Restored = true;
-    int numbers[HexGridManager::column][HexGridManager::row];
+    std::optional<Board> numbers = Board::FromSnapshotText(grid);
     HexGroupStore group;
     // A snapshot we cannot read is left alone: the undo then offers an empty board's
     // worth of nothing rather than a board made of damage.
-    if (!HexGridManager::ParseSnapshotBoardText(grid, numbers) ||
+    if (!numbers ||
         !ParseSnapshotGroupText(s.GetString(PrefsSavedHexGroup, ""), &group)) {
         std::fprintf(stderr, "ambrel: the undo snapshot could not be read; the last move cannot be undone\n");
         UndoUsed(true);
         return;
     }
     for (int x = 0; x < HexGridManager::column; ++x)
-        for (int y = 0; y < HexGridManager::row; ++y) savedHexGrid[x][y] = numbers[x][y];
+        for (int y = 0; y < HexGridManager::row; ++y) savedHexGrid[x][y] = numbers->At(x, y);
     savedNextHexGroup = std::move(group);
 }
 
@@ -98,13 +98,9 @@ void UndoController::OnEnable() { Refresh(); }
 
 void UndoController::OnApplicationPause(bool) { Refresh(); }
 
-void UndoController::UpdateHexGrid(const eng::ObjRef (&grid)[HexGridManager::column][HexGridManager::row],
-                                   eng::GameObject* group) {
+void UndoController::UpdateHexGrid(const Board& board, eng::GameObject* group) {
     for (int x = 0; x < HexGridManager::column; ++x)
-        for (int y = 0; y < HexGridManager::row; ++y) {
-            Hex* h = grid[x][y] ? grid[x][y]->GetComponent<Hex>() : nullptr;
-            savedHexGrid[x][y] = h ? h->HexNumber() : 0;
-        }
+        for (int y = 0; y < HexGridManager::row; ++y) savedHexGrid[x][y] = board.At(x, y);
     savedNextHexGroup.gameObjectName = group ? group->name() : "";
     savedNextHexGroup.numbers = GroupNumbers(hexGridManager ? hexGridManager->nextHexGroup.get() : group);
     std::string groupText = savedNextHexGroup.gameObjectName + ";";
@@ -114,7 +110,7 @@ void UndoController::UpdateHexGrid(const eng::ObjRef (&grid)[HexGridManager::col
     }
     // The snapshot and its "not used yet" belong together: one transaction.
     eng::Settings::Batch batch;
-    batch.SetString(PrefsSavedHexGrid, HexGridManager::SnapshotBoardText(grid))
+    batch.SetString(PrefsSavedHexGrid, board.SnapshotText())
         .SetString(PrefsSavedHexGroup, groupText)
         .SetInt(PrefsUndoUsed, 0);
     world().settings().Write(batch);
@@ -210,7 +206,7 @@ void UndoController::Undo(bool paidByVideo) {
             eng::Vec2 p = HexGridManager::GetPosition(HexGridPos(x, y));
             tile->SetPosition({p.x, p.y, 0});
             tile->GetComponent<Hex>()->HexNumber(v);
-            grid.hexGrid[x][y] = tile;
+            grid.SetTile(x, y, tile);
         }
     if (grid.connectionManager) grid.connectionManager->MakeConnections();
     if (grid.nextHexGroup) world().Destroy(grid.nextHexGroup.get());

@@ -48,7 +48,7 @@ public:
     void UndoUsed(bool used);
 
     void Refresh();
-    void UpdateHexGrid(const eng::ObjRef (&grid)[HexGridManager::column][HexGridManager::row], eng::GameObject* group);
+    void UpdateHexGrid(const Board& board, eng::GameObject* group);
     void UndoClick();
     // From the start of an undo until the group has slid onto the pad.
     bool Undoing() const { return undoing; }

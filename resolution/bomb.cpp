@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "board/board_parts.h"
 #include "board/hex.h"
 #include "engine/render.h"
 #include "engine/world.h"
-#include "pieces/connection_manager.h"
 
 namespace ambrel {
 
 void HexBomb::Awake() {
-    if (auto* g = world().Find("ConnectionManager")) connectionManager = g->GetComponent<ConnectionManager>();
+    if (auto* g = world().Find("ConnectionManager")) connectionManager = g->GetComponent<TileConnectors>();
     hexBombAnimator = gameObject().GetComponent<eng::Animator>();
 }
 

@@ -7,7 +7,7 @@
 
 namespace ambrel {
 
-class ConnectionManager;
+class TileConnectors;
 
 class HexBomb : public eng::Component {
 public:
@@ -19,7 +19,7 @@ public:
 
 private:
     eng::Routine Boom(eng::ObjRef tile);
-    ConnectionManager* connectionManager = nullptr;
+    TileConnectors* connectionManager = nullptr;
     eng::Animator* hexBombAnimator = nullptr;
     eng::AudioSource* audioSource = nullptr;
 };

@@ -1,5 +1,4 @@
-// The game's counters and their on-screen effects: score and best scores, combos and
-// their banner, the coin balance and the coins that fly to it.
+// The score: the running score of the game, the last and the best scores.
 #pragma once
 
 #include <functional>
@@ -12,9 +11,6 @@
 
 namespace ambrel {
 
-class TrashController;
-class HammerController;
-
 class ScoreManager : public eng::Component {
 public:
     static constexpr const char* PrefsBestScore = "best_score";
@@ -26,6 +22,8 @@ public:
     static inline const LeaderboardId LEADERBOARD_ID = LeaderboardId::NewCommonId(GPGSIds::leaderboard_ambrel);
 
     eng::Text* scoreText = nullptr;  // set in the scene
+    // Set in the scene: PublishingService::ReportScore, for a new best score.
+    std::function<void(const LeaderboardId&, int)> reportScore;
 
     int Score() const { return score; }
     void Score(int v);
@@ -38,81 +36,6 @@ public:
 
 private:
     int score = 0;
-};
-
-class ComboControl : public eng::Component {
-public:
-    void SetComboNumber(int n);
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-
-private:
-    eng::Text* comboText = nullptr;
-    eng::Vec3 startPosition;
-    eng::Color startColor;
-    eng::Color transparentColor;
-    float t = 0;
-};
-
-class ComboMananger : public eng::Component {
-public:
-    static constexpr int ComboScore = 10;
-    static constexpr int ComboMergeCount = 3;
-    const eng::Template* comboPrefab = nullptr;  // set in the scene: the banner
-
-    bool MakeCombo(eng::Vec3 position);
-    void Reset() {
-        mergeCount = 0;
-        comboNumber = 0;
-    }
-    int ComboNumber() const { return comboNumber; }
-    void ComboNumber(int v) { comboNumber = v; }
-
-private:
-    int mergeCount = 0;
-    int comboNumber = 0;
-};
-
-class CoinAnimControl : public eng::Component {
-public:
-    eng::Vec3 startPos, targetPos;
-    bool isStart = false;
-    float duration = 0.66f;
-    float startTime = 0;
-    std::function<void()> callBack;
-
-    void StartAnim(eng::Vec3 target, std::function<void()> cb);
-    void Update() override;
-};
-
-class CoinManager : public eng::Component {
-public:
-    static constexpr const char* CoinKey = "coin";
-    static constexpr int DefaultCoin = 50;
-
-    std::vector<eng::Text*> coinTexts;            // set in the scene
-    eng::GameObject* hexCoinImage = nullptr;      // set in the scene
-    const eng::Template* coinPrefab = nullptr;    // set in the scene
-    TrashController* trashController = nullptr;   // set in the scene
-    HammerController* hammerController = nullptr; // set in the scene
-
-    int Coin();
-    void Coin(int v);
-    void RefreshText();
-    void EarnHex(eng::Vec2 position);
-    void IncreaseAndRefresh() { Coin(Coin() + 1); }
-    // Coins launched and not yet credited.
-    int CoinsInFlight() const { return inFlight; }
-
-    // Reading the balance first stores the starting coins, so a new player sees 50, not 0.
-    void Awake() override {
-        Coin();
-        RefreshText();
-    }
-
-private:
-    int inFlight = 0;
 };
 
 }  // namespace ambrel

@@ -10,7 +10,7 @@
 #include "engine/sound.h"
 #include "engine/ui.h"
 #include "powerups/powerups.h"
-#include "resolution/score_manager.h"
+#include "resolution/coin_manager.h"
 
 namespace ambrel {
 
@@ -410,17 +410,26 @@ PowerUpsScene BuildPowerUps(eng::World& w, const Palette& skin, GameObject* hud,
     p.box = BuildBox(w, skin, hud);
     BuildPopup(w, skin, canvas, p.box, p.undo, coins);
     if (coins) {
-        coins->trashController = p.trash;
-        coins->hammerController = p.hammer;
+        // The hammer and the replace follow the balance.
+        coins->balanceChanged = [trash = p.trash, hammer = p.hammer] {
+            hammer->Refresh();
+            trash->Refresh();
+        };
     }
     return p;
 }
 
 void ConnectPowerUps(const PowerUpsScene& p, HexGridManager* grid, const eng::Template* boardTile) {
-    grid->trashController = p.trash;
-    grid->hammerController = p.hammer;
-    grid->undoController = p.undo;
-    grid->surpriseBoxController = p.box;
+    // Every spawn refreshes the buttons and the box; every launch keeps the undo snapshot.
+    grid->hooks.spawned = [trash = p.trash, hammer = p.hammer, undo = p.undo, box = p.box](int score) {
+        trash->Refresh();
+        hammer->Refresh();
+        undo->Refresh();
+        box->Refresh(score);
+    };
+    grid->hooks.launched = [undo = p.undo](const Board& before, eng::GameObject* group) {
+        undo->UpdateHexGrid(before, group);
+    };
     p.undo->hexGridManager = grid;
     p.undo->hexagon = boardTile;
 }

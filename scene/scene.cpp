@@ -13,13 +13,18 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
+#include "pieces/group_spawner.h"
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
 #include "pieces/shadows_controller.h"
 #include "powerups/powerups.h"
 #include "resolution/bomb.h"
+#include "resolution/coin_manager.h"
+#include "resolution/combo_manager.h"
+#include "resolution/merge_resolution.h"
 #include "resolution/score_manager.h"
 #include "scene/art.h"
+#include "scene/board_links.h"
 #include "scene/economy_scene.h"
 #include "scene/powerups_scene.h"
 #include "scene/skins_scene.h"
@@ -139,12 +144,14 @@ struct Assets {
         // exact cell offsets: the line runs from lower left to upper right with tile 0 in
         // the middle; the star has tile 0 in the centre with neighbours above, lower right
         // and lower left. Child 0 holds the tiles, child 1 the shadows.
-        auto group = [this](const char* name, std::vector<Vec2> offsets) {
+        auto group = [this](const char* name, GroupShape shape, std::vector<Vec2> offsets) {
             Template* g = Make(name);
             g->position = layout::kPad;
-            g->build = [offsets](GameObject& o) {
+            g->kind = static_cast<int>(shape);
+            g->build = [offsets, shape](GameObject& o) {
                 o.SetTag("HexGroup");
                 auto* hg = o.AddComponent<HexGroup>();
+                hg->shape = shape;
                 auto* control = o.AddComponent<HexGroupControl>();
                 control->rotateSound = Clip("rotate");
                 o.AddComponent<eng::AudioSource>()->clip = Clip("land");
@@ -164,8 +171,8 @@ struct Assets {
             };
             groups.push_back(g);
         };
-        group("HexGroup3", {{0, 0}, {kX, kY}, {-kX, -kY}});
-        group("HexGroup4", {{0, 0}, {0, 2 * kY}, {kX, -kY}, {-kX, -kY}});
+        group("HexGroup3", GroupShape::Line, {{0, 0}, {kX, kY}, {-kX, -kY}});
+        group("HexGroup4", GroupShape::Star, {{0, 0}, {0, 2 * kY}, {kX, -kY}, {-kX, -kY}});
 
         Template* ban = Make("ComboBanner");
         ban->build = [](GameObject& o) {
@@ -275,10 +282,15 @@ void BuildScene(eng::World& w) {
     grid->hex9Bomb = a.bomb;
     grid->hexagonPrefab = a.boardTile;
     grid->rotator = pad;
-    ConnectPowerUps(powerUps, grid, a.boardTile);
-    grid->coinManager = coins;
     grid->connectionManager = conn;
     conn->hexGridManager = grid;
+    // The board manager's duties that pieces/ and resolution/ carry out, on its object.
+    grid->spawning = gridObj->AddComponent<GroupSpawner>();
+    auto* chain = gridObj->AddComponent<MergeResolution>();
+    chain->coinManager = coins;
+    grid->resolution = chain;
+    ConnectSession(w, *grid, *score);
+    ConnectPowerUps(powerUps, grid, a.boardTile);
 }
 
 }  // namespace ambrel

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/world.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "services/publishing_service.h"
 

@@ -60,36 +60,20 @@ Game Play(uint64_t seed, long moves, int maxFrames = 400000) {
 
 // Packed against the top, nothing left to merge, no bomb waiting.
 void ExpectStable(const std::string& text, const std::string& where) {
-    int n[7][16];
-    ASSERT_TRUE(HexGridManager::ParseBoardText(text, n)) << where << ": " << text;
+    auto board = Board::FromText(text);
+    ASSERT_TRUE(board) << where << ": " << text;
+    auto n = [&board](int x, int y) { return board->At(x, y); };
     for (int x = 0; x < 7; ++x) {
         bool gap = false;
         for (int y = HexGridManager::GetStartRowByColumn(x); y >= 0; y -= 2) {
-            if (!n[x][y]) gap = true;
-            EXPECT_FALSE(gap && n[x][y]) << where << ": column " << x << " has a hole above row " << y;
-            EXPECT_LT(n[x][y], 10) << where << ": a bomb at " << x << "," << y;
+            if (!n(x, y)) gap = true;
+            EXPECT_FALSE(gap && n(x, y)) << where << ": column " << x << " has a hole above row " << y;
+            EXPECT_LT(n(x, y), 10) << where << ": a bomb at " << x << "," << y;
         }
     }
-    bool seen[7][16] = {};
-    for (int x = 0; x < 7; ++x)
-        for (int y = 0; y < 16; ++y) {
-            if (!n[x][y] || seen[x][y]) continue;
-            int size = 0;
-            std::vector<std::pair<int, int>> stack{{x, y}};
-            seen[x][y] = true;
-            while (!stack.empty()) {
-                auto [cx, cy] = stack.back();
-                stack.pop_back();
-                ++size;
-                const int nb[6][2] = {{cx, cy - 2}, {cx - 1, cy - 1}, {cx + 1, cy - 1}, {cx + 1, cy + 1}, {cx - 1, cy + 1}, {cx, cy + 2}};
-                for (auto& p : nb)
-                    if (p[0] >= 0 && p[0] < 7 && p[1] >= 0 && p[1] < 16 && !seen[p[0]][p[1]] && n[p[0]][p[1]] == n[x][y]) {
-                        seen[p[0]][p[1]] = true;
-                        stack.push_back({p[0], p[1]});
-                    }
-            }
-            EXPECT_LT(size, 3) << where << ": " << size << " connected " << n[x][y] << "s from " << x << "," << y;
-        }
+    auto group = board->FindMergeGroup();
+    EXPECT_TRUE(group.empty()) << where << ": " << group.size() << " connected " << n(group[0].x, group[0].y)
+                               << "s from " << group[0].x << "," << group[0].y;
 }
 
 // A board text with rows 0 to 5 (its first six fields) empty.

@@ -54,16 +54,17 @@ TEST(BoardText, IsWrittenRowByRowFromTheBottom) {
 TEST(BoardText, TheSnapshotIsWrittenColumnByColumn) {
     Harness h(2);
     h.SetBoard(Harness::Board({"3......"}));
-    std::string snap = HexGridManager::SnapshotBoardText(h.grid().hexGrid);
+    std::string snap = h.grid().Snapshot().SnapshotText();
     std::string zeros16 = Repeat("0", 16, ',');
     EXPECT_EQ(snap, Repeat("0", 15, ',') + ",3;" + Repeat(zeros16, 6, ';'));
 
     // Its reader takes field positions as [column][row].
-    int n[HexGridManager::column][HexGridManager::row];
-    ASSERT_TRUE(HexGridManager::ParseSnapshotBoardText(snap, n));
-    EXPECT_EQ(n[0][15], 3);
-    ASSERT_TRUE(HexGridManager::ParseBoardText(h.BoardText(), n));
-    EXPECT_EQ(n[0][15], 3);
+    auto fromSnap = Board::FromSnapshotText(snap);
+    ASSERT_TRUE(fromSnap);
+    EXPECT_EQ(fromSnap->At(0, 15), 3);
+    auto fromText = Board::FromText(h.BoardText());
+    ASSERT_TRUE(fromText);
+    EXPECT_EQ(fromText->At(0, 15), 3);
 }
 
 TEST(BoardText, TheGroupTextListsTheTilesInContainerOrder) {

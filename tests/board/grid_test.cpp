@@ -142,7 +142,7 @@ protected:
         eng::GameObject* t = h.world->Instantiate(*g.hexagonPrefab, &g.gameObject());
         t->SetPosition({x * kX, y * kY, 0});
         t->GetComponent<Hex>()->HexNumber(number);
-        g.hexGrid[x][y] = t;
+        g.SetTile(x, y, t);
         return t;
     }
 };
@@ -187,7 +187,7 @@ TEST_F(BoardGrid, EmptinessAndClearingTheBoard) {
     std::vector<eng::ObjRef> tiles;
     for (int x = 0; x < 7; ++x)
         for (int y = 0; y < 16; ++y)
-            if (g.hexGrid[x][y]) tiles.push_back(g.hexGrid[x][y]);
+            if (g.TileAt(x, y)) tiles.push_back(g.TileAt(x, y));
     ASSERT_EQ(tiles.size(), 3u);
     eng::GameObject* group = g.nextHexGroup.get();
     h.MarkPowerUps();

@@ -160,24 +160,24 @@ void Harness::SetBoard(const std::string& boardText) {
     HexGridManager& g = grid();
     g.DeleteAllHex();
     Step();
-    int numbers[HexGridManager::column][HexGridManager::row];
-    if (!HexGridManager::ParseBoardText(boardText, numbers)) {
+    auto numbers = Board::FromText(boardText);
+    if (!numbers) {
         ADD_FAILURE() << "not a board text: " << boardText;
         return;
     }
     for (int x = 0; x < HexGridManager::column; ++x)
         for (int y = 0; y < HexGridManager::row; ++y) {
-            if (!numbers[x][y]) continue;
+            if (!numbers->At(x, y)) continue;
             eng::GameObject* t = world->Instantiate(*g.hexagonPrefab, &g.gameObject());
             t->SetPosition({x * HexGridManager::xStep, y * HexGridManager::yStepHalf, 0});
-            t->GetComponent<Hex>()->HexNumber(numbers[x][y]);
-            g.hexGrid[x][y] = t;
+            t->GetComponent<Hex>()->HexNumber(numbers->At(x, y));
+            g.SetTile(x, y, t);
         }
     connections().MakeConnections();
     Step();
 }
 
-std::string Harness::BoardText() const { return HexGridManager::BoardText(grid().hexGrid); }
+std::string Harness::BoardText() const { return grid().Snapshot().Text(); }
 
 eng::GameObject* Harness::SetNextGroup(int templateIndex, const std::vector<int>& numbers) {
     HexGridManager& g = grid();
@@ -230,17 +230,17 @@ constexpr float kMaskMark = 12345;
 }  // namespace
 
 void Harness::MarkPowerUps() {
-    HexGridManager& g = grid();
-    g.trashController->priceText->text = kMark;
-    g.hammerController->priceText->text = kMark;
-    g.undoController->number->text = kMark;
-    g.surpriseBoxController->mask->anchoredPosition.y = kMaskMark;
+    world->FindObjectOfType<TrashController>()->priceText->text = kMark;
+    world->FindObjectOfType<HammerController>()->priceText->text = kMark;
+    world->FindObjectOfType<UndoController>()->number->text = kMark;
+    world->FindObjectOfType<SurpriseBoxController>()->mask->anchoredPosition.y = kMaskMark;
 }
 
 Harness::Refreshed Harness::RefreshedSinceMark() const {
-    HexGridManager& g = grid();
-    return {g.trashController->priceText->text != kMark, g.hammerController->priceText->text != kMark,
-            g.undoController->number->text != kMark, g.surpriseBoxController->mask->anchoredPosition.y != kMaskMark};
+    return {world->FindObjectOfType<TrashController>()->priceText->text != kMark,
+            world->FindObjectOfType<HammerController>()->priceText->text != kMark,
+            world->FindObjectOfType<UndoController>()->number->text != kMark,
+            world->FindObjectOfType<SurpriseBoxController>()->mask->anchoredPosition.y != kMaskMark};
 }
 
 std::vector<eng::GameObject*> Harness::LiveConnectors() const {

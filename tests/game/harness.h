@@ -14,6 +14,8 @@
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
 #include "platform/headless/headless.h"
+#include "resolution/coin_manager.h"
+#include "resolution/combo_manager.h"
 #include "resolution/score_manager.h"
 #include "screens/panel_manager.h"
 #include "session/game_manager.h"

@@ -95,7 +95,7 @@ TEST_F(Connectors, OnlyEqualNeighboursAreJoinedEachPairOnce) {
     g.connectionManager->MakeConnections();
     EXPECT_EQ(OnBoard().size(), 5u);
     h.Step();
-    EXPECT_EQ(g.connectionManager->Connections().size(), 5u) << "nothing is kept twice";
+    EXPECT_EQ(h.connections().Connections().size(), 5u) << "nothing is kept twice";
 }
 
 TEST_F(Connectors, BombTilesAreJoinedToo) {
@@ -122,7 +122,7 @@ TEST_F(Connectors, RemovingATileRemovesAllItsConnectorsAtOnce) {
 TEST_F(Connectors, AConnectorDestroyedElsewhereIsPassedOver) {
     h.SetBoard(With({{0, 1, 6}, {0, 3, 6}, {4, 1, 6}, {4, 3, 6}}));
     ASSERT_EQ(OnBoard().size(), 2u);
-    eng::GameObject* first = g.connectionManager->Connections()[0].get();
+    eng::GameObject* first = h.connections().Connections()[0].get();
     h.world->Destroy(first);
     g.connectionManager->RemoveConnection(g.TileAt(4, 1)->GetInstanceID());
     EXPECT_TRUE(h.LiveConnectors().empty());

@@ -65,14 +65,15 @@ TEST_F(Spawning, OnAnEmptyBoardEveryShapeFitsAtItsFirstPlace) {
     // The five-tile shape needs column -1 everywhere in column 0.
     eng::Template five;
     five.name = "HexGroup5";
+    five.kind = static_cast<int>(GroupShape::Cross);
     auto f = g.GetAvialableSpacePosition(five);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->column, 1);
     EXPECT_EQ(Offsets(f->pattern), (V{{0, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}}));
 
     eng::Template other;
-    other.name = "HexGroup6";
-    EXPECT_FALSE(g.GetAvialableSpacePosition(other)) << "a shape without patterns never fits";
+    other.name = "HexGroup3";
+    EXPECT_FALSE(g.GetAvialableSpacePosition(other)) << "a template that is not a shape never fits, whatever its name";
 }
 
 TEST_F(Spawning, TheSearchGoesByColumnThenRowThenPattern) {
@@ -148,7 +149,7 @@ TEST_F(Spawning, ABoardWithOnlyTheLowestCellsFreeEndsTheGame) {
     // The power-ups are refreshed even at game over.
     EXPECT_EQ(h.RefreshedSinceMark(), kAll);
     // The meter shows the score of 120: a fifth of 500, in steps of a tenth.
-    EXPECT_FLOAT_EQ(g.surpriseBoxController->mask->anchoredPosition.y, 0.2f * 140 - 140);
+    EXPECT_FLOAT_EQ(h.world->FindObjectOfType<SurpriseBoxController>()->mask->anchoredPosition.y, 0.2f * 140 - 140);
 }
 
 TEST_F(Spawning, ANewGroupWaitsOnThePadAndDrawsFromTheList) {

@@ -14,7 +14,7 @@
 #include "board/hex_grid_manager.h"
 #include "engine/world.h"
 #include "resolution/bomb.h"
-#include "resolution/score_manager.h"
+#include "resolution/merge_resolution.h"
 #include "tests/game/harness.h"
 
 namespace ambrel {
@@ -22,28 +22,31 @@ namespace ambrel {
 // The board manager befriends this class so that tests can reach single steps of a chain.
 class HexGridManagerTestAccess {
 public:
+    static MergeResolution& Chain(HexGridManager& g) { return *g.gameObject().GetComponent<MergeResolution>(); }
     static std::vector<HexGridPosPtr> Group(HexGridManager& g, int x, int y) {
         std::vector<HexGridPosPtr> list;
-        g.GetSameColorHexPos(g.HexAt(x, y)->HexNumber(), MakePos(x, y), list);
+        Chain(g).GetSameColorHexPos(g.HexAt(x, y)->HexNumber(), MakePos(x, y), list);
         g.ResetHexCheck();
         return list;
     }
     // The group from (x, y) with its depths, in the order its tiles are processed from the back.
     static std::vector<HexGridPosPtr> SortedGroup(HexGridManager& g, int x, int y) {
         auto list = Group(g, x, y);
-        g.ResetFlag(list);
-        g.SetDistances(list[0], list);
-        return g.Quicksort(list);
+        Chain(g).ResetFlag(list);
+        Chain(g).SetDistances(list[0], list);
+        return Chain(g).Quicksort(list);
     }
     static std::vector<HexGridPosPtr> Quicksort(HexGridManager& g, std::vector<HexGridPosPtr> list) {
-        return g.Quicksort(std::move(list));
+        return Chain(g).Quicksort(std::move(list));
     }
-    static HexGridPosPtr GetBoomPos(const HexGridManager& g) { return g.GetBoomPos(); }
-    static void CheckNextCoinScore(HexGridManager& g, eng::Vec2 p) { g.CheckNextCoinScore(p); }
+    static HexGridPosPtr GetBoomPos(HexGridManager& g) { return Chain(g).GetBoomPos(); }
+    static void CheckNextCoinScore(HexGridManager& g, eng::Vec2 p) { Chain(g).CheckNextCoinScore(p); }
     static void StartBoomAndDelete(HexGridManager& g, int x, int y, int rows, bool score) {
-        g.StartCoroutine(g.BoomAndDelete(MakePos(x, y), rows, score));
+        Chain(g).StartCoroutine(Chain(g).BoomAndDelete(MakePos(x, y), rows, score));
     }
-    static void CallEarnHex(HexGridManager& g, eng::Vec2 p, int count) { g.StartCoroutine(g.CallEarnHex(p, count)); }
+    static void CallEarnHex(HexGridManager& g, eng::Vec2 p, int count) {
+        Chain(g).StartCoroutine(Chain(g).CallEarnHex(p, count));
+    }
 };
 
 namespace test {
@@ -154,12 +157,12 @@ struct TileWatch {
 
     void Watch(const HexGridManager& grid, const std::vector<std::pair<int, int>>& cells) {
         g = &grid;
-        for (auto [x, y] : cells) tiles[{x, y}] = Entry{grid.hexGrid[x][y], x, y, -1, grid.hexGrid[x][y]->position()};
+        for (auto [x, y] : cells) tiles[{x, y}] = Entry{grid.TileAt(x, y), x, y, -1, grid.TileAt(x, y)->position()};
     }
     void Sample(double now) {
         for (auto& [k, e] : tiles) {
             if (e.tile) e.last = e.tile->position();
-            if (e.leftAt < 0 && (!e.tile || !(g->hexGrid[e.x][e.y] == e.tile))) e.leftAt = now;
+            if (e.leftAt < 0 && (!e.tile || g->TileAt(e.x, e.y) != e.tile.get())) e.leftAt = now;
         }
     }
     const Entry& operator()(int x, int y) { return tiles.at({x, y}); }

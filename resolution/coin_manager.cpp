@@ -1,0 +1,63 @@
+#include "resolution/coin_manager.h"
+
+#include "engine/sound.h"
+#include "engine/world.h"
+
+namespace ambrel {
+
+int CoinManager::Coin() {
+    auto& s = world().settings();
+    if (s.GetInt(CoinKey, -1) == -1) s.SetInt(CoinKey, DefaultCoin);
+    return s.GetInt(CoinKey, 0);
+}
+
+void CoinManager::Coin(int v) {
+    world().settings().SetInt(CoinKey, v);
+    RefreshText();
+    if (balanceChanged) balanceChanged();
+}
+
+void CoinManager::RefreshText() {
+    std::string text = std::to_string(world().settings().GetInt(CoinKey, 0));
+    for (auto* t : coinTexts)
+        if (t) t->text = text;
+}
+
+void CoinManager::EarnHex(eng::Vec2 position) {
+    if (auto* src = gameObject().GetComponent<eng::AudioSource>()) src->Play();
+    eng::Vec3 screen = world().camera().WorldToScreenPoint({position.x, position.y, 0});
+    if (!coinPrefab || !hexCoinImage) {
+        IncreaseAndRefresh();
+        return;
+    }
+    eng::GameObject* coin = world().Instantiate(*coinPrefab, hexCoinImage);
+    coin->SetPosition({screen.x, screen.y, 0});
+    ++inFlight;
+    coin->GetComponent<CoinAnimControl>()->StartAnim(hexCoinImage->position(), [this] {
+        --inFlight;
+        IncreaseAndRefresh();
+    });
+}
+
+void CoinAnimControl::StartAnim(eng::Vec3 target, std::function<void()> cb) {
+    startPos = gameObject().position();
+    targetPos = target;
+    callBack = std::move(cb);
+    startTime = static_cast<float>(world().time().time);
+    isStart = true;
+}
+
+void CoinAnimControl::Update() {
+    if (!isStart) return;
+    float u = (static_cast<float>(world().time().time) - startTime) / duration;
+    float k = eng::Smoothstep01(u);
+    eng::Vec3 p = startPos + (targetPos - startPos) * k;
+    gameObject().SetPosition(p);
+    if (eng::Vec2::Distance(p.xy(), targetPos.xy()) < 0.1f) {
+        isStart = false;
+        if (callBack) callBack();
+        world().Destroy(&gameObject(), 0.25);
+    }
+}
+
+}  // namespace ambrel

@@ -1,0 +1,55 @@
+// The coin balance, its counter, and the coins that fly to it from the board.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/ui.h"
+
+namespace ambrel {
+
+class CoinAnimControl : public eng::Component {
+public:
+    eng::Vec3 startPos, targetPos;
+    bool isStart = false;
+    float duration = 0.66f;
+    float startTime = 0;
+    std::function<void()> callBack;
+
+    void StartAnim(eng::Vec3 target, std::function<void()> cb);
+    void Update() override;
+};
+
+class CoinManager : public eng::Component {
+public:
+    static constexpr const char* CoinKey = "coin";
+    static constexpr int DefaultCoin = 50;
+
+    std::vector<eng::Text*> coinTexts;            // set in the scene
+    eng::GameObject* hexCoinImage = nullptr;      // set in the scene
+    const eng::Template* coinPrefab = nullptr;    // set in the scene
+    // Set in the scene: the hammer and replace buttons, which follow the balance.
+    std::function<void()> balanceChanged;
+
+    int Coin();
+    void Coin(int v);
+    void RefreshText();
+    void EarnHex(eng::Vec2 position);
+    void IncreaseAndRefresh() { Coin(Coin() + 1); }
+    // Coins launched and not yet credited.
+    int CoinsInFlight() const { return inFlight; }
+
+    // Reading the balance first stores the starting coins, so a new player sees 50, not 0.
+    void Awake() override {
+        Coin();
+        RefreshText();
+    }
+
+private:
+    int inFlight = 0;
+};
+
+}  // namespace ambrel

@@ -1,0 +1,22 @@
+#include "scene/board_links.h"
+
+#include "board/hex_grid_manager.h"
+#include "resolution/score_manager.h"
+#include "services/publishing_service.h"
+#include "session/game_manager.h"
+#include "session/tip_controller.h"
+
+namespace ambrel {
+
+void ConnectSession(eng::World& world, HexGridManager& grid, ScoreManager& score) {
+    grid.hooks.isPlay = [] { return GameManager::Instance && GameManager::Instance->IsPlay(); };
+    grid.hooks.gameOver = [] {
+        if (GameManager::Instance) GameManager::Instance->GameOver();
+    };
+    grid.hooks.isTipCompleted = [&world] { return TipController::IsTipCompleted(world); };
+    score.reportScore = [](const LeaderboardId& id, int value) {
+        if (PublishingService::Instance) PublishingService::Instance->ReportScore(id, value);
+    };
+}
+
+}  // namespace ambrel

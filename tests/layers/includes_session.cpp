@@ -1,0 +1,2 @@
+// The board and its pieces cannot reach the session above them.
+#include "session/game_manager.h"
