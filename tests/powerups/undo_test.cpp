@@ -61,11 +61,11 @@ TEST_F(Undo, EveryLaunchKeepsTheBoardAndTheGroupInOneTransaction) {
     // The snapshot runs column by column: column 0 holds a 1 in row 15 only.
     const std::string grid = h.GetString(UndoController::PrefsSavedHexGrid);
     EXPECT_EQ(grid.substr(0, grid.find(';')), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1");
-    int numbers[7][16];
-    ASSERT_TRUE(HexGridManager::ParseBoardText(before, numbers));
-    int snap[7][16];
-    ASSERT_TRUE(HexGridManager::ParseSnapshotBoardText(grid, snap));
-    EXPECT_EQ(0, std::memcmp(numbers, snap, sizeof numbers));
+    auto numbers = Board::FromText(before);
+    ASSERT_TRUE(numbers);
+    auto snap = Board::FromSnapshotText(grid);
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(*numbers, *snap);
 }
 
 TEST_F(Undo, WithAStockOfTwoBringsBoardAndGroupBackOncePerMove) {
@@ -179,7 +179,7 @@ TEST_F(Undo, AfterReopeningTheFirstUndoGoesBackToBeforeTheLastMove) {
     UndoController::Restored = false;
     reopened.LoadScene();
     reopened.SetBoard(closedWith);
-    reopened.grid().undoController->Refresh();
+    reopened.world->FindObjectOfType<UndoController>()->Refresh();
     ASSERT_TRUE(reopened.ClickButton("UndoButton"));
     reopened.Step(30);
     EXPECT_EQ(reopened.BoardText(), before);
