@@ -273,7 +273,7 @@ void Autoplay::Drive(eng::World& w) {
                 phase_ = Phase::Tap;
                 return;
             }
-            if (failures_ == 0 && OpenSurpriseBox(w, *grid)) {
+            if (failures_ == 0 && OpenSurpriseBox(w)) {
                 phase_ = Phase::Script;
                 return;
             }

@@ -72,7 +72,7 @@ private:
     // When no placement keeps the board alive: undo, else hammer, else replace. False
     // when none of them can be had.
     bool RescueWithPowerUp(eng::World& w, HexGridManager& grid);
-    bool OpenSurpriseBox(eng::World& w, HexGridManager& grid);
+    bool OpenSurpriseBox(eng::World& w);
     Action Click(const std::string& name);
     Action TapAt(eng::Vec2 world);
     Action WaitFor(std::function<bool(eng::World&)> pred, int maxFrames);

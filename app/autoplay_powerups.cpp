@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "powerups/powerup_links.h"
 #include "powerups/powerups.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 
 namespace ambrel::app {
@@ -69,7 +70,7 @@ Autoplay::Action Autoplay::Then(std::function<void(eng::World&)> f) {
     };
 }
 
-bool Autoplay::OpenSurpriseBox(eng::World& w, HexGridManager& grid) {
+bool Autoplay::OpenSurpriseBox(eng::World& w) {
     SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>();
     eng::GameObject* canvas = w.Find("Canvas");
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
