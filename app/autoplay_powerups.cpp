@@ -71,7 +71,7 @@ Autoplay::Action Autoplay::Then(std::function<void(eng::World&)> f) {
 }
 
 bool Autoplay::OpenSurpriseBox(eng::World& w) {
-    SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>();
+    SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
     eng::GameObject* canvas = w.Find("Canvas");
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
     if (!box || !score || !box->surpriseBoxPanel || score->Score() - box->SurpriseBoxScore() < 500) return false;
@@ -100,8 +100,8 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     const bool video = powerups::RewardedVideoReady();
     // Undo: one per move, from the stock or for a video; not again right after a move
     // that already replaced an undone one.
-    if (!lastLaunchRedid_ && w.FindObjectOfType<UndoController>() && Usable(w, "UndoButton") && (UndoController::UndoQty(w) > 0 || video)) {
-        UndoController* undo = w.FindObjectOfType<UndoController>();
+    if (!lastLaunchRedid_ && w.FindObjectOfType<UndoController>(true) && Usable(w, "UndoButton") && (UndoController::UndoQty(w) > 0 || video)) {
+        UndoController* undo = w.FindObjectOfType<UndoController>(true);
         script_.push_back(Click("UndoButton"));
         script_.push_back(WaitFor([undo](eng::World&) { return undo->Undoing(); }, 600));
         script_.push_back(Then([this, undo](eng::World&) {
@@ -113,7 +113,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
         return true;
     }
     // Hammer: the tile whose loss, after the chain it starts, leaves the most room.
-    HammerController* hammer = w.FindObjectOfType<HammerController>();
+    HammerController* hammer = w.FindObjectOfType<HammerController>(true);
     bool hammerPaid = hammer && (Coins(w) >= hammer->Price() || (HammerController::HammerForRV && video));
     if (hammerPaid && Usable(w, "HammerButton")) {
         const Board board = grid.Snapshot();
@@ -148,7 +148,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
         return true;
     }
     // Replace: another group, chosen to help.
-    TrashController* trash = w.FindObjectOfType<TrashController>();
+    TrashController* trash = w.FindObjectOfType<TrashController>(true);
     bool trashPaid = trash && (Coins(w) >= trash->Price() || (TrashController::TrashForRV && video));
     if (trashPaid && Usable(w, "ReplaceButton")) {
         script_.push_back(Click("ReplaceButton"));

@@ -73,19 +73,19 @@ void PowerUpRecorder::Listen(eng::World& w) {
         started_.push_back(line);
     };
     // Controllers are made again with every scene; listen to the current ones.
-    if (auto* hammer = w.FindObjectOfType<HammerController>(); hammer && hammer_.get() != hammer) {
+    if (auto* hammer = w.FindObjectOfType<HammerController>(true); hammer && hammer_.get() != hammer) {
         hammer_ = hammer;
         hammer_->onUsed = start;
     }
-    if (auto* trash = w.FindObjectOfType<TrashController>(); trash && trash_.get() != trash) {
+    if (auto* trash = w.FindObjectOfType<TrashController>(true); trash && trash_.get() != trash) {
         trash_ = trash;
         trash_->onUsed = start;
     }
-    if (auto* undo = w.FindObjectOfType<UndoController>(); undo && undo_.get() != undo) {
+    if (auto* undo = w.FindObjectOfType<UndoController>(true); undo && undo_.get() != undo) {
         undo_ = undo;
         undo_->onUsed = start;
     }
-    SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>();
+    SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
     SurpriseBoxPanel* panel = box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;
     if (panel && box_.get() != panel) {
         box_ = panel;

@@ -49,8 +49,9 @@ public:
     GameObject* Find(const std::string& name) const;
     GameObject* FindWithTag(const std::string& tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    // The first component of type T; with includeInactive, also on inactive objects.
     template <class T>
-    T* FindObjectOfType() const;
+    T* FindObjectOfType(bool includeInactive = false) const;
     const std::vector<GameObject*>& roots() const { return roots_; }
     size_t objectCount() const { return objectCount_; }
 
@@ -173,7 +174,12 @@ bool World::Walk(GameObject* o, const F& f) {
 }
 
 template <class T>
-T* World::FindObjectOfType() const {
+T* World::FindObjectOfType(bool includeInactive) const {
+    if (includeInactive) {
+        for (auto* r : roots_)
+            if (auto* t = r->GetComponentInChildren<T>(true)) return t;
+        return nullptr;
+    }
     T* found = nullptr;
     for (auto* r : roots_)
         if (Walk(r, [&](GameObject* o) { return (found = o->GetComponent<T>()) != nullptr; })) return found;

@@ -24,9 +24,9 @@ void IsPowerUpAble(bool able) {
 bool BetweenMoves(const HexGridManager& grid) {
     if (!IsPowerUpAble() || grid.Spawnable() || grid.IsChainRunning()) return false;
     const eng::World& w = grid.world();
-    if (auto* hammer = w.FindObjectOfType<HammerController>(); hammer && hammer->Striking()) return false;
-    if (auto* trash = w.FindObjectOfType<TrashController>(); trash && trash->Discarding()) return false;
-    if (auto* undo = w.FindObjectOfType<UndoController>(); undo && undo->Undoing()) return false;
+    if (auto* hammer = w.FindObjectOfType<HammerController>(true); hammer && hammer->Striking()) return false;
+    if (auto* trash = w.FindObjectOfType<TrashController>(true); trash && trash->Discarding()) return false;
+    if (auto* undo = w.FindObjectOfType<UndoController>(true); undo && undo->Undoing()) return false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/animator.h"
 #include "engine/sound.h"
 #include "engine/world.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "scene/art.h"
 #include "screens/home_manager.h"

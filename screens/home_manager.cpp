@@ -4,6 +4,7 @@
 
 #include "engine/animator.h"
 #include "engine/world.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "screens/camera_size_control.h"
 #include "screens/panel_manager.h"

@@ -230,17 +230,17 @@ constexpr float kMaskMark = 12345;
 }  // namespace
 
 void Harness::MarkPowerUps() {
-    world->FindObjectOfType<TrashController>()->priceText->text = kMark;
-    world->FindObjectOfType<HammerController>()->priceText->text = kMark;
-    world->FindObjectOfType<UndoController>()->number->text = kMark;
-    world->FindObjectOfType<SurpriseBoxController>()->mask->anchoredPosition.y = kMaskMark;
+    world->FindObjectOfType<TrashController>(true)->priceText->text = kMark;
+    world->FindObjectOfType<HammerController>(true)->priceText->text = kMark;
+    world->FindObjectOfType<UndoController>(true)->number->text = kMark;
+    world->FindObjectOfType<SurpriseBoxController>(true)->mask->anchoredPosition.y = kMaskMark;
 }
 
 Harness::Refreshed Harness::RefreshedSinceMark() const {
-    return {world->FindObjectOfType<TrashController>()->priceText->text != kMark,
-            world->FindObjectOfType<HammerController>()->priceText->text != kMark,
-            world->FindObjectOfType<UndoController>()->number->text != kMark,
-            world->FindObjectOfType<SurpriseBoxController>()->mask->anchoredPosition.y != kMaskMark};
+    return {world->FindObjectOfType<TrashController>(true)->priceText->text != kMark,
+            world->FindObjectOfType<HammerController>(true)->priceText->text != kMark,
+            world->FindObjectOfType<UndoController>(true)->number->text != kMark,
+            world->FindObjectOfType<SurpriseBoxController>(true)->mask->anchoredPosition.y != kMaskMark};
 }
 
 std::vector<eng::GameObject*> Harness::LiveConnectors() const {

@@ -149,7 +149,7 @@ TEST_F(Spawning, ABoardWithOnlyTheLowestCellsFreeEndsTheGame) {
     // The power-ups are refreshed even at game over.
     EXPECT_EQ(h.RefreshedSinceMark(), kAll);
     // The meter shows the score of 120: a fifth of 500, in steps of a tenth.
-    EXPECT_FLOAT_EQ(h.world->FindObjectOfType<SurpriseBoxController>()->mask->anchoredPosition.y, 0.2f * 140 - 140);
+    EXPECT_FLOAT_EQ(h.world->FindObjectOfType<SurpriseBoxController>(true)->mask->anchoredPosition.y, 0.2f * 140 - 140);
 }
 
 TEST_F(Spawning, ANewGroupWaitsOnThePadAndDrawsFromTheList) {

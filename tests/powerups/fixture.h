@@ -45,10 +45,10 @@ protected:
     Harness h;
 
     HexGridManager& grid() { return h.grid(); }
-    HammerController& hammer() { return *h.world->FindObjectOfType<HammerController>(); }
-    TrashController& trash() { return *h.world->FindObjectOfType<TrashController>(); }
-    UndoController& undo() { return *h.world->FindObjectOfType<UndoController>(); }
-    SurpriseBoxController& box() { return *h.world->FindObjectOfType<SurpriseBoxController>(); }
+    HammerController& hammer() { return *h.world->FindObjectOfType<HammerController>(true); }
+    TrashController& trash() { return *h.world->FindObjectOfType<TrashController>(true); }
+    UndoController& undo() { return *h.world->FindObjectOfType<UndoController>(true); }
+    SurpriseBoxController& box() { return *h.world->FindObjectOfType<SurpriseBoxController>(true); }
     eng::Button& button(const char* name) { return *h.world->Find(name)->GetComponent<eng::Button>(); }
     float opacity(const char* name) { return h.world->Find(name)->GetComponent<eng::CanvasGroup>()->alpha; }
     bool shown(eng::GameObject* o) { return o && o->activeInHierarchy(); }

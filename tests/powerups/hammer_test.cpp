@@ -207,7 +207,7 @@ TEST(HammerPrice, ASavedPriceCarriesOverOnceIntoTheResumedGame) {
     Harness first(3);
     first.SetBoard(Harness::Board({"..1...."}));
     first.world->settings().SetInt(CoinManager::CoinKey, 500);
-    auto* hammer = first.world->FindObjectOfType<HammerController>();
+    auto* hammer = first.world->FindObjectOfType<HammerController>(true);
     for (int i = 0; i < 2; ++i) {
         hammer->Refresh();
         ASSERT_TRUE(first.ClickButton("HammerButton"));
@@ -222,11 +222,11 @@ TEST(HammerPrice, ASavedPriceCarriesOverOnceIntoTheResumedGame) {
     Harness resumed(3, false);
     resumed.world->settings().SetInt(HammerController::PrefsHammerPrice, 80);
     resumed.LoadScene();
-    EXPECT_EQ(resumed.world->FindObjectOfType<HammerController>()->Price(), 80);
+    EXPECT_EQ(resumed.world->FindObjectOfType<HammerController>(true)->Price(), 80);
     EXPECT_EQ(resumed.GetInt(HammerController::PrefsHammerPrice), 20) << "stored as 20 at once";
     resumed.world->ReloadScene();
     resumed.Step(2);
-    EXPECT_EQ(resumed.world->FindObjectOfType<HammerController>()->Price(), 20);
+    EXPECT_EQ(resumed.world->FindObjectOfType<HammerController>(true)->Price(), 20);
 }
 
 }  // namespace

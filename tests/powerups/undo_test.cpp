@@ -179,7 +179,7 @@ TEST_F(Undo, AfterReopeningTheFirstUndoGoesBackToBeforeTheLastMove) {
     UndoController::Restored = false;
     reopened.LoadScene();
     reopened.SetBoard(closedWith);
-    reopened.world->FindObjectOfType<UndoController>()->Refresh();
+    reopened.world->FindObjectOfType<UndoController>(true)->Refresh();
     ASSERT_TRUE(reopened.ClickButton("UndoButton"));
     reopened.Step(30);
     EXPECT_EQ(reopened.BoardText(), before);

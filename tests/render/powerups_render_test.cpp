@@ -39,9 +39,9 @@ protected:
         h.SetBoard(Harness::Board({"2.4.1.3", ".5.6.2.", "3.1.4.5", ".2.3.1.", "..5.6.."}));
         h.settings.SetInt("undo", 3);
         h.coins().Coin(60);
-        h.grid().hammerController->Refresh();
-        h.grid().trashController->Refresh();
-        h.grid().undoController->Refresh();
+        h.world->FindObjectOfType<HammerController>(true)->Refresh();
+        h.world->FindObjectOfType<TrashController>(true)->Refresh();
+        h.world->FindObjectOfType<UndoController>(true)->Refresh();
         h.Step(30);
     }
     void TearDown() override {
@@ -103,9 +103,9 @@ TEST_F(PowerUpsRender, TheArmedHammerMarksEveryTile) {
     ASSERT_NO_FATAL_FAILURE(Shoot("before_armed"));
     const int plain = Light(Screen({0, 15 * HexGridManager::yStepHalf}) + eng::Vec2{0, 22});
     ASSERT_TRUE(h.ClickButton("HammerButton"));
-    ASSERT_TRUE(h.grid().hammerController->IsArmed());
+    ASSERT_TRUE(h.world->FindObjectOfType<HammerController>(true)->IsArmed());
     // Step to a bright moment of the pulse.
-    auto* x = h.grid().hammerController->Markers()[0]->GetComponent<HammerXController>();
+    auto* x = h.world->FindObjectOfType<HammerController>(true)->Markers()[0]->GetComponent<HammerXController>();
     ASSERT_TRUE(h.RunUntil([&] { return x->Alpha() > 0.6f; }, 200));
     ASSERT_NO_FATAL_FAILURE(Shoot("hammer_armed"));
     EXPECT_NE(Light(Screen({0, 15 * HexGridManager::yStepHalf}) + eng::Vec2{0, 22}), plain)
@@ -113,7 +113,7 @@ TEST_F(PowerUpsRender, TheArmedHammerMarksEveryTile) {
 }
 
 TEST_F(PowerUpsRender, TheSurpriseBoxPopupAndItsPrizeCard) {
-    auto& box = *h.grid().surpriseBoxController;
+    auto& box = *h.world->FindObjectOfType<SurpriseBoxController>(true);
     h.score().Score(600);
     box.Refresh(600);
     h.Step(20);
