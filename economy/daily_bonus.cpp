@@ -2,6 +2,7 @@
 
 #include "economy/purchaser.h"
 #include "engine/world.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "screens/panel_manager.h"
 #include "services/analytics_events.h"

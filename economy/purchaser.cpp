@@ -3,6 +3,7 @@
 #include "engine/debug_log.h"
 
 #include "engine/world.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "screens/home_manager.h"
 #include "screens/panel_manager.h"

@@ -2,6 +2,7 @@
 // values that have a rule of their own.
 #include <gtest/gtest.h>
 
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
