@@ -22,6 +22,7 @@
 #include "platform/sdk/analytics_log.h"
 #include "platform/sdk/stand_in_sdk.h"
 #include "platform/sqlite/sqlite_settings.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "scene/scene.h"
 #include "tests/game/fake_sdk.h"
