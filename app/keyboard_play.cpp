@@ -21,6 +21,8 @@ void KeyboardPlay::MoveTo(eng::Vec2 to, int frames) {
 
 void KeyboardPlay::Drive(eng::World& w) {
     auto& in = w.input();
+    // An SDK overlay (advert, store sheet) covers the game: keys are its own (Escape).
+    if (w.sdk().OverlayShown()) return;
     // Tab walks the buttons; with one focused, Enter and Space press it instead of
     // turning or launching the group.
     if (in.KeyDown(eng::Key::Tab)) w.ui().MoveFocus(in.shiftHeld ? -1 : 1);

@@ -4,7 +4,9 @@
 
 #include "engine/debug_log.h"
 #include "engine/world.h"
+#include "screens/panel_manager.h"
 #include "services/publishing_service.h"
+#include "session/game_manager.h"
 
 namespace ambrel {
 
@@ -14,7 +16,9 @@ bool InternetChecker::Status() {
 }
 
 void SocialManager::NoInternet() {
-    if (showNoInternetWarning) showNoInternetWarning();
+    if (showNoInternetWarning) return showNoInternetWarning();
+    if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
+        panels->ShowWarningPanel(WarningTypes::NoInternet);
 }
 
 void SocialManager::ShowLeaderboard() {

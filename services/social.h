@@ -26,7 +26,7 @@ public:
     static constexpr const char* authenticatedKey = "authenticated";
     static constexpr const char* storeUrl = "https://play.google.com/store/apps/details?id=com.tovrin.ambrel";
 
-    // Shows the no-internet warning popup; set in the scene (the panel manager's).
+    // Shows the no-internet warning instead of the panel manager's popup, when set.
     std::function<void()> showNoInternetWarning;
 
     void ShowLeaderboard();

@@ -522,6 +522,7 @@ void StandInSdk::Update(eng::InputState& input, double realDelta, int screenWidt
         // The overlay covers the game: nothing under it sees this frame's pointer or Back.
         input.pointerDown = input.pointerUp = input.backDown = false;
         input.pointerHeld = false;
+        input.keyDown.fill(false);
         if (!activate.empty()) Activate(activate);
         return;
     }

@@ -42,6 +42,21 @@ TEST_F(KeyFixture, ArrowsMoveTheGroupAndEnterLaunchesIt) {
     EXPECT_EQ(h.number(0, 15), 3);
 }
 
+TEST_F(KeyFixture, KeysLeaveTheGameAloneWhileAnAdvertCoversIt) {
+    eng::GameObject* g = h.SetNextGroup(0, {1, 2, 3});
+    h.fakeSdk.overlayShown = true;
+    Frame({eng::Key::Left});
+    Frames(12);
+    Frame({eng::Key::Space});
+    Frame({eng::Key::Enter});
+    Frames(12);
+    auto* hg = g->GetComponent<HexGroup>();
+    EXPECT_EQ(hg->Action(), HexGroup::Actions::None);
+    EXPECT_NEAR(eng::Vec3::Distance(g->position(), hg->DefaultPos()), 0, 1e-4);
+    EXPECT_NEAR(g->eulerZ(), 0, 0.5);
+    EXPECT_FALSE(h.grid().Spawnable());
+}
+
 TEST_F(KeyFixture, SpaceTurnsAndEscapeSendsTheGroupBack) {
     eng::GameObject* g = h.SetNextGroup(1, {1, 2, 3, 4});
     Frame({eng::Key::Space});

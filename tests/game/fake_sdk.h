@@ -32,6 +32,8 @@ public:
     std::string noAdsProduct = "com.tovrin.ambrel.noads";
     // Requests wait for Complete* instead of answering on the next frame.
     bool manual = false;
+    // An overlay of the SDK covers the game (what OverlayShown answers).
+    bool overlayShown = false;
 
     // ---- what was seen
     // "Setup", "ShowBanner", "ShowInterstitial(FAIL)", "ShowRewardedVideo()",
@@ -97,6 +99,7 @@ public:
     int ConsentState() override { return consentState; }
     void ShowPrivacySettings(std::function<void()> onClosed) override;
     void Update(eng::InputState& input, double realDelta, int w, int h) override;
+    bool OverlayShown() const override { return overlayShown; }
 
 private:
     void Later(std::function<void()> f) { due_.push_back(std::move(f)); }

@@ -129,6 +129,10 @@ TEST(StandInAdverts, TheOverlayTakesThePointerFromTheGame) {
     s.Frame(1.0 / 60, true, false, {540, 300});
     EXPECT_FALSE(s.input.pointerDown);
     EXPECT_FALSE(s.input.pointerHeld);
+    s.input.BeginFrame();
+    s.input.keyDown[static_cast<int>(eng::Key::Enter)] = true;
+    s.sdk.Update(s.input, 1.0 / 60, 1080, 1920);
+    EXPECT_FALSE(s.input.KeyDown(eng::Key::Enter));
 }
 
 TEST(StandInAdverts, InstantAnswersOnTheNextFrameAndUnavailableHasNothing) {

@@ -2,6 +2,7 @@
 // pieces around them.
 #include <gtest/gtest.h>
 
+#include "screens/panel_manager.h"
 #include "services/social.h"
 #include "tests/game/harness.h"
 
@@ -40,6 +41,18 @@ TEST_F(Social, LeaderboardAndRateNeedTheInternet) {
         EXPECT_EQ(h.fakeSdk.calls, c.calls);
         EXPECT_EQ(warnings, c.online ? 0 : 1);
     }
+}
+
+TEST(SocialWarning, WithoutInternetThePanelManagersWarningPopupShows) {
+    Harness h;
+    h.device.online = false;
+    h.fakeSdk.ClearLog();
+    h.world->Find("Canvas")->GetComponent<SocialManager>()->ShowLeaderboard();
+    PanelManager* panels = GameManager::Instance->PanelMngr();
+    ASSERT_NE(panels, nullptr);
+    ASSERT_NE(panels->warningPanel, nullptr);
+    EXPECT_TRUE(panels->warningPanel->activeInHierarchy());
+    EXPECT_TRUE(h.fakeSdk.calls.empty());
 }
 
 TEST_F(Social, ShareReplacesTheOldPictureAfterTheFrameAndHandsItToTheSdk) {
