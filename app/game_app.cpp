@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -34,6 +35,11 @@ double WallSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 constexpr double kHeadlessFrame = 1.0 / 60.0;
+// Half a second after the screen last changed, a window stops ticking at 60 Hz and sleeps
+// until an event, the world's next timer or kMaxStillSleep, whichever comes first. The
+// cap bounds how late a change that no timer announces (a component's own Update) shows.
+constexpr int kStillFramesBeforeSleep = 30;
+constexpr double kMaxStillSleep = 0.1;
 }  // namespace
 
 GameApp::GameApp() = default;
@@ -138,6 +144,7 @@ void GameApp::Draw() {
     if (!redraw_.NeedsPresent(list_) && !renderer.WantsRedraw()) return;
     renderer.Render(list_);
     redraw_.Presented(list_);
+    presented_ = true;
 }
 
 void GameApp::Quit() {
@@ -152,6 +159,7 @@ bool GameApp::Frame() {
         return false;
     }
     double workStart = WallSeconds();
+    presented_ = false;
     double dt = kHeadlessFrame;
     if (!headless_) {
         plat::sdl::AppEvents ev;
@@ -211,7 +219,12 @@ bool GameApp::Frame() {
             }
         }
         frameStats_.Add((WallSeconds() - workStart) * 1000.0);
-        platform_->WaitForNextFrame();
+        stillFrames_ = presented_ ? 0 : stillFrames_ + 1;
+        double wake = stillFrames_ >= kStillFramesBeforeSleep && !autoplay_ ? world_->SecondsToNextWake() : 0;
+        if (wake > kHeadlessFrame)
+            platform_->WaitForEvent(std::min(wake, kMaxStillSleep));
+        else
+            platform_->WaitForNextFrame();
     } else {
         frameStats_.Add((WallSeconds() - workStart) * 1000.0);
     }

@@ -76,6 +76,8 @@ private:
     bool recording_ = false;
     eng::DrawList list_;
     eng::RedrawGate redraw_;
+    bool presented_ = false;  // this frame reached the screen
+    int stillFrames_ = 0;     // frames in a row that presented nothing
     FrameStats frameStats_;
     bool headless_ = false;
     bool musicStarted_ = false;

@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 #include "engine/sound.h"
@@ -272,6 +273,34 @@ size_t World::runningRoutines() const {
     size_t n = 0;
     for (auto& e : routines_) n += e->dead ? 0 : 1;
     return n;
+}
+
+double World::SecondsToNextWake() const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    if (!pendingAwake_.empty() || !destroyQueue_.empty() || reloadRequested_) return 0;
+    // Components of inactive objects wait to start until something activates them.
+    for (const Component* c : pendingStart_)
+        if (c && c->enabled_ && c->object_->activeInHierarchy()) return 0;
+    double next = kNever;
+    // Game time runs at the time scale; stopped, it never brings anything due.
+    auto inGameTime = [&](double due) {
+        if (time_.timeScale <= 0) return kNever;
+        return std::max(0.0, (due - time_.time) / time_.timeScale);
+    };
+    for (const auto& e : routines_) {
+        if (e->dead) continue;
+        const Wait& w = e->h.promise().wait;
+        switch (w.kind) {
+            case Wait::Kind::GameTime: next = std::min(next, inGameTime(w.until)); break;
+            case Wait::Kind::RealTime: next = std::min(next, std::max(0.0, w.until - time_.realtime)); break;
+            default: return 0;
+        }
+    }
+    for (const auto& i : invokes_)
+        if (!i.dead) next = std::min(next, inGameTime(i.due));
+    for (const auto& d : delayedDestroys_)
+        if (d.obj) next = std::min(next, inGameTime(d.due));
+    return next;
 }
 
 void World::AddInvoke(Component* owner, std::function<void()> fn, double seconds) {

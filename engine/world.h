@@ -103,6 +103,11 @@ public:
     void SetRoot(GameObject* o, bool isRoot);
     long long routinePassId() const { return routinePass_; }
     size_t runningRoutines() const;
+    // Real seconds until the world next has work of its own: a routine, delayed call or
+    // delayed destroy falling due, or a component to start. 0 when a routine waits for the
+    // next frame or on a condition (those need every frame). Infinity when nothing waits.
+    // A still window sleeps this long unless an event comes first.
+    double SecondsToNextWake() const;
 
 private:
     struct RoutineEntry;

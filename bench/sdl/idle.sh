@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# CPU a still game window uses, in % of one core: starts the game, waits for the first
-# frames, then reads the process's scheduler time over a while of nobody touching it.
+# CPU a still game window uses, in % of one core: starts the game (tutorial done), waits
+# for the first frames, then reads the process's scheduler time over a while of nobody touching it.
 #   bench/sdl/idle.sh [path/to/ambrel] [WxH] [seconds]
 # Starts its own Xvfb when there is no DISPLAY.
 set -u
@@ -12,6 +12,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 [ -x "$BIN" ] || { echo "idle.sh: $BIN is not an executable (build the ambrel target)" >&2; exit 2; }
 T=$(mktemp -d)
+# A few bot moves first, so the first-game tutorial (which animates its hints) is done.
+"$BIN" --headless --autoplay 12 --seed 2 --data-dir "$T/d" >/dev/null || exit 1
 "$BIN" --window "$SIZE" --mute --data-dir "$T/d" >/dev/null 2>"$T/err" &
 P=$!
 trap 'kill $P 2>/dev/null; wait $P 2>/dev/null; rm -rf "$T"' EXIT

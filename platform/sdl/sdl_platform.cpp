@@ -98,6 +98,12 @@ public:
         return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(freq_);
     }
     void WaitForNextFrame() override;
+    void WaitForEvent(double seconds) override {
+        if (headless_) return;
+        int ms = static_cast<int>(std::clamp(seconds, 0.0, 10.0) * 1000.0);
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+        lastFrame_ = SDL_GetPerformanceCounter();
+    }
     bool Headless() const override { return headless_; }
     bool Fullscreen() const override {
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;

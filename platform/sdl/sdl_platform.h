@@ -55,6 +55,9 @@ public:
     virtual double Seconds() const = 0;
     // Sleeps to a 60 fps cap unless vsync paces the frames; returns at once when headless.
     virtual void WaitForNextFrame() = 0;
+    // A still window's wait: returns once an event is pending or after `seconds`, whichever
+    // comes first (the event stays queued); frame pacing counts on from there.
+    virtual void WaitForEvent(double seconds) = 0;
     virtual bool Headless() const = 0;
     virtual bool Fullscreen() const = 0;
     virtual void SetFullscreen(bool on) = 0;

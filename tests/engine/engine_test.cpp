@@ -2,6 +2,7 @@
 // templates and scene reload.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,38 @@ TEST_F(Fixture, RoutinesRunAtOnceThenResumeAfterUpdateWhenTheWaitIsOver) {
     });
     EXPECT_TRUE(drawn);
     EXPECT_EQ(w->order, (std::vector<std::string>{"update", "routine", "draw", "end of frame"}));
+}
+
+TEST_F(Fixture, TheNextWakeIsTheEarliestTimerAndNowForFrameOrConditionWaits) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    Step();
+    EXPECT_EQ(world.SecondsToNextWake(), kNever) << "nothing waits";
+    auto* w = world.CreateObject("w")->AddComponent<Waiter>();
+    EXPECT_EQ(world.SecondsToNextWake(), 0) << "a component still to start";
+    Step();
+    w->StartCoroutine(w->WaitGame(2.0));
+    EXPECT_NEAR(world.SecondsToNextWake(), 2.0, 1e-9);
+    w->StartCoroutine(w->WaitReal(1.5));
+    EXPECT_NEAR(world.SecondsToNextWake(), 1.5, 1e-9);
+    world.time().timeScale = 2;
+    w->Invoke([] {}, 2.0);  // one real second at double speed
+    EXPECT_NEAR(world.SecondsToNextWake(), 1.0, 1e-9);
+    world.time().timeScale = 0;  // stopped game time brings nothing due; real time still does
+    EXPECT_NEAR(world.SecondsToNextWake(), 1.5, 1e-9);
+    world.time().timeScale = 1;
+    Step(6);
+    EXPECT_NEAR(world.SecondsToNextWake(), 1.5 - 0.1, 1e-6) << "counts down as frames pass";
+
+    bool flag = false;
+    auto* c = world.CreateObject("c")->AddComponent<Waiter>();
+    Step();
+    c->StartCoroutine(c->UntilFlag(&flag));
+    EXPECT_EQ(world.SecondsToNextWake(), 0) << "a condition is checked every frame";
+    flag = true;
+    Step();
+    EXPECT_GT(world.SecondsToNextWake(), 0);
+    c->StartCoroutine(c->Frames(2));
+    EXPECT_EQ(world.SecondsToNextWake(), 0) << "a routine stepping frame by frame";
 }
 
 TEST_F(Fixture, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
