@@ -247,7 +247,10 @@ void BuildScene(eng::World& w) {
     GameObject* canvas = w.CreateObject("Canvas");
     canvas->AddComponent<eng::Canvas>();
     auto* gm = canvas->AddComponent<GameManager>();
-    canvas->AddComponent<SocialManager>();
+    canvas->AddComponent<SocialManager>()->showNoInternetWarning = [] {
+        if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
+            panels->ShowWarningPanel(WarningTypes::NoInternet);
+    };
     auto* score = canvas->AddComponent<ScoreManager>();
     auto* combo = canvas->AddComponent<ComboMananger>();
     combo->comboPrefab = a.banner;

@@ -4,9 +4,7 @@
 
 #include "engine/debug_log.h"
 #include "engine/world.h"
-#include "screens/panel_manager.h"
 #include "services/publishing_service.h"
-#include "session/game_manager.h"
 
 namespace ambrel {
 
@@ -16,9 +14,7 @@ bool InternetChecker::Status() {
 }
 
 void SocialManager::NoInternet() {
-    if (showNoInternetWarning) return showNoInternetWarning();
-    if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
-        panels->ShowWarningPanel(WarningTypes::NoInternet);
+    if (showNoInternetWarning) showNoInternetWarning();
 }
 
 void SocialManager::ShowLeaderboard() {

@@ -26,7 +26,8 @@ public:
     static constexpr const char* authenticatedKey = "authenticated";
     static constexpr const char* storeUrl = "https://play.google.com/store/apps/details?id=com.tovrin.ambrel";
 
-    // Shows the no-internet warning instead of the panel manager's popup, when set.
+    // Shows the no-internet warning popup (the panel manager's); set in the scene, since
+    // the screens sit above this folder.
     std::function<void()> showNoInternetWarning;
 
     void ShowLeaderboard();
