@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "powerups/powerups.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 
 namespace ambrel::app {
@@ -133,7 +134,7 @@ void PowerUpReplay::Start(eng::World& w, const PowerUpLine& line) {
     HexGridManager* grid = Grid(w);
     if (!grid) return;
     if (line.powerup == "hammer") {
-        HammerController* hammer = grid->hammerController;
+        HammerController* hammer = w.FindObjectOfType<HammerController>(true);
         int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
         if (hammer && coins < hammer->Price() && HammerController::HammerForRV) {
             // The free video first, as the player did; the next press arms the hammer.
@@ -147,7 +148,7 @@ void PowerUpReplay::Start(eng::World& w, const PowerUpLine& line) {
     } else if (line.powerup == "undo") {
         steps_.push_back(Click("UndoButton"));
     } else if (line.powerup == "surpriseBox") {
-        SurpriseBoxController* box = grid->surpriseBoxController;
+        SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
         auto* panel = box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;
         if (!panel) return;
         steps_.push_back(Click("SurpriseBoxButton"));

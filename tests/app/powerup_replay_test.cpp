@@ -43,7 +43,7 @@ struct Session {
             HexGridManager& g = h.grid();
             HexGroup* next = h.nextGroup();
             if (powerups::BetweenMoves(g) && next && next->Action() == HexGroup::Actions::None &&
-                !g.surpriseBoxController->surpriseBoxPanel->activeSelf() && h.coins().CoinsInFlight() == 0)
+                !h.world->FindObjectOfType<SurpriseBoxController>(true)->surpriseBoxPanel->activeSelf() && h.coins().CoinsInFlight() == 0)
                 break;
             Step();
         }
