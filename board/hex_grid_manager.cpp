@@ -94,9 +94,7 @@ std::optional<std::vector<int>> ParseGroupText(const std::string& text) {
 }
 }  // namespace
 
-void HexGridManager::StoreHexGrid() {
-    auto& s = world().settings();
-    s.SetString(PrefsHexGridString, Snapshot().Text());
+std::string HexGridManager::GroupText() const {
     std::string group;
     if (nextHexGroup && nextHexGroup->childCount() > 0) {
         eng::GameObject* hexs = nextHexGroup->GetChild(0);
@@ -106,7 +104,23 @@ void HexGridManager::StoreHexGrid() {
             group += std::to_string(h ? h->HexNumber() : 0);
         }
     }
-    s.SetString(PrefsHexGroupString, group);
+    return group;
+}
+
+void HexGridManager::StoreHexGrid() {
+    eng::Settings::Batch b;
+    b.SetString(PrefsHexGridString, Snapshot().Text()).SetString(PrefsHexGroupString, GroupText());
+    world().settings().Write(b);
+}
+
+bool HexGridManager::IsStable() const {
+    if (IsChainRunning() || spawnable || !nextHexGroup || nextHexGroup->destroyed() || nextHexGroup->childCount() == 0)
+        return false;
+    for (auto* t : nextHexGroup->GetChild(0)->children()) {
+        auto* h = t->GetComponent<Hex>();
+        if (!h || h->HexNumber() < 1) return false;
+    }
+    return true;
 }
 
 bool HexGridManager::RestoreHexGrid() {

@@ -2,6 +2,7 @@
 // the duties other folders carry out for it (the next group, the chain after a landing).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,7 +67,10 @@ public:
     Board Snapshot() const;
 
     // ---- the next group (pieces/ decides it)
-    void Spawn(eng::GameObject* group) { spawning->Spawn(group); }
+    void Spawn(eng::GameObject* group) {
+        spawning->Spawn(group);
+        if (nextHexGroup && onSettled) onSettled();
+    }
     std::vector<const eng::Template*> GetAvialableHexGroups() { return spawning->GetAvialableHexGroups(); }
     std::optional<PatternAndColumn> GetAvialableSpacePosition(const eng::Template& prefab) {
         return spawning->GetAvialableSpacePosition(prefab);
@@ -77,7 +81,16 @@ public:
     void Spawnable(bool v) { spawnable = v; }
 
     // ---- saved board and revive
+    // The board and the next group together, in one transaction.
     void StoreHexGrid();
+    // The next group's numbers in container order ("2,5,2"); empty without one.
+    std::string GroupText() const;
+    // Nothing in flight: no chain, no launch waiting, and the next group on the pad with
+    // its numbers drawn. A game stored now resumes exactly.
+    bool IsStable() const;
+    // Called each time the board may have come to rest with a group on offer: a group
+    // was offered, or a chain ended without a launch. The session stores the game then.
+    std::function<void()> onSettled;
     // False (board untouched) when a stored text is malformed.
     bool RestoreHexGrid();
     void Revive() { resolution->Revive(); }

@@ -210,6 +210,8 @@ eng::Routine MergeResolution::DeleteHexs() {
     if (grid->Spawnable()) {
         if (comboManager) comboManager->Reset();
         grid->Spawn(nullptr);
+    } else if (grid->onSettled) {
+        grid->onSettled();  // a chain without a launch (a hammer blow) has ended
     }
 }
 

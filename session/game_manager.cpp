@@ -33,6 +33,12 @@ void GameManager::OnDestroy() {
 
 void GameManager::Start() {
     missionStartedType = "new";
+    if (hexGridManager) {
+        eng::Ref<GameManager> self = this;
+        hexGridManager->onSettled = [self] {
+            if (self) self->storePending = true;
+        };
+    }
     auto& s = world().settings();
     if (GameStart) {
         GameStart = false;
@@ -182,7 +188,31 @@ void GameManager::ResetTutorial() {
     Retry(false);
 }
 
+void GameManager::Update() {
+    if (storePending && (gameState == States::Play || gameState == States::Pause) && StoreStableGame())
+        storePending = false;
+}
+
+bool GameManager::StoreStableGame() {
+    HexGridManager* grid = hexGridManager.get();
+    if (!grid || !grid->IsStable() || !isPowerUpAble) return false;
+    eng::Settings::Batch b;
+    b.SetString(HexGridManager::PrefsHexGridString, grid->Snapshot().Text())
+        .SetString(HexGridManager::PrefsHexGroupString, grid->GroupText())
+        .SetInt(ScoreManager::PrefsLastScore, scoreMngr ? scoreMngr->Score() : 0)
+        .SetInt(PrefGameState, static_cast<int>(gameState));
+    world().settings().Write(b);
+    return true;
+}
+
 void GameManager::StoreGame() {
+    if (gameState == States::Play || gameState == States::Pause) {
+        // Mid-chain the board is between two moves: the last stable store stands, so the
+        // board, group and score that resume always belong to one moment.
+        if (!StoreStableGame()) return;
+        if (scoreMngr) scoreMngr->StoreBestAndLastScore();
+        return;
+    }
     if (scoreMngr) scoreMngr->StoreBestAndLastScore();
     if (hexGridManager) hexGridManager->StoreHexGrid();
 }

@@ -86,11 +86,16 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
-    // The game in progress, all in one transaction: board, next group, last score, state.
+    // Best and last score, board and group, as going to the background or quitting keeps
+    // them. During a game only a stable board is stored (see StoreStableGame).
     void StoreGame();
+    // The game in progress at a moment it can resume exactly, all in one transaction: the
+    // board, the next group, the last score and the state. False when not at rest.
+    bool StoreStableGame();
     float SurpriseBoxFill() const;
 
     States gameState = States::Start;
@@ -101,6 +106,8 @@ private:
     float missionDuration = 0;
     bool isPowerUpAble = true;
     double pausedRealtime = 0;
+    // The board has come to rest since the last store; stored once the group is ready.
+    bool storePending = false;
 };
 
 }  // namespace ambrel

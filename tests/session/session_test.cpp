@@ -1,0 +1,372 @@
+// The session as a player meets it: the three starts, the long absence, quitting in each
+// state, the Back key over two popups, the revive offer's rule, the game-over screen's
+// count-up and its one ending, and where a retry leads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "resolution/score_manager.h"
+#include "screens/panel_manager.h"
+#include "session/dont_destroy_onload_object.h"
+#include "session/game_manager.h"
+#include "session/game_over_manager.h"
+#include "tests/game/harness.h"
+
+namespace ambrel {
+namespace {
+
+using test::Harness;
+using S = GameManager::States;
+
+const std::string kBoard = Harness::Board({"1.2.3..", ".4....."});
+
+// A launch on a store that holds the given values.
+std::unique_ptr<Harness> Launch(const std::vector<std::pair<std::string, int>>& ints,
+                                const std::vector<std::pair<std::string, std::string>>& texts = {}) {
+    auto h = std::make_unique<Harness>(5, false);
+    for (auto& [k, v] : ints) h->settings.SetInt(k, v);
+    for (auto& [k, v] : texts) h->settings.SetString(k, v);
+    h->LoadScene(Harness::Begin::AsLaunched);
+    return h;
+}
+
+std::string StartKind(Harness& h) {
+    const auto* e = h.fakeSdk.LastEvent("missionStarted");
+    return e ? e->params->Find("missionStartedType")->AsText() : "";
+}
+
+size_t Sent(Harness& h, const std::string& name) {
+    auto names = h.fakeSdk.EventNames();
+    return static_cast<size_t>(std::count(names.begin(), names.end(), name));
+}
+
+TEST(Session, AFreshLaunchWaitsOnTheHomeScreen) {
+    auto h = Launch({});
+    EXPECT_EQ(h->game().GameState(), S::Start);
+    EXPECT_TRUE(h->Shown("HomePanel"));
+    EXPECT_FALSE(h->Shown("HudPanel"));
+    EXPECT_EQ(h->GetInt("GameState", -1), 0);
+    EXPECT_EQ(h->GetInt("ReviveRequested", -1), 0);
+    EXPECT_EQ(Sent(*h, "gameStarted"), 1u);
+    EXPECT_EQ(Sent(*h, "clientDevice"), 1u);
+    h->world->ReloadScene();
+    h->Step(2);
+    EXPECT_EQ(Sent(*h, "gameStarted"), 1u) << "once per process run, also across reloads";
+    // Play through the home screen's control.
+    ASSERT_TRUE(h->ClickButton("PlayButton"));
+    EXPECT_EQ(h->game().GameState(), S::Play);
+    EXPECT_TRUE(h->Shown("HudPanel"));
+    EXPECT_FALSE(h->Shown("HomePanel"));
+    EXPECT_EQ(h->GetInt("GameCount"), 1);
+}
+
+TEST(Session, AStoredGameResumesPausedUnderTheWelcomeBack) {
+    for (int stored : {1, 2}) {
+        SCOPED_TRACE(stored);
+        auto h = Launch({{"GameState", stored}, {"LastScore", 345}, {"GameCount", 4}},
+                        {{"HexGridString", kBoard}, {"HexGroupString", "4,4,1"}});
+        EXPECT_EQ(h->game().GameState(), S::Pause);
+        EXPECT_EQ(h->GetInt("GameState"), 2);
+        EXPECT_TRUE(h->Shown("WelcomeBack"));
+        EXPECT_EQ(h->BoardText(), kBoard);
+        EXPECT_EQ(h->grid().GroupText(), "4,4,1");
+        EXPECT_EQ(h->score().Score(), 345);
+        EXPECT_EQ(h->GetInt("GameCount"), 5);
+        EXPECT_EQ(StartKind(*h), "new");
+        // Resume: the interstitial, then the popup closes and play goes on.
+        ASSERT_TRUE(h->ClickButton("WelcomeBack", "ResumeButton"));
+        h->Step(10);
+        EXPECT_EQ(h->fakeSdk.Count("ShowInterstitial(IN_SCENE)"), 1u);
+        EXPECT_EQ(h->game().GameState(), S::Play);
+        EXPECT_FALSE(h->Shown("WelcomeBack"));
+    }
+}
+
+TEST(Session, ARetryRequestStartsAGameAtTheNextReloadOnly) {
+    struct Case {
+        int retry;
+        S state;
+        std::string kind;
+    };
+    for (const Case& c : {Case{0, S::Start, ""}, Case{1, S::Play, "new"}, Case{2, S::Play, "restarted"}}) {
+        SCOPED_TRACE(c.retry);
+        // A first start never reads "Retry"; a later one never reads "GameState".
+        auto h = Launch({{"Retry", c.retry}});
+        EXPECT_EQ(h->game().GameState(), S::Start);
+        EXPECT_EQ(h->GetInt("Retry"), c.retry);
+        h->settings.SetInt("GameState", 1);
+        h->settings.SetInt("ReviveRequested", 1);
+        h->fakeSdk.ClearLog();
+        h->world->ReloadScene();
+        h->Step(2);
+        EXPECT_EQ(h->game().GameState(), c.state);
+        EXPECT_EQ(h->GetInt("Retry"), 0);
+        EXPECT_EQ(StartKind(*h), c.kind);
+        EXPECT_EQ(h->GetInt("ReviveRequested"), c.retry ? 0 : 1) << "a retry start clears the revive mark";
+    }
+}
+
+TEST(Session, ComingBackAfterFiveMinutesPausesAGameInPlayOnly) {
+    struct Case {
+        S state;
+        double away;
+        bool welcome;
+    };
+    const Case cases[] = {{S::Play, 299.0, false}, {S::Play, 300.0, true}, {S::Start, 900, false},
+                          {S::Pause, 900, false},  {S::GameOver, 900, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.state)) + " away " + std::to_string(c.away));
+        Harness h(3, true, nullptr, c.state == S::Start ? Harness::Begin::AsLaunched : Harness::Begin::Playing);
+        if (c.state == S::Pause || c.state == S::GameOver) h.game().GameState(c.state);
+        h.world->SendApplicationPause(true);
+        h.StepReal(c.away);
+        h.world->SendApplicationPause(false);
+        EXPECT_EQ(h.Shown("WelcomeBack"), c.welcome);
+        EXPECT_EQ(h.game().GameState(), c.welcome ? S::Pause : c.state);
+    }
+}
+
+TEST(Session, QuittingSavesAndReportsOnlyAGameInPlayOrPaused) {
+    struct Case {
+        S state;
+        bool saves;
+    };
+    for (const Case& c : {Case{S::Start, false}, Case{S::Play, true}, Case{S::Pause, true}, Case{S::GameOver, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        Harness h(3, true, nullptr, c.state == S::Start ? Harness::Begin::AsLaunched : Harness::Begin::Playing);
+        if (c.state != S::Start) {
+            h.SetBoard(kBoard);
+            h.SetNextGroup(0, {2, 5, 2});
+            h.score().Score(77);
+        }
+        if (c.state == S::Pause || c.state == S::GameOver) h.game().GameState(c.state);
+        h.settings.SetString("HexGridString", "");
+        h.fakeSdk.ClearLog();
+        h.world->SendApplicationQuit();
+        EXPECT_EQ(Sent(h, "missionAbandoned"), c.saves ? 1u : 0u);
+        EXPECT_EQ(h.GetString("HexGridString") == kBoard, c.saves);
+        if (c.saves) {
+            EXPECT_EQ(h.GetString("HexGroupString"), "2,5,2");
+            EXPECT_EQ(h.GetInt("LastScore"), 77);
+            EXPECT_EQ(h.GetInt("best_score"), 77);
+        }
+        EXPECT_EQ(h.GetInt("GameState"), static_cast<int>(c.state)) << "the state is kept for the next launch";
+    }
+}
+
+TEST(Session, EveryRestOfTheBoardIsStoredWholeAndAChainInFlightIsNot) {
+    Harness h(3);
+    h.SetBoard(Harness::Board({"1.1...."}));
+    h.SetNextGroup(0, {1, 3, 3});
+    h.Step(2);
+    EXPECT_EQ(h.GetString("HexGroupString"), "1,3,3");
+    const std::string atRest = h.BoardText();
+    EXPECT_EQ(h.GetString("HexGridString"), atRest);
+    // Launch; while the group flies and the chain runs the store keeps the moment before.
+    h.DragAndRelease({HexGridManager::xStep, 6.0f});
+    ASSERT_TRUE(h.grid().Spawnable());
+    h.world->SendApplicationPause(true);
+    EXPECT_EQ(h.GetString("HexGridString"), atRest);
+    EXPECT_EQ(h.GetString("HexGroupString"), "1,3,3");
+    ASSERT_TRUE(h.RunUntilIdle());
+    h.Step(2);
+    EXPECT_EQ(h.GetString("HexGridString"), h.BoardText());
+    EXPECT_EQ(h.GetString("HexGroupString"), h.grid().GroupText());
+    EXPECT_EQ(h.GetInt("LastScore"), h.score().Score());
+    EXPECT_NE(h.BoardText(), atRest);
+}
+
+TEST(Panels, BackActsOnTheTopmostPopupOnly) {
+    Harness h(3);
+    h.game().Pause(true);
+    h.panels().ShowSettingsPanel();
+    h.Step();
+    h.Back();
+    h.Step(8);  // past the 0.1 s close
+    EXPECT_FALSE(h.Shown("SettingsPanel"));
+    EXPECT_TRUE(h.Shown("PausePanel"));
+    EXPECT_EQ(h.game().GameState(), S::Pause);
+    h.Back();
+    h.Step(8);
+    EXPECT_FALSE(h.Shown("PausePanel"));
+    EXPECT_EQ(h.game().GameState(), S::Play);
+
+    // The daily bonus outranks the starter pack whichever opened last.
+    h.panels().ShowDailyBonusPanel();
+    h.panels().ShowStarterPackPanel();
+    h.Step();
+    h.Back();
+    h.Step(8);
+    EXPECT_FALSE(h.Shown("DailyBonusPanel"));
+    EXPECT_TRUE(h.Shown("StarterPackPanel"));
+    h.Back();
+    h.Step(8);
+    EXPECT_FALSE(h.Shown("StarterPackPanel"));
+}
+
+TEST(Panels, AClosingPopupStaysOpenForATenthOfASecond) {
+    Harness h(3);
+    h.game().Pause(true);
+    h.Step();
+    h.panels().ClosePausePanel();
+    h.Step(5);  // 0.083 s
+    EXPECT_TRUE(h.Shown("PausePanel"));
+    EXPECT_TRUE(h.panels().IsLastOpenedPopup(h.panels().pausePanel));
+    h.Step(2);
+    EXPECT_FALSE(h.Shown("PausePanel"));
+}
+
+TEST(Panels, AWarningOutsideAGameLeavesTheStateItFound) {
+    // The shop and the warning pause a game; on the home screen and the game-over screen
+    // they leave the state alone, so closing them never turns a screen into play.
+    for (S st : {S::Start, S::GameOver}) {
+        Harness h(3, true, nullptr, Harness::Begin::AsLaunched);
+        h.game().GameState(st);
+        h.panels().ShowWarningPanel(WarningTypes::NoInternet);
+        EXPECT_EQ(h.game().GameState(), st);
+        EXPECT_TRUE(h.Shown("UnhappyIcon"));
+        ASSERT_TRUE(h.ClickButton("WarningPanel", "OkButton"));
+        h.Step(8);
+        EXPECT_EQ(h.game().GameState(), st);
+        EXPECT_EQ(h.GetInt("GameState"), static_cast<int>(st));
+    }
+    Harness h(3);
+    h.panels().ShowShopPanel("MainScreen", "AddCoinButton");
+    EXPECT_EQ(h.game().GameState(), S::Pause);
+    h.panels().CloseShopPanel();
+    EXPECT_EQ(h.game().GameState(), S::Play);
+}
+
+// ------------------------------------------------------------------ game over
+
+// Ends the game on a board where nothing fits, with the given score.
+void EndGame(Harness& h, int score) {
+    std::vector<std::string> rows;
+    for (int y = 15; y >= 0; --y) {
+        std::string r(7, '.');
+        for (int x = 0; x < 7; ++x)
+            if ((x + y) % 2) r[static_cast<size_t>(x)] = static_cast<char>('1' + (x + y / 2) % 4);
+        rows.push_back(r);
+    }
+    h.SetBoard(Harness::Board(rows));
+    h.score().Score(score);
+    h.grid().Spawnable(true);
+    h.grid().Spawn(nullptr);
+}
+
+TEST(GameOver, TheReviveIsOfferedFromAThirdOfTheDaysBest) {
+    EXPECT_TRUE(GameOverManager::ScoreEarnsRevive(35, 100));
+    EXPECT_FALSE(GameOverManager::ScoreEarnsRevive(34, 100));
+    EXPECT_FALSE(GameOverManager::ScoreEarnsRevive(0, 0)) << "0 / 0 is not a number";
+    struct Case {
+        int score, best24;
+        bool video, used, offered;
+    };
+    const Case cases[] = {{35, 100, true, false, true},  {34, 100, true, false, false}, {0, 0, true, false, false},
+                          {35, 100, false, false, false}, {35, 100, true, true, false}, {50, 0, true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.score) + " of " + std::to_string(c.best24));
+        Harness h(3);
+        h.settings.SetInt("best_score", c.best24);
+        if (c.best24) {
+            h.settings.SetInt("BestScore24", c.best24);
+            h.settings.SetString("BestScore24Date", "2026-01-01 00:00:00");
+        }
+        h.settings.SetInt("ReviveRequested", c.used ? 1 : 0);
+        h.fakeSdk.rewardedReady = c.video;
+        EndGame(h, c.score);
+        EXPECT_EQ(h.Shown("ReviveButton"), c.offered);
+        EXPECT_EQ(h.game().GameState(), c.offered ? S::Play : S::GameOver);
+        EXPECT_EQ(h.fakeSdk.LastEvent("missionFailed")->params->Find("failType")->AsText(),
+                  c.offered ? "revive" : "noRevive");
+    }
+}
+
+TEST(GameOver, TapToContinueEndsTheGameOnce) {
+    Harness h(3);
+    EndGame(h, 50);
+    ASSERT_TRUE(h.Shown("TapToContinueButton"));
+    ASSERT_TRUE(h.ClickButton("TapToContinueButton"));
+    EXPECT_EQ(h.game().GameState(), S::GameOver);
+    EXPECT_FALSE(h.Shown("ReviveButton"));
+    EXPECT_TRUE(h.Shown("RetryButton"));
+    h.Step(60 * 7);  // past the end of the countdown it stopped
+    EXPECT_EQ(h.fakeSdk.Count("ShowInterstitial(FAIL)"), 1u);
+}
+
+TEST(GameOver, TheCountdownEndsTheGameOnceAndARevivedGameKeepsItsScore) {
+    Harness h(3);
+    EndGame(h, 50);
+    h.Step(60 * 6);
+    EXPECT_EQ(h.game().GameState(), S::GameOver);
+    EXPECT_EQ(h.fakeSdk.Count("ShowInterstitial(FAIL)"), 1u);
+
+    Harness r(3);
+    EndGame(r, 60);
+    r.Step(30);
+    ASSERT_TRUE(r.ClickButton("ReviveButton"));
+    ASSERT_TRUE(r.RunUntil([&] { return StartKind(r) == "revived"; }));
+    EXPECT_TRUE(r.game().IsPlay());
+    EXPECT_FALSE(r.Shown("GameOverPanel"));
+    ASSERT_TRUE(r.RunUntilIdle());
+    EXPECT_EQ(r.score().Score(), 60);
+    EXPECT_EQ(StartKind(r), "revived");
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 7; ++x) EXPECT_EQ(r.number(x, y), 0) << x << "," << y;
+    EXPECT_NE(r.nextGroup(), nullptr);
+    EXPECT_EQ(r.GetInt("ReviveRequested"), 1);
+}
+
+TEST(GameOver, TheCountUpShowsTheFullScoreAfterHalfASecondAtAnyFrameRate) {
+    for (double fps : {24.0, 60.0, 144.0}) {
+        SCOPED_TRACE(fps);
+        Harness h(3);
+        h.fakeSdk.rewardedReady = false;
+        EndGame(h, 1234);
+        auto* text = h.world->Find("GameOverScore")->GetComponent<eng::Text>();
+        int frames = static_cast<int>(0.25 * fps);
+        for (int i = 0; i < frames; ++i) h.world->Frame(1.0 / fps);
+        int half = std::stoi(text->text);
+        EXPECT_GT(half, 400);
+        EXPECT_LT(half, 800);
+        for (int i = 0; i < static_cast<int>(0.26 * fps) + 1; ++i) h.world->Frame(1.0 / fps);
+        EXPECT_EQ(text->text, "1234");
+    }
+}
+
+TEST(GameOver, RetryGoesHomeUntilTheStarterPackHasBeenClosedOnce) {
+    struct Case {
+        int closes;
+        bool fromPause;
+        S state;
+        std::string kind;
+    };
+    const Case cases[] = {{0, false, S::Start, ""}, {1, false, S::Play, "new"}, {1, true, S::Play, "restarted"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.closes) + (c.fromPause ? " from the pause popup" : " from game over"));
+        Harness h(3);
+        h.settings.SetInt("starterPackCloseCounter", c.closes);
+        h.settings.SetInt("ReviveRequested", 1);
+        if (c.fromPause) {
+            h.game().Pause(true);
+            h.Step();
+            ASSERT_TRUE(h.ClickButton("PausePanel", "ReplayButton"));
+        } else {
+            h.fakeSdk.rewardedReady = false;
+            EndGame(h, 10);
+            h.Step();
+            ASSERT_TRUE(h.ClickButton("RetryButton"));
+        }
+        h.fakeSdk.ClearLog();
+        h.Step(4);  // the interstitial answers, the scene reloads
+        EXPECT_EQ(h.game().GameState(), c.state);
+        EXPECT_EQ(StartKind(h), c.kind);
+        EXPECT_EQ(h.GetInt("Retry"), 0);
+        EXPECT_EQ(h.GetInt("ReviveRequested"), c.closes ? 0 : 1);
+    }
+}
+
+}  // namespace
+}  // namespace ambrel
