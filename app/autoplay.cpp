@@ -11,6 +11,7 @@
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
 #include "screens/panel_manager.h"
+#include "resolution/score_manager.h"
 #include "session/game_manager.h"
 
 namespace ambrel::app {
@@ -148,6 +149,8 @@ void Autoplay::Pointer(eng::World& w, eng::Vec2 p, bool down, bool held, bool up
 void Autoplay::Plan(eng::World& w, HexGridManager& grid, HexGroup& group) {
     (void)w;
     options_ = RankPlacements(grid, group, rnd_);
+    if (accept) options_.erase(std::remove_if(options_.begin(), options_.end(), [&](const Placement& p) { return !accept(p); }),
+                               options_.end());
     if (banLast_ && options_.size() > 1) {
         // Undone: the same launch again would only lead back here.
         auto same = [&](const Placement& p) { return p.turns == lastLaunch_.turns && p.column == lastLaunch_.column; };
@@ -273,14 +276,19 @@ void Autoplay::Drive(eng::World& w) {
                 phase_ = Phase::Tap;
                 return;
             }
-            if (failures_ == 0 && OpenSurpriseBox(w)) {
+            if (mayPlan && !mayPlan()) return;
+            // Coins on their way to the counter land first: the purse a move starts with is
+            // then the same whatever frame the move is made in, so records replay exactly.
+            if (eng::GameObject* c = w.Find("Coin"))
+                if (auto* coins = c->GetComponent<CoinManager>(); coins && coins->CoinsInFlight() > 0) return;
+            if (!powerUpsOff && failures_ == 0 && OpenSurpriseBox(w)) {
                 phase_ = Phase::Script;
                 return;
             }
             Plan(w, *grid, *group);
             if (finished_ || failures_ > 0) return;
             bool alive = std::any_of(options_.begin(), options_.end(), [](const Placement& p) { return p.keepsAlive; });
-            if (!alive && RescueWithPowerUp(w, *grid)) {
+            if (!alive && !powerUpsOff && RescueWithPowerUp(w, *grid)) {
                 phase_ = Phase::Script;
                 return;
             }
@@ -324,6 +332,7 @@ void Autoplay::Drive(eng::World& w) {
             launched_ = groupObj;
             lastLaunch_ = options_[option_];
             lastLaunchRedid_ = redoing_;
+            if (onLaunch) onLaunch();
             return;
         }
         case Phase::Check:

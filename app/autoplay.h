@@ -55,6 +55,13 @@ public:
     bool revived() const { return revived_; }
     // Set when the bot gave up (no planned placement would launch).
     const std::string& problem() const { return problem_; }
+    // Replaying a record: plan only while mayPlan allows, only placements accept takes,
+    // and leave the power-ups to the record.
+    std::function<bool()> mayPlan;
+    std::function<bool(const Placement&)> accept;
+    std::function<void()> onLaunch;  // the release of a launch
+    bool powerUpsOff = false;
+
     // Power-ups the bot has used.
     long hammers() const { return hammers_; }
     long replaces() const { return replaces_; }

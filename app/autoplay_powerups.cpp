@@ -22,6 +22,14 @@ bool Usable(eng::World& w, const char* name) {
     return b && b->interactable;
 }
 
+// Coins still on their way to the counter: a power-up waits for them, so that the purse it
+// sees (and the record writes) does not depend on the frame it was pressed in.
+bool CoinsFlying(eng::World& w) {
+    eng::GameObject* c = w.Find("Coin");
+    auto* coins = c ? c->GetComponent<CoinManager>() : nullptr;
+    return coins && coins->CoinsInFlight() > 0;
+}
+
 int Coins(eng::World& w) { return w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin); }
 
 // Free cells that group shapes can still reach, counted as fitting places: how much room
@@ -71,6 +79,7 @@ Autoplay::Action Autoplay::Then(std::function<void(eng::World&)> f) {
 }
 
 bool Autoplay::OpenSurpriseBox(eng::World& w) {
+    if (CoinsFlying(w)) return false;
     SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
     eng::GameObject* canvas = w.Find("Canvas");
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
@@ -96,7 +105,7 @@ bool Autoplay::OpenSurpriseBox(eng::World& w) {
 }
 
 bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
-    if (!powerups::BetweenMoves(grid)) return false;
+    if (!powerups::BetweenMoves(grid) || CoinsFlying(w)) return false;
     const bool video = powerups::RewardedVideoReady();
     // Undo: one per move, from the stock or for a video; not again right after a move
     // that already replaced an undone one.

@@ -113,7 +113,7 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
         });
     analyticsLog_ = std::make_unique<plat::sdk::AnalyticsLog>(dir);
     // The bot cannot close adverts: unless told otherwise they answer at once for it.
-    std::string ads = opts.adsSet || opts.autoplay < 0 ? opts.ads : "instant";
+    std::string ads = opts.adsSet || (opts.autoplay < 0 && opts.replay.empty()) ? opts.ads : "instant";
     sdk_ = std::make_unique<plat::sdk::StandInSdk>(*plat::sdk::ParseAdsMode(ads), *plat::sdk::ParseStoreMode(opts.store),
                                                    settings_.get(), device_.get(), analyticsLog_.get());
     eng::WorldServices ws;
@@ -129,8 +129,13 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
     world_->LoadScene();
 
     if (opts.autoplay >= 0) autoplay_ = std::make_unique<Autoplay>(opts.autoplay, ws.seed, headless_ ? 1 : 3);
+    if (!opts.replay.empty()) {
+        replay_ = std::make_unique<Replay>();
+        if (!replay_->Load(opts.replay, error)) return false;
+        replay_->Begin(ws.seed, headless_ ? 1 : 3);
+    }
     frameLimit_ = opts.frames;
-    if (headless_ && frameLimit_ < 0 && !autoplay_) frameLimit_ = 1;
+    if (headless_ && frameLimit_ < 0 && !autoplay_ && !replay_) frameLimit_ = 1;
     lastTime_ = platform_ ? platform_->Seconds() : 0;
     *exitCode = 0;
     return true;
@@ -183,6 +188,7 @@ bool GameApp::Frame() {
         world_->input().BeginFrame();
     }
     if (autoplay_) autoplay_->Drive(*world_);
+    if (replay_) replay_->Drive(*world_);
     // Headless frames are drawn only when a picture is wanted, at the end.
     world_->Frame(dt, headless_ ? std::function<void()>() : [this] { Draw(); });
     ++frames_;
@@ -196,6 +202,7 @@ bool GameApp::Frame() {
                 break;
             }
         }
+    if (replay_) replay_->Observe(*world_);
     if (recording_)
         for (const auto& line : powerUpRecorder_.Observe(*world_)) {
             std::string error;
@@ -229,7 +236,7 @@ bool GameApp::Frame() {
         frameStats_.Add((WallSeconds() - workStart) * 1000.0);
     }
     if (frameLimit_ >= 0 && frames_ >= frameLimit_) return false;
-    if (autoplay_ && autoplay_->Finished()) {
+    if ((autoplay_ && autoplay_->Finished()) || (replay_ && replay_->Finished())) {
         if (headless_) return false;
         // In the window, let the last move be seen before closing.
         if (lingerUntil_ < 0) lingerUntil_ = platform_->Seconds() + 1.5;
@@ -288,6 +295,15 @@ bool GameApp::Finish() {
         }
     }
     if (autoplay_) std::printf("%s\n", Summary().c_str());
+    if (replay_) {
+        if (!replay_->Identical()) {
+            std::fprintf(stderr, "ambrel: the replay %s\n", replay_->Difference().c_str());
+            exitCode_ = 1;
+        }
+        std::printf("{\"replayed\":%zu,\"lines\":%zu,\"identical\":%s}\n", replay_->Replayed(), replay_->Lines(),
+                    replay_->Identical() && replay_->Replayed() == replay_->Lines() ? "true" : "false");
+        if (replay_->Replayed() != replay_->Lines()) exitCode_ = 1;
+    }
     std::fflush(stdout);
     return exitCode_ == 0;
 }

@@ -13,6 +13,7 @@
 #include "app/keyboard_play.h"
 #include "app/move_record.h"
 #include "app/powerup_record.h"
+#include "app/replay.h"
 #include "app/options.h"
 #include "app/sdl_backend.h"
 #include "engine/platform.h"
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<plat::sdk::StandInSdk> sdk_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<Replay> replay_;
     KeyboardPlay keyboard_;
     MoveRecorder recorder_;
     PowerUpRecorder powerUpRecorder_;

@@ -21,7 +21,17 @@ for k in moves frames seconds gameOver board score coins merges bombs frameMsP50
   check "summary has \"$k\"" '[[ "$out" == *"\"$k\":"* ]]'
 done
 check "twenty moves or game over" '[[ "$out" == *"\"moves\":20,"* || "$out" == *"\"gameOver\":true"* ]]'
-check "one record line per move" '[ "$(wc -l <"$T/m.jsonl")" -eq "$(echo "$out" | sed "s/.*\"moves\":\([0-9]*\).*/\1/")" ]'
+check "one record line per move" '[ "$(grep -c "\"move\":" "$T/m.jsonl")" -eq "$(echo "$out" | sed "s/.*\"moves\":\([0-9]*\).*/\1/")" ]'
+for k in hammers replaces undos surpriseBoxes; do
+  check "summary has \"$k\"" '[[ "$out" == *"\"$k\":"* ]]'
+done
+rep=$("$BIN" --headless --replay "$T/m.jsonl" --seed 1 --data-dir "$T/r"); rc=$?
+check "the record replays identically" '[ $rc -eq 0 ] && [[ "$rep" == *"\"identical\":true"* ]]'
+sed '5s/"scoreAfter":/"scoreAfter":9/' "$T/m.jsonl" >"$T/bad.jsonl"
+"$BIN" --headless --replay "$T/bad.jsonl" --seed 1 --data-dir "$T/r2" >"$T/o" 2>"$T/e"; rc=$?
+check "a changed line stops the replay there, exit 1" '[ $rc -eq 1 ] && grep -q "line 5 differs" "$T/e"'
+"$BIN" --headless --replay "$T/m.jsonl" --data-dir "$T/r3" >"$T/o" 2>"$T/e"; rc=$?
+check "a replay needs the record's seed" '[ $rc -eq 2 ]'
 check "a fresh folder's first game teaches both tips" 'grep -q "\"step\":\"02completed\",\"tutorialStepiD\":2" "$T/d/analytics.jsonl"'
 bonus() { grep -c '"rvType":"[0-9A-Za-z]*DailyBonus"' "$T/d/analytics.jsonl"; }
 check "...and the first launch offers the daily bonus" '[ "$(bonus)" -eq 1 ]'
