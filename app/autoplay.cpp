@@ -11,6 +11,7 @@
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
 #include "screens/panel_manager.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "session/game_manager.h"
 

@@ -7,6 +7,7 @@
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 #include "powerups/powerup_links.h"
+#include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "session/game_manager.h"
 

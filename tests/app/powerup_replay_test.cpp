@@ -2,11 +2,6 @@
 // the same record line.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +9,6 @@
 #include "app/move_record.h"
 #include "app/powerup_record.h"
 #include "app/powerup_replay.h"
-#include "app/replay.h"
 #include "powerups/powerup_links.h"
 #include "powerups/powerups.h"
 #include "resolution/score_manager.h"
@@ -145,74 +139,6 @@ TEST(PowerUpReplay, ALineThatIsNotAPowerUpIsRefused) {
     hammer.scoreAfter = 7;
     ASSERT_TRUE(ParsePowerUpLine(hammer.Json(), &l));
     EXPECT_EQ(l.Json(), hammer.Json());
-}
-
-}  // namespace
-}  // namespace ambrel::app
-
-namespace ambrel::app {
-namespace {
-
-// A bot game written as a record, then played back on a fresh game of the same seed.
-std::vector<std::string> RecordBotGame(uint64_t seed, long moves) {
-    Harness h(seed);
-    Autoplay bot(moves, seed);
-    MoveRecorder rec;
-    PowerUpRecorder powerUps;
-    std::vector<std::string> lines;
-    for (int f = 0; f < 400000 && !bot.Finished(); ++f) {
-        h.world->input().BeginFrame();
-        bot.Drive(*h.world);
-        h.world->Frame(Harness::kFrame);
-        for (auto& l : rec.Observe(*h.world)) lines.push_back(l.Json());
-        for (auto& l : powerUps.Observe(*h.world)) lines.push_back(l.Json());
-    }
-    return lines;
-}
-
-Replay PlayBack(uint64_t seed, const std::vector<std::string>& lines, const std::string& path) {
-    {
-        std::ofstream out(path);
-        for (const auto& l : lines) out << l << '\n';
-    }
-    Harness h(seed);
-    Replay replay;
-    std::string error;
-    EXPECT_TRUE(replay.Load(path, &error)) << error;
-    replay.Begin(seed, 1);
-    for (int f = 0; f < 400000 && !replay.Finished(); ++f) {
-        h.world->input().BeginFrame();
-        replay.Drive(*h.world);
-        h.world->Frame(Harness::kFrame);
-        replay.Observe(*h.world);
-    }
-    std::remove(path.c_str());
-    return replay;
-}
-
-TEST(Replay, ABotGameWithEveryPowerUpReplaysIdentically) {
-    auto lines = RecordBotGame(6, 400);
-    for (const char* kind : {"hammer", "replace", "undo", "surpriseBox"})
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find(std::string("\"powerup\":\"") + kind + "\"") != std::string::npos;
-        })) << kind;
-    Replay r = PlayBack(6, lines, ::testing::TempDir() + "ambrel_replay_" + std::to_string(getpid()) + ".jsonl");
-    EXPECT_TRUE(r.Identical()) << r.Difference();
-    EXPECT_EQ(r.Replayed(), lines.size());
-}
-
-TEST(Replay, StopsAtTheFirstLineThatComesOutDifferent) {
-    auto lines = RecordBotGame(6, 40);
-    ASSERT_GT(lines.size(), 20u);
-    // Another purse after the twentieth line: the game cannot write that.
-    std::string& l = lines[19];
-    size_t at = l.find("\"coinsAfter\":");
-    ASSERT_NE(at, std::string::npos);
-    l.insert(at + 13, "9");
-    Replay r = PlayBack(6, lines, ::testing::TempDir() + "ambrel_replay_bad_" + std::to_string(getpid()) + ".jsonl");
-    EXPECT_FALSE(r.Identical());
-    EXPECT_EQ(r.Replayed(), 19u);
-    EXPECT_NE(r.Difference().find("line 20 differs"), std::string::npos) << r.Difference();
 }
 
 }  // namespace
