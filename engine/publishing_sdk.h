@@ -16,6 +16,7 @@
 
 #include "engine/event.h"
 #include "engine/input.h"
+#include "engine/object.h"
 #include "engine/params.h"
 #include "engine/platform.h"
 
@@ -140,6 +141,12 @@ public:
     virtual void DrawOverlay(DrawList& /*list*/) {}
     // An overlay (advert, store sheet, leaderboard...) covers the game.
     virtual bool OverlayShown() const { return false; }
+};
+
+// The SDK's player of native campaign videos, added to the object that shows them.
+class NativeCampaignPlayer : public Component {
+public:
+    std::string editorVideo;  // the test video shown when running inside an editor
 };
 
 // Answers every request on the next Update with "nothing shown": interstitials continue,

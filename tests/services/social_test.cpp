@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/panel_manager.h"
+#include "services/native_campaign.h"
 #include "services/social.h"
 #include "tests/game/harness.h"
 
@@ -130,6 +131,31 @@ TEST(DeviceBridges, SayOnceThatTheyHaveNoPlatform) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     EXPECT_FALSE(ZipUtil::ZipDirectoryContents("a.zip", "/tmp").has_value());
+}
+
+TEST(NativeCampaign, TheViewFollowsItsEnabledStateAndTheSdksNotifications) {
+    Harness h;
+    h.fakeSdk.ClearLog();
+    eng::GameObject* o = h.world->CreateObject("Native");
+    o->SetActive(false);
+    eng::GameObject* image = h.world->CreateObject("Image", o);
+    eng::GameObject* border = h.world->CreateObject("Border", o);
+    auto* native = o->AddComponent<NativeController>();
+    native->border = border;
+    o->SetActive(true);
+    EXPECT_FALSE(image->activeSelf());
+    EXPECT_FALSE(border->activeSelf());
+    EXPECT_NE(o->GetComponent<eng::NativeCampaignPlayer>(), nullptr);
+    EXPECT_EQ(h.fakeSdk.Count("ShowNativeCampaign(mainScreen)"), 1u);
+    h.fakeSdk.NativeCampaignWillShow.Raise();
+    EXPECT_TRUE(image->activeSelf());
+    EXPECT_TRUE(border->activeSelf());
+    o->SetActive(false);
+    EXPECT_EQ(h.fakeSdk.Count("HideNativeCampaign"), 1u);
+    EXPECT_FALSE(image->activeSelf());
+    h.world->Destroy(o);
+    h.Step();
+    EXPECT_TRUE(h.fakeSdk.NativeCampaignWillShow.empty());
 }
 
 }  // namespace
