@@ -85,9 +85,10 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
     if (!icon.empty() && !label.empty()) {
         // Icon and label centred together.
         float textW = static_cast<float>(label.size()) * fontSize * 0.62f;
-        float total = iconSize + 24 + textW;
+        constexpr float kGap = 34;
+        float total = iconSize + kGap + textW;
         Icon(o, icon, {-total * 0.5f + iconSize * 0.5f, 0}, iconSize, ink);
-        Label(o, "Label", label, fontSize, ink, {-total * 0.5f + iconSize + 24 + textW * 0.5f, 0}, {textW + 40, size.y});
+        Label(o, "Label", label, fontSize, ink, {-total * 0.5f + iconSize + kGap + textW * 0.5f, 0}, {textW + 40, size.y});
     } else if (!icon.empty()) {
         Icon(o, icon, {0, 0}, iconSize, ink);
     } else if (!label.empty()) {
@@ -229,8 +230,9 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     coins->coinTexts.push_back(coinText);
     hm->coin = coinText;
 
-    GameObject* column = ui::Rect(w, "HomeColumn", home, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    column->GetComponent<eng::RectTransform>()->Stretch();
+    // The column keeps the reference height, centred: a long screen gets even margins.
+    GameObject* column = ui::Rect(w, "HomeColumn", home, {0.5f, 0.5f}, {0, 0}, {0, 1920});
+    column->GetComponent<eng::RectTransform>()->SetAnchors({0, 0.5f}, {1, 0.5f});
     column->AddComponent<eng::VerticalLayout>();
     column->AddComponent<HomeLayoutGroup>();
     auto row = [&](const std::string& name, float height) {
@@ -308,7 +310,7 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     const Palette& skin = ctx.skin;
     GameObject* over = w.CreateObject("GameOverPanel", ctx.canvas);
     over->AddComponent<eng::RectTransform>()->Stretch();
-    over->AddComponent<eng::Image>()->color = Color(skin.background.r, skin.background.g, skin.background.b, 0.9f);
+    over->AddComponent<eng::Image>()->color = Color(skin.background.r, skin.background.g, skin.background.b, 0.95f);
     auto* gom = over->AddComponent<GameOverManager>();
     auto* gol = over->AddComponent<GameOverLayout>();
     gom->coinManager = ctx.coins;

@@ -1,0 +1,201 @@
+// Every screen and popup of the session as a player sees it, at 720x1280 and at the long
+// 1080x2340. With AMBREL_KEEP_SHOTS set, the pictures stay in the test's temporary folder
+// for a look.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "platform/sdl/sdl_platform.h"
+#include "scene/art.h"
+#include "screens/panel_manager.h"
+#include "tests/game/harness.h"
+
+namespace ambrel::test {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb ToRgb(eng::Color c) {
+    return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
+}
+
+void ExpectNear(Rgb got, Rgb want, int tol, const std::string& what) {
+    EXPECT_NEAR(got.r, want.r, tol) << what;
+    EXPECT_NEAR(got.g, want.g, tol) << what;
+    EXPECT_NEAR(got.b, want.b, tol) << what;
+}
+
+struct Size {
+    int w, h;
+};
+
+class ScreensRender : public ::testing::TestWithParam<Size> {
+protected:
+    void SetUp() override {
+        plat::sdl::Options o;
+        o.width = GetParam().w;
+        o.height = GetParam().h;
+        o.headless = true;
+        o.audio = false;
+        o.assetsDir = AMBREL_ASSETS;
+        std::string err;
+        platform = plat::sdl::Platform::Create(o, &err);
+        ASSERT_TRUE(platform) << err;
+        h = std::make_unique<Harness>(4, false);
+        h->world->SetScreenSize(GetParam().w, GetParam().h);
+    }
+    void TearDown() override {
+        if (image) SDL_FreeSurface(image);
+        if (!path.empty() && !std::getenv("AMBREL_KEEP_SHOTS")) std::remove(path.c_str());
+    }
+    void Shoot(const std::string& name) {
+        h->Step(30);  // popups have finished opening
+        eng::DrawList list;
+        eng::BuildDrawList(*h->world, list);
+        platform->Renderer().Render(list);
+        if (image) SDL_FreeSurface(image);
+        if (!path.empty() && !std::getenv("AMBREL_KEEP_SHOTS")) std::remove(path.c_str());
+        path = ::testing::TempDir() + "ambrel_" + name + "_" + std::to_string(GetParam().w) + "x" +
+               std::to_string(GetParam().h) + "_" + std::to_string(getpid()) + ".png";
+        std::string err;
+        ASSERT_TRUE(platform->Renderer().SaveScreenshot(path, &err)) << err;
+        if (std::getenv("AMBREL_KEEP_SHOTS")) std::printf("picture: %s\n", path.c_str());
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        ASSERT_TRUE(raw) << IMG_GetError();
+        image = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+    }
+    // The pixel at a point in screen pixels (origin bottom left).
+    Rgb At(eng::Vec2 p) const {
+        int x = static_cast<int>(p.x), y = GetParam().h - 1 - static_cast<int>(p.y);
+        const Uint8* px = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
+        return {px[0], px[1], px[2]};
+    }
+    // A point inside a named control, clear of its icon: near its left edge, halfway up.
+    eng::Vec2 InsideEdge(const std::string& name) const {
+        eng::GameObject* o = h->world->Find(name);
+        EXPECT_TRUE(o) << name;
+        if (!o) return {};
+        eng::Rect r = h->world->ui().RectOf(*o);
+        return {r.x + r.w * 0.14f, r.y + r.h * 0.5f};
+    }
+    bool Dimmed() const {
+        // A popup's backdrop darkens the screen's corner below the skin's background.
+        Rgb c = At({2, 2}), bg = ToRgb(PaletteOf(0).background);
+        return c.r + c.g + c.b < bg.r + bg.g + bg.b - 12;
+    }
+    // A new scene (and drawing backend) for the next case of a table.
+    void Fresh() {
+        if (image) SDL_FreeSurface(image);
+        image = nullptr;
+        h.reset();
+        platform.reset();
+        SetUp();
+    }
+    void Play() {
+        h->LoadScene();
+        h->SetBoard(Harness::Board({"1.2.3.4", ".2.3.4.", "3.4.5.6"}));
+    }
+
+    std::unique_ptr<plat::sdl::Platform> platform;
+    std::unique_ptr<Harness> h;
+    SDL_Surface* image = nullptr;
+    std::string path;
+};
+
+TEST_P(ScreensRender, TheHomeScreenCoversTheBoardWithTitleAndPlay) {
+    h->LoadScene(Harness::Begin::AsLaunched);
+    Shoot("home");
+    const Palette& p = PaletteOf(0);
+    ExpectNear(At({2, 2}), ToRgb(p.background), 3, "the home screen's own background");
+    ExpectNear(At(InsideEdge("PlayButton")), ToRgb(p.accent), 3, "the play button");
+}
+
+TEST_P(ScreensRender, TheHudFramesTheBoard) {
+    Play();
+    Shoot("hud");
+    EXPECT_FALSE(Dimmed());
+    ExpectNear(At(InsideEdge("PauseButton")), ToRgb(PaletteOf(0).button), 3, "the pause button");
+}
+
+TEST_P(ScreensRender, PopupsDimWhatIsBehindThem) {
+    struct Case {
+        const char* name;
+        std::function<void(Harness&)> open;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"pause", [](Harness& g) { g.game().Pause(true); }, "PausePanel"},
+        {"settings_over_pause",
+         [](Harness& g) {
+             g.game().Pause(true);
+             g.panels().ShowSettingsPanel();
+         },
+         "SettingsPanel"},
+        {"welcome_back",
+         [](Harness& g) {
+             g.game().GameState(GameManager::States::Pause);
+             g.panels().ShowWelcomeBack();
+         },
+         "WelcomeBack"},
+        {"warning", [](Harness& g) { g.panels().ShowWarningPanel(WarningTypes::NoInternet); }, "WarningPanel"},
+        {"shop", [](Harness& g) { g.panels().ShowShopPanel("MainScreen", "AddCoinButton"); }, "ShopPanel"},
+        {"starter_pack", [](Harness& g) { g.panels().ShowStarterPackPanel(); }, "StarterPackPanel"},
+        {"daily_bonus", [](Harness& g) { g.panels().ShowDailyBonusPanel(); }, "DailyBonusPanel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Play();
+        c.open(*h);
+        Shoot(c.name);
+        EXPECT_TRUE(h->Shown(c.shown));
+        EXPECT_TRUE(Dimmed());
+    }
+}
+
+TEST_P(ScreensRender, TheGameOverScreenWithAndWithoutTheReviveOffer) {
+    for (bool offer : {true, false}) {
+        SCOPED_TRACE(offer);
+        Fresh();
+        Play();
+        h->fakeSdk.rewardedReady = offer;
+        std::vector<std::string> rows;
+        for (int y = 15; y >= 0; --y) {
+            std::string r(7, '.');
+            for (int x = 0; x < 7; ++x)
+                if ((x + y) % 2) r[static_cast<size_t>(x)] = static_cast<char>('1' + (x + y / 2) % 4);
+            rows.push_back(r);
+        }
+        h->SetBoard(Harness::Board(rows));
+        h->score().Score(480);
+        h->grid().Spawnable(true);
+        h->grid().Spawn(nullptr);
+        Shoot(offer ? "game_over_revive" : "game_over");
+        EXPECT_EQ(h->Shown("ReviveButton"), offer);
+        EXPECT_EQ(h->Shown("RetryButton"), !offer);
+        ExpectNear(At(InsideEdge(offer ? "ReviveButton" : "RetryButton")), ToRgb(PaletteOf(0).accent), 3,
+                   "the main button");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreensRender, ::testing::Values(Size{720, 1280}, Size{1080, 2340}),
+                         [](const ::testing::TestParamInfo<Size>& i) {
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
+
+}  // namespace
+}  // namespace ambrel::test
