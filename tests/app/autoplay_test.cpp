@@ -1,12 +1,15 @@
 // The bot plays through the real input path; its record must describe legal boards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/autoplay.h"
 #include "app/move_record.h"
 #include "app/powerup_record.h"
+#include "economy/daily_bonus.h"
+#include "session/tip_controller.h"
 #include "tests/game/harness.h"
 
 namespace ambrel::app {
@@ -199,6 +202,28 @@ TEST(MoveRecord, JsonLineCarriesEveryField) {
     EXPECT_EQ(l.Json(),
               "{\"move\":2,\"before\":\"0;0\",\"group\":[[3,14,2],[4,15,5]],\"after\":\"1\\\"x\",\"scoreBefore\":0,"
               "\"scoreAfter\":12,\"coinsBefore\":50,\"coinsAfter\":51,\"merges\":1,\"combos\":0,\"bombs\":0}");
+}
+
+TEST(Autoplay, OnAFreshStoreTheFirstGameRunsTheTutorialToItsEnd) {
+    Harness h(3, false);
+    // Nothing stored: the home screen offers the day's bonus and the first game teaches.
+    h.settings.DeleteKey(TipController::KeyTipStatus);
+    h.settings.DeleteKey(DailyDate::PrefsLastDailyBonusDate);
+    h.LoadScene(Harness::Begin::AsLaunched);
+    Autoplay bot(40, 3);
+    for (int f = 0; f < 200000 && !bot.Finished(); ++f) {
+        h.world->input().BeginFrame();
+        bot.Drive(*h.world);
+        h.world->Frame(Harness::kFrame);
+    }
+    EXPECT_EQ(bot.problem(), "");
+    EXPECT_EQ(h.GetInt(TipController::KeyTipStatus), 3);
+    std::vector<std::string> steps;
+    for (const auto& e : h.fakeSdk.events)
+        if (e.name == "tutorial")
+            steps.push_back(e.params->Find("step")->AsText() + std::to_string(e.params->Find("tutorialStepiD")->AsInt()));
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "02completed1"), steps.end());
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "02completed2"), steps.end());
 }
 
 }  // namespace
