@@ -250,6 +250,16 @@ void Autoplay::Drive(eng::World& w) {
     GameManager* gm = GameManager::Instance;
     eng::Vec2 idle = w.camera().ScreenToWorldPoint({w.input().pointer.x, w.input().pointer.y, 0}).xy();
     Pointer(w, idle, false, false, false);
+    // An advert or a store sheet of the SDK covers the game: the bot sits it out to the
+    // end and closes it with Back, as a player would (a video then pays, a sheet cancels).
+    if (w.sdk().OverlayShown()) {
+        if (++overlayFrames_ >= kOverlayFrames) {
+            w.input().backDown = true;
+            overlayFrames_ = 0;
+        }
+        return;
+    }
+    overlayFrames_ = 0;
     if (!grid || !gm) return;
     if (DriveScreens(w)) return;
     if (gm->State() == GameManager::States::GameOver) {

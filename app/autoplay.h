@@ -71,6 +71,8 @@ public:
     const Placement* chosen() const { return option_ < options_.size() ? &options_[option_] : nullptr; }
 
 private:
+    static constexpr int kOverlayFrames = 6 * 60;  // longer than any advert's countdown
+    int overlayFrames_ = 0;
     enum class Phase { WaitReady, Tap, WaitTurn, Drag, Check, WaitChain, Script };
     // One step of a scripted use of the controls; called each frame until it says done.
     using Action = std::function<bool(eng::World&)>;

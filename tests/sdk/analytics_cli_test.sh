@@ -35,6 +35,10 @@ out=$("$BIN" --headless --autoplay 10 --seed 1 --data-dir "$T/u" 2>"$T/e"); rc=$
 check "an unwritable analytics file does not stop the game" '[ $rc -eq 0 ] && [[ "$out" == *"\"moves\":"* ]]'
 check "...and says so in one line" '[ "$(wc -l <"$T/e")" -eq 1 ] && grep -q "analytics" "$T/e"'
 
+# With adverts shown, the bot sits each one out and closes it with Back, as a player would.
+out=$(timeout 120 "$BIN" --headless --ads simulated --autoplay 60 --seed 3 --data-dir "$T/s"); rc=$?
+check "the bot plays through shown adverts" '[ $rc -eq 0 ] && [[ "$out" == *"\"moves\":60,"* || "$out" == *"\"gameOver\":true"* ]]'
+
 "$BIN" --headless --ads sometimes >/dev/null 2>"$T/e"; rc=$?
 check "a bad --ads is refused" '[ $rc -eq 2 ] && grep -q -- "--ads" "$T/e"'
 "$BIN" --headless --store maybe >/dev/null 2>"$T/e"; rc=$?
