@@ -159,7 +159,7 @@ eng::GameObject* BuildStarterPackPanel(PanelContext& ctx) {
     const IAPItem* item = Purchaser::Item(Purchaser::productIDStarterPack);
     GameObject* contents = ui::Rect(w, "Contents", card, {0.5f, 0.5f}, {0, 90}, {740, 200});
     Panel(contents, ctx.skin.background, 40)->raycastTarget = false;
-    ui::Icon(contents, "coin", {-250, 0}, 120, kWhite);
+    ui::Icon(contents, "coin", {-275, 0}, 120, kWhite);
     ui::Label(contents, "Coins", std::to_string(item->amount), 72, ctx.skin.accent, {-110, 0}, {200, 100});
     ui::Icon(contents, "undo", {110, 0}, 110, ctx.skin.hud);
     ui::Label(contents, "Undo", "x" + std::to_string(Purchaser::StarterPackUndo), 72, ctx.skin.accent, {240, 0},
