@@ -37,6 +37,7 @@
 #include "session/dont_destroy_onload_object.h"
 #include "services/social.h"
 #include "session/game_manager.h"
+#include "session/game_over_manager.h"
 
 namespace ambrel {
 
@@ -258,6 +259,20 @@ void BuildScene(eng::World& w) {
     auto* panels = canvas->AddComponent<PanelManager>();
     PanelContext ctx{w, canvas, skin, panels, gm, score};
     CoinManager* coins = BuildPanels(ctx);
+    // The game-over screen's social row.
+    if (auto* gom = panels->gameOverPanel ? panels->gameOverPanel->GetComponent<GameOverManager>() : nullptr) {
+        eng::Ref<SocialManager> social(canvas->GetComponent<SocialManager>());
+        gom->onLeaderboard = [social] {
+            if (social) social->ShowLeaderboard();
+        };
+        gom->onShare = [social] {
+            if (social) social->Share();
+        };
+        gom->onRate = [social] {
+            if (social) social->Rate();
+        };
+        if (!gom->internetStatus) gom->internetStatus = [] { return InternetChecker::Status(); };
+    }
     BuildEconomy(ctx);
     coins->coinPrefab = a.coin;
     GameObject* hud = panels->hudPanel;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/panel_manager.h"
+#include "session/game_over_manager.h"
 #include "services/native_campaign.h"
 #include "services/social.h"
 #include "tests/game/harness.h"
@@ -42,6 +43,18 @@ TEST_F(Social, LeaderboardAndRateNeedTheInternet) {
         EXPECT_EQ(h.fakeSdk.calls, c.calls);
         EXPECT_EQ(warnings, c.online ? 0 : 1);
     }
+}
+
+TEST_F(Social, TheGameOverScreensButtonsReachTheSocialFeatures) {
+    auto* gom = GameManager::Instance->PanelMngr()->gameOverPanel->GetComponent<GameOverManager>();
+    ASSERT_NE(gom, nullptr);
+    h.device.dataFolder = "/data";
+    gom->OnClickLeaderboardButton();
+    gom->OnClickRateButton();
+    gom->OnClickShareButton();
+    h.Step();
+    EXPECT_EQ(h.fakeSdk.calls,
+              (std::vector<std::string>{"ShowLeaderboard(mainmenu)", "ShowRateUs", "ShareImage(/data/Ambrel.png)"}));
 }
 
 TEST(SocialWarning, WithoutInternetThePanelManagersWarningPopupShows) {
