@@ -39,4 +39,28 @@ fail=0
 moves=$(wc -l <"$T/m.jsonl" 2>/dev/null || echo 0)
 if [ "$moves" -ge 1 ]; then echo "ok: the drag launched a group"; else echo "FAIL: no move recorded"; fail=1; fi
 if [ "$moves" -ge 2 ]; then echo "ok: the keys launched a group"; else echo "FAIL: the keys launched nothing"; fail=1; fi
+# The run ended in the middle of a game: the next launch resumes it under the welcome back.
+last=$(tail -1 "$T/m.jsonl" | sed 's/.*"after":"\([^"]*\)".*/\1/')
+sum=$("$BIN" --headless --autoplay 0 --data-dir "$T/d")
+case "$sum" in *'"state":"Pause"'*) echo "ok: the next launch resumes, paused";; *) echo "FAIL: no resume: $sum"; fail=1;; esac
+case "$sum" in *"\"board\":\"$last\""*) echo "ok: the same board";; *) echo "FAIL: another board: $sum"; fail=1;; esac
+
+# Ctrl+Q quits through the same path: launch, resume, quit, and the game is still there.
+"$BIN" --window 540x960 --seed 5 --data-dir "$T/d" --mute &
+PID=$!
+WID=""
+for i in $(seq 1 100); do
+  WID=$(xdotool search --name '^Ambrel$' 2>/dev/null | head -1)
+  [ -n "$WID" ] && break
+  sleep 0.1
+done
+sleep 0.5
+xdotool windowfocus "$WID" 2>/dev/null
+xdotool key ctrl+q
+for i in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
+if kill -0 $PID 2>/dev/null; then echo "FAIL: Ctrl+Q left the game running"; kill $PID; fail=1; else
+  wait $PID && echo "ok: Ctrl+Q quit cleanly" || { echo "FAIL: Ctrl+Q exit status"; fail=1; }
+fi
+sum=$("$BIN" --headless --autoplay 0 --data-dir "$T/d")
+case "$sum" in *'"state":"Pause"'*"\"board\":\"$last\""*|*"\"board\":\"$last\""*'"state":"Pause"'*) echo "ok: kept across Ctrl+Q";; *) echo "FAIL: lost across Ctrl+Q: $sum"; fail=1;; esac
 exit $fail
