@@ -21,11 +21,12 @@ using eng::GameObject;
 using eng::Template;
 using eng::Vec2;
 
-// Layout of the controls, canvas units from the bottom corners: the hammer and the undo
-// on the left of the pad, the can and the box on the right.
-constexpr float kButton = 190;
-constexpr Vec2 kUpperLeft{150, 420}, kLowerLeft{150, 175};
-constexpr Vec2 kUpperRight{-150, 420}, kLowerRight{-150, 175};
+// Layout of the controls: one row in the HUD's footer (which the HUD moves up when a
+// banner takes the bottom of the screen), the hammer and the undo left of the pad, the can
+// and the box right of it; canvas units from the footer's centre.
+constexpr float kButton = 158;
+constexpr Vec2 kHammerAt{-445, 0}, kUndoAt{-272, 0}, kReplaceAt{272, 0}, kBoxAt{445, 0};
+constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Color kWhite{1, 1, 1, 1};
 // Disabled popup buttons are drawn at half opacity.
 constexpr Color kDisabled{1, 1, 1, 0.5f};
@@ -175,8 +176,9 @@ const PowerUpAssets& AssetsFor(const Palette& skin) {
     return *cache[i];
 }
 
-HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hud, CoinManager* coins) {
-    GameObject* o = Control(w, "HammerButton", hud, {0, 0}, kUpperLeft, skin);
+HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hud, GameObject* footer,
+                              CoinManager* coins) {
+    GameObject* o = Control(w, "HammerButton", footer, kCentre, kHammerAt, skin);
     Icon(Ui(w, "HammerIcon", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "hammer", skin.hud);
     auto* h = o->AddComponent<HammerController>();
     PriceLabels(w, o, skin, &h->coinPrice, &h->rvPrice, &h->priceText);
@@ -230,8 +232,8 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
     return h;
 }
 
-TrashController* BuildTrash(eng::World& w, const Palette& skin, GameObject* hud, CoinManager* coins) {
-    GameObject* o = Control(w, "ReplaceButton", hud, {1, 0}, kUpperRight, skin);
+TrashController* BuildTrash(eng::World& w, const Palette& skin, GameObject* footer, CoinManager* coins) {
+    GameObject* o = Control(w, "ReplaceButton", footer, kCentre, kReplaceAt, skin);
     auto* body = Icon(Ui(w, "CanBody", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_body", skin.hud);
     auto* lid = Icon(Ui(w, "CanLid", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_lid", skin.hud);
     auto* t = o->AddComponent<TrashController>();
@@ -246,8 +248,8 @@ TrashController* BuildTrash(eng::World& w, const Palette& skin, GameObject* hud,
     return t;
 }
 
-UndoController* BuildUndo(eng::World& w, const Palette& skin, GameObject* hud) {
-    GameObject* o = Control(w, "UndoButton", hud, {0, 0}, kLowerLeft, skin);
+UndoController* BuildUndo(eng::World& w, const Palette& skin, GameObject* footer) {
+    GameObject* o = Control(w, "UndoButton", footer, kCentre, kUndoAt, skin);
     auto* icon = Icon(Ui(w, "UndoIcon", o, {0.5f, 0.5f}, {0, 0}, {112, 112}), "undo", skin.hud);
     GameObject* badge = Ui(w, "UndoBadge", o, {1, 1}, {-28, -28}, {76, 76});
     auto* badgeImage = Panel(badge, skin.accent, 38);
@@ -353,8 +355,8 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     popup->SetActive(false);
 }
 
-SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* hud) {
-    GameObject* o = Control(w, "SurpriseBoxButton", hud, {1, 0}, kLowerRight, skin);
+SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* footer) {
+    GameObject* o = Control(w, "SurpriseBoxButton", footer, kCentre, kBoxAt, skin);
     // The meter under the box, like the price labels under the other controls: it fills
     // from the left in tenths.
     GameObject* meter = Ui(w, "SurpriseBoxMeter", o, {0.5f, 0}, {0, -8}, {150, 40});
@@ -404,10 +406,12 @@ SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* 
 PowerUpsScene BuildPowerUps(eng::World& w, const Palette& skin, GameObject* hud, GameObject* canvas,
                             CoinManager* coins) {
     PowerUpsScene p;
-    p.hammer = BuildHammer(w, skin, hud, coins);
-    p.trash = BuildTrash(w, skin, hud, coins);
-    p.undo = BuildUndo(w, skin, hud);
-    p.box = BuildBox(w, skin, hud);
+    GameObject* footer = hud->FindChild("Footer");
+    if (!footer) footer = hud;
+    p.hammer = BuildHammer(w, skin, hud, footer, coins);
+    p.trash = BuildTrash(w, skin, footer, coins);
+    p.undo = BuildUndo(w, skin, footer);
+    p.box = BuildBox(w, skin, footer);
     BuildPopup(w, skin, canvas, p.box, p.undo, coins);
     if (coins) {
         // The hammer and the replace follow the balance.
