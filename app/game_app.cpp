@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <random>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "board/hex_grid_manager.h"
 #include "engine/render.h"
 #include "engine/world.h"
@@ -91,8 +95,14 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
         po.assetsDir = AMBREL_ASSETS_DIR;
         if (opts.renderer == "gpu") po.renderer = plat::sdl::WindowRenderer::Gpu;
         if (opts.renderer == "surface") po.renderer = plat::sdl::WindowRenderer::Surface;
-            platform_ = sdl_.Create(po, error);
-            if (!platform_) return false;
+#ifdef __GLIBC__
+        // Rasterised labels and icons (tens of KB each) come and go with the caches: mapped
+        // on their own, they go back to the system when dropped instead of leaving holes
+        // that keep a long session's heap at its high-water mark.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+#endif
+        platform_ = sdl_.Create(po, error);
+        if (!platform_) return false;
         sound = &platform_->Sound();
         width = platform_->Renderer().Width();
         height = platform_->Renderer().Height();

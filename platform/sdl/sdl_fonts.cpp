@@ -99,7 +99,7 @@ bool FindFonts(FontFiles* out, std::string* error) {
 }
 
 FontSet::~FontSet() {
-    for (auto& [key, font] : open_)
+    for (auto& [key, font] : order_)
         if (font) TTF_CloseFont(font);
     for (TTF_Font* f : exact_)
         if (f) TTF_CloseFont(f);
@@ -121,9 +121,11 @@ TTF_Font* FontSet::GetExact(int px, bool bold) {
 }
 
 TTF_Font* FontSet::Get(int px, bool bold) {
-    auto key = std::make_pair(px, bold);
-    auto it = open_.find(key);
-    if (it != open_.end()) return it->second;
+    Key key{px, bold};
+    if (auto it = open_.find(key); it != open_.end()) {
+        order_.splice(order_.begin(), order_, it->second);
+        return it->second->second;
+    }
     const std::string& path = bold ? files_.bold : files_.regular;
     TTF_Font* font = TTF_OpenFont(path.c_str(), px);
     if (font) {
@@ -134,7 +136,13 @@ TTF_Font* FontSet::Get(int px, bool bold) {
         reported_ = true;
         std::fprintf(stderr, "ambrel: cannot open font %s at %d px: %s\n", path.c_str(), px, TTF_GetError());
     }
-    open_[key] = font;
+    order_.emplace_front(key, font);
+    open_[key] = order_.begin();
+    while (order_.size() > kMaxOpen) {
+        if (order_.back().second) TTF_CloseFont(order_.back().second);
+        open_.erase(order_.back().first);
+        order_.pop_back();
+    }
     return font;
 }
 

@@ -1,6 +1,7 @@
 // Font files from fontconfig and SDL_ttf fonts opened once per rasterised size.
 #pragma once
 
+#include <list>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,15 +25,23 @@ public:
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
     ~FontSet();
-    // nullptr when the file cannot be opened at that size (reported once).
+    // nullptr when the file cannot be opened at that size (reported once). The font stays
+    // valid until the next call: only the most recently used sizes stay open.
     TTF_Font* Get(int px, bool bold);
+    size_t OpenFonts() const { return open_.size(); }
     // One font per weight resized on demand, for text drawn at its exact size: a size
     // used once costs no file open.
     TTF_Font* GetExact(int px, bool bold);
 
 private:
     FontFiles files_;
-    std::map<std::pair<int, bool>, TTF_Font*> open_;
+    // Each open size holds a FreeType face and a cache of its glyph bitmaps (tens of KB a
+    // glyph at large sizes): a grow animation passing through every size must not keep
+    // them all for the rest of the session.
+    static constexpr size_t kMaxOpen = 10;
+    using Key = std::pair<int, bool>;
+    std::list<std::pair<Key, TTF_Font*>> order_;  // most recently used first
+    std::map<Key, std::list<std::pair<Key, TTF_Font*>>::iterator> open_;
     TTF_Font* exact_[2] = {nullptr, nullptr};
     int exactPx_[2] = {0, 0};
     bool reported_ = false;
