@@ -15,7 +15,17 @@ target_link_options(ambrel PRIVATE
   -sEXPORTED_FUNCTIONS=['_main','_malloc','_free']
   # The page shows its own message where WebAssembly is missing.
   -sWASM=1)
-add_custom_command(TARGET ambrel POST_BUILD
+# The page and the icons, copied whenever one of them changes; icons that left assets/
+# leave the site too.
+file(GLOB AMBREL_WEB_ICONS CONFIGURE_DEPENDS ${AMBREL_ROOT}/assets/icons/*.svg)
+add_custom_command(OUTPUT ${AMBREL_WEB_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${AMBREL_ROOT}/platform/web/index.html ${AMBREL_WEB_SITE}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${AMBREL_ROOT}/assets/icons ${AMBREL_WEB_SITE}/assets/icons
+  DEPENDS ${AMBREL_ROOT}/platform/web/index.html
   VERBATIM)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/web_icons.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${AMBREL_WEB_SITE}/assets/icons
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${AMBREL_ROOT}/assets/icons ${AMBREL_WEB_SITE}/assets/icons
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/web_icons.stamp
+  DEPENDS ${AMBREL_WEB_ICONS}
+  VERBATIM)
+add_custom_target(ambrel_web_page ALL DEPENDS ${AMBREL_WEB_SITE}/index.html ${CMAKE_CURRENT_BINARY_DIR}/web_icons.stamp)

@@ -189,6 +189,17 @@ test("a desktop window shows the portrait page, drawn with its keys", { timeout:
   assert.notEqual(after, empty);
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-1280x800.png") });
   assert.deepEqual(problems, [], "no errors in the console");
+
+  // A second tab of the same browser would play the same saved game over this one.
+  const second = await context.newPage();
+  second.setDefaultTimeout(SLOW);
+  await second.goto(base + "?seed=7&mute=1");
+  await second.waitForFunction(() => /already open/.test(document.getElementById("message").textContent));
+  assert.equal(await second.evaluate(() => window.ambrelFirstFrameMs), undefined, "the second tab does not start");
+  await page.close();
+  await second.reload();
+  // Once the first is closed, the page plays.
+  await second.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
   await context.close();
 });
 
@@ -214,5 +225,17 @@ test("a store that cannot be read starts fresh and is kept aside", { timeout: 2 
   // The fresh store is a good one from the first write on.
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("ambrel.settings")));
   assert.equal(typeof stored, "object");
+  await context.close();
+});
+
+test("a browser without WebAssembly is told so", { timeout: SLOW }, async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  await context.addInitScript(() => { delete window.WebAssembly; });
+  const page = await context.newPage();
+  page.setDefaultTimeout(SLOW);
+  await page.goto(base);
+  const message = await page.evaluate(() => document.getElementById("message").textContent);
+  assert.match(message, /needs a browser with WebAssembly/);
+  assert.equal(await page.evaluate(() => document.querySelector('script[src="ambrel.js"]')), null);
   await context.close();
 });
