@@ -11,7 +11,7 @@ target_link_options(ambrel PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
-  -sEXPORTED_RUNTIME_METHODS=['UTF8ToString']
+  -sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8','lengthBytesUTF8']
   -sEXPORTED_FUNCTIONS=['_main','_malloc','_free']
   # The page shows its own message where WebAssembly is missing.
   -sWASM=1)

@@ -16,8 +16,10 @@
 #include "board/hex_grid_manager.h"
 #include "engine/redraw.h"
 #include "engine/render.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
+#include "session/game_manager.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_platform.h"
 #include "scene/scene.h"
@@ -37,6 +39,7 @@ struct WebApp {
     bool soundsMade = false;
     bool mute = false;
     bool quit = false;
+    bool resumePending = false;
     // Cost of the last frames (update, drawing and handing the picture over), ms.
     static constexpr int kKept = 120;
     double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
@@ -57,14 +60,6 @@ EM_BOOL Tick(double, void*) {
     plat::web::AppEvents ev;
     app.platform->PollEvents(app.world->input(), ev);
     if (ev.redraw) app.redraw.Invalidate();
-    if (ev.pause) app.world->SendApplicationPause(true);
-    if (ev.resume) app.world->SendApplicationPause(false);
-    if (ev.quit && !app.quit) {
-        // The page is going: what the game saves on quit is written now, synchronously.
-        app.quit = true;
-        app.world->SendApplicationQuit();
-    }
-    if (ev.resume) app.quit = false;  // back from the browser's page cache
     plat::web::WebRenderer& r = app.platform->Renderer();
     app.world->SetScreenSize(r.Width(), r.Height());
     double now = app.platform->Seconds();
@@ -80,6 +75,10 @@ EM_BOOL Tick(double, void*) {
         app.redraw.Presented(app.list);
         drawn = true;
     });
+    if (app.resumePending) {
+        app.resumePending = false;
+        app.world->SendApplicationPause(false);
+    }
     const int slot = static_cast<int>(app.frames % WebApp::kKept);
     app.costs[slot] = emscripten_get_now() - begin;
     app.raster[slot] = drawn ? r.RasterMs() : 0;
@@ -130,6 +129,31 @@ EMSCRIPTEN_KEEPALIVE double ambrel_group_angle() {
     double deg = 2.0 * std::atan2(static_cast<double>(q.z), static_cast<double>(q.w)) * 180.0 / 3.14159265358979;
     deg = std::fmod(deg, 360.0);
     return deg < 0 ? deg + 360.0 : deg;
+}
+
+// The centre of an active object by name, in canvas pixels with the origin at the bottom
+// left: a UI element's rectangle, else its world position through the camera. False when
+// no active object has that name.
+EMSCRIPTEN_KEEPALIVE int ambrel_object_point(const char* name, float* out) {
+    eng::World& w = *g_app->world;
+    eng::GameObject* o = w.Find(name);
+    if (!o || !o->activeInHierarchy()) return 0;
+    eng::Vec2 p;
+    if (o->GetComponent<eng::RectTransform>()) {
+        w.ui().Layout();
+        p = w.ui().RectOf(*o).Center();
+    } else {
+        eng::Vec3 s = w.camera().WorldToScreenPoint(o->position());
+        p = {s.x, s.y};
+    }
+    out[0] = p.x;
+    out[1] = p.y;
+    return 1;
+}
+
+// The game manager's state: 0 start (home), 1 play, 2 pause, 3 game over; -1 none.
+EMSCRIPTEN_KEEPALIVE int ambrel_game_state() {
+    return ambrel::GameManager::Instance ? static_cast<int>(ambrel::GameManager::Instance->State()) : -1;
 }
 
 // The world position of a board cell.
@@ -183,6 +207,23 @@ int main() {
     g_app->world->SetSceneBuilder(ambrel::BuildScene);
     g_app->world->LoadScene();
     g_app->last = g_app->platform->Seconds();
+    g_app->platform->OnLife([](plat::web::Life life) {
+        WebApp& app = *g_app;
+        switch (life) {
+            case plat::web::Life::Hidden: app.world->SendApplicationPause(true); break;
+            case plat::web::Life::Shown:
+                // Told after the next frame, whose real time covers the time away: a
+                // hidden page gets no frames, and the game asks how long it was gone.
+                app.resumePending = true;
+                app.quit = false;  // back from the browser's page cache after a page hide
+                break;
+            case plat::web::Life::Leaving:
+                // What the game saves on quit is in storage when this returns.
+                if (!app.quit) app.world->SendApplicationQuit();
+                app.quit = true;
+                break;
+        }
+    });
     emscripten_request_animation_frame_loop(Tick, nullptr);
     return 0;
 }

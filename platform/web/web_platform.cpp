@@ -146,13 +146,9 @@ EM_JS(int, ambrel_js_canvas_height, (), { return Module.canvas.height; });
 
 namespace {
 
-struct LifeEvent {
-    int what;  // 1 hidden, 2 shown, 3 page hide
-};
-
 plat::sdl::PointerQueue g_pointer;
 std::deque<int> g_keys;
-std::deque<LifeEvent> g_life;
+std::function<void(int)> g_life;  // 1 hidden, 2 shown, 3 page hide
 
 std::string TakeString(char* p) {
     if (!p) return {};
@@ -171,7 +167,9 @@ EMSCRIPTEN_KEEPALIVE void ambrel_web_pointer(int type, float x, float y) {
 EMSCRIPTEN_KEEPALIVE void ambrel_web_key(int key) {
     if (key >= 0 && key < static_cast<int>(eng::Key::Count)) g_keys.push_back(key);
 }
-EMSCRIPTEN_KEEPALIVE void ambrel_web_life(int what) { g_life.push_back({what}); }
+EMSCRIPTEN_KEEPALIVE void ambrel_web_life(int what) {
+    if (g_life) g_life(what);
+}
 }
 
 namespace plat::web {
@@ -207,6 +205,7 @@ class WebPlatform : public Platform {
 public:
     WebPlatform() : settings_(storage_, Stamp()) {
         start_ = emscripten_get_now();
+        g_life = [this](int what) { Life(what); };
         ambrel_js_install_input();
         renderer_.Resize(ambrel_js_canvas_width(), ambrel_js_canvas_height());
     }
@@ -224,23 +223,26 @@ public:
             if (k == static_cast<int>(eng::Key::Escape)) input.backDown = true;
         }
         g_keys.clear();
-        for (const LifeEvent& e : g_life) {
-            if (e.what == 1) {
-                events.pause = true;
-                sound_.Suspend(true);
-            } else if (e.what == 2) {
-                events.resume = true;
-                events.redraw = true;
-                sound_.Suspend(false);
-            } else {
-                events.quit = true;
-            }
-        }
-        g_life.clear();
+        if (shownAgain_) events.redraw = true;
+        shownAgain_ = false;
         if (renderer_.Resize(ambrel_js_canvas_width(), ambrel_js_canvas_height())) events.redraw = true;
     }
 
+    void OnLife(std::function<void(plat::web::Life)> handler) override { handler_ = std::move(handler); }
+
 private:
+    void Life(int what) {
+        plat::web::Life life = what == 1 ? Life::Hidden : what == 2 ? Life::Shown : Life::Leaving;
+        if (life == Life::Hidden) sound_.Suspend(true);
+        if (life == Life::Shown) {
+            sound_.Suspend(false);
+            shownAgain_ = true;
+        }
+        if (handler_) handler_(life);
+    }
+
+    std::function<void(plat::web::Life)> handler_;
+    bool shownAgain_ = false;
     BrowserStorage storage_;
     WebSettings settings_;
     WebRenderer renderer_;

@@ -3,6 +3,7 @@
 // small EM_JS functions (no SDL). Only built by the WebAssembly toolchain.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,10 +14,13 @@
 namespace plat::web {
 
 struct AppEvents {
-    bool quit = false;    // the page is being left (pagehide)
-    bool pause = false;   // the page went out of sight
-    bool resume = false;  // and came back
     bool redraw = false;  // the canvas lost its picture (resized, shown again)
+};
+
+enum class Life {
+    Hidden,   // the page went out of sight (another tab, the phone's home screen)
+    Shown,    // and came back
+    Leaving,  // pagehide: closed, reloaded or navigated away
 };
 
 class Platform {
@@ -31,6 +35,10 @@ public:
     // Calls input.BeginFrame(), then applies the browser's events since the last frame and
     // follows the canvas's size.
     virtual void PollEvents(eng::InputState& input, AppEvents& events) = 0;
+    // Runs handler inside the browser's own event, not at the next frame: a hidden page
+    // gets no frames and a page being left none at all, so whatever the game saves then
+    // is written before the handler returns.
+    virtual void OnLife(std::function<void(Life)> handler) = 0;
     // Seconds since Create.
     virtual double Seconds() const = 0;
 

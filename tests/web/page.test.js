@@ -1,6 +1,6 @@
 // The browser build in the system's Chromium: the page loads and draws, a mouse drag and a
 // touch drag each drop a group where they let go, a tap turns the group, and a reload
-// resumes the same board. Built first by tools/web.sh into build/web/.
+// resumes the same board under the welcome-back popup. Built first by tools/web.sh into build/web/.
 "use strict";
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
@@ -53,6 +53,20 @@ async function openPage(context, query) {
 }
 
 const board = (page) => page.evaluate(() => ambrelTest.boardText());
+const pointOf = (page, name) => page.evaluate((n) => ambrelTest.objectPoint(n), name);
+
+// From the home screen into a game, as a player would: collect the day's bonus if it is
+// offered, then press PLAY. Popups grow in, so a press may land early; it is tried again.
+async function startGame(page) {
+  const deadline = Date.now() + SLOW;
+  while (Date.now() < deadline) {
+    if ((await page.evaluate(() => ambrelTest.gameState())) === 1) return;
+    const button = (await pointOf(page, "CollectButton")) || (await pointOf(page, "PlayButton"));
+    if (button) await page.mouse.click(button.x, button.y);
+    await page.waitForTimeout(500);
+  }
+  assert.fail("the game did not start from the home screen");
+}
 
 // Cells that differ between two board texts, as [column, row].
 function changedCells(a, b) {
@@ -127,6 +141,7 @@ test("a phone plays by mouse, touch and tap, and a reload resumes the board", { 
   const [bw, bh] = await page.evaluate(() => ambrelTest.backing());
   assert.ok(bh > bw * 16 / 9 - 2, `the canvas fills the phone's height (${bw}x${bh})`);
 
+  await startGame(page);
   // Mouse: press on the group, drag it over column 1, let go.
   let from = await groupReady(page);
   await mouseDrag(page, from, await page.evaluate(() => ambrelTest.columnPoint(1)));
@@ -153,20 +168,22 @@ test("a phone plays by mouse, touch and tap, and a reload resumes the board", { 
   assertDroppedNear(afterTouch, afterTurn, 3);
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-390x844.png") });
 
-  // Nothing written is lost over a reload, and a game that was saved comes back.
-  const storeOf = () => page.evaluate(() => localStorage.getItem("ambrel.settings"));
-  const stored = await storeOf();
+  // Leaving the page saves the game: a reload shows the same board under the
+  // welcome-back popup, and Resume plays on.
   await page.reload();
   await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
-  const values = JSON.parse(stored);
-  for (const [key, value] of Object.entries(values))
-    if (key !== "HexGridString" && key !== "HexGroupString")
-      assert.deepEqual(JSON.parse(await storeOf())[key], value, `${key} survives the reload`);
-  if (values.HexGridString !== undefined) {
-    assert.equal(values.HexGridString, afterTurn, "the saved game is the board that was played");
-    assert.equal(await board(page), afterTurn, "the game resumes with the same board");
-  }
+  await page.waitForFunction(() => ambrelTest.objectPoint("ResumeButton") !== null);
+  assert.equal(await board(page), afterTurn, "the game resumes with the same board");
+  assert.equal(await page.evaluate(() => ambrelTest.gameState()), 2, "paused under the popup");
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-390x844-resumed.png") });
+  const deadline = Date.now() + SLOW;
+  while ((await page.evaluate(() => ambrelTest.gameState())) !== 1) {
+    assert.ok(Date.now() < deadline, "Resume plays on");
+    const resume = await pointOf(page, "ResumeButton");
+    if (resume) await page.mouse.click(resume.x, resume.y);
+    await page.waitForTimeout(500);
+  }
+  assert.equal(await board(page), afterTurn);
   assert.deepEqual(problems, [], "no errors in the console");
   await context.close();
 });
@@ -178,6 +195,7 @@ test("a desktop window shows the portrait page, drawn with its keys", { timeout:
   assert.equal(bh, 800);
   assert.ok(Math.abs(bw - 450) <= 1, `a 9:16 canvas at full height (${bw}x${bh})`);
   const empty = await board(page);
+  await startGame(page);
   await groupReady(page);
   // Keys: Right twice, then Enter launches the group.
   await page.keyboard.press("ArrowRight");
