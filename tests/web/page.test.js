@@ -214,9 +214,8 @@ test("a desktop window shows the portrait page, drawn with its keys", { timeout:
   await second.goto(base + "?seed=7&mute=1");
   await second.waitForFunction(() => /already open/.test(document.getElementById("message").textContent));
   assert.equal(await second.evaluate(() => window.ambrelFirstFrameMs), undefined, "the second tab does not start");
+  // Once the first is closed, the second plays.
   await page.close();
-  await second.reload();
-  // Once the first is closed, the page plays.
   await second.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
   await context.close();
 });
