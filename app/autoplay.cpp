@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "app/replay.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "engine/world.h"
@@ -150,8 +152,6 @@ void Autoplay::Pointer(eng::World& w, eng::Vec2 p, bool down, bool held, bool up
 void Autoplay::Plan(eng::World& w, HexGridManager& grid, HexGroup& group) {
     (void)w;
     options_ = RankPlacements(grid, group, rnd_);
-    if (accept) options_.erase(std::remove_if(options_.begin(), options_.end(), [&](const Placement& p) { return !accept(p); }),
-                               options_.end());
     if (banLast_ && options_.size() > 1) {
         // Undone: the same launch again would only lead back here.
         auto same = [&](const Placement& p) { return p.turns == lastLaunch_.turns && p.column == lastLaunch_.column; };
@@ -165,7 +165,10 @@ void Autoplay::Plan(eng::World& w, HexGridManager& grid, HexGroup& group) {
         finished_ = true;
         return;
     }
-    const Placement& p = options_[option_];
+    Aim(group, options_[option_]);
+}
+
+void Autoplay::Aim(const HexGroup& group, const Placement& p) {
     turnsLeft_ = p.turns;
     tapFrame_ = 0;
     eng::Vec2 pad = group.DefaultPos().xy();
@@ -287,19 +290,22 @@ void Autoplay::Drive(eng::World& w) {
                 phase_ = Phase::Tap;
                 return;
             }
-            if (mayPlan && !mayPlan()) return;
             // Coins on their way to the counter land first: the purse a move starts with is
             // then the same whatever frame the move is made in, so records replay exactly.
             if (eng::GameObject* c = w.Find("Coin"))
                 if (auto* coins = c->GetComponent<CoinManager>(); coins && coins->CoinsInFlight() > 0) return;
-            if (!powerUpsOff && failures_ == 0 && OpenSurpriseBox(w)) {
+            if (record_) {
+                FollowNext(w, *group);
+                return;
+            }
+            if (failures_ == 0 && OpenSurpriseBox(w)) {
                 phase_ = Phase::Script;
                 return;
             }
             Plan(w, *grid, *group);
             if (finished_ || failures_ > 0) return;
             bool alive = std::any_of(options_.begin(), options_.end(), [](const Placement& p) { return p.keepsAlive; });
-            if (!alive && !powerUpsOff && RescueWithPowerUp(w, *grid)) {
+            if (!alive && RescueWithPowerUp(w, *grid)) {
                 phase_ = Phase::Script;
                 return;
             }
@@ -343,12 +349,14 @@ void Autoplay::Drive(eng::World& w) {
             launched_ = groupObj;
             lastLaunch_ = options_[option_];
             lastLaunchRedid_ = redoing_;
-            if (onLaunch) onLaunch();
             return;
         }
         case Phase::Check:
             if (grid->Spawnable()) {
                 phase_ = Phase::WaitChain;
+            } else if (record_) {
+                problem_ = "move " + std::to_string(moves_ + 1) + " did not launch where the record aimed it";
+                finished_ = true;
             } else {
                 ++failures_;
                 phase_ = Phase::WaitReady;
@@ -374,6 +382,40 @@ void Autoplay::Drive(eng::World& w) {
             return;
         }
     }
+}
+
+void Autoplay::Follow(const Record* record, ReplayCheck* check) {
+    record_ = record;
+    check_ = check;
+    followAt_ = 0;
+    target_ = std::numeric_limits<long>::max();
+    finished_ = false;
+}
+
+void Autoplay::FollowNext(eng::World& w, const HexGroup& group) {
+    if (followAt_ >= record_->steps.size()) {
+        finished_ = true;
+        return;
+    }
+    const RecordStep& step = record_->steps[followAt_++];
+    if (step.kind == RecordStep::Kind::PowerUp) {
+        powerUpReplay_.Start(w, step.powerUp);
+        script_.push_back([this](eng::World& world) { return powerUpReplay_.Drive(world); });
+        phase_ = Phase::Script;
+        return;
+    }
+    std::vector<int> numbers;
+    for (auto* t : group.hexs->children()) numbers.push_back(t->GetComponent<Hex>()->HexNumber());
+    if (!check_->Offered(ShapeName(group.shape), numbers, &problem_)) {
+        finished_ = true;
+        return;
+    }
+    Placement p;
+    p.turns = ((step.move.turns - GroupTurns(group)) % 6 + 6) % 6;
+    p.column = step.move.column;
+    options_ = {p};
+    option_ = 0;
+    Aim(group, p);
 }
 
 }  // namespace ambrel::app

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/powerup_replay.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/services.h"
@@ -24,6 +25,9 @@ class HexGroup;
 }  // namespace ambrel
 
 namespace ambrel::app {
+
+struct Record;
+class ReplayCheck;
 
 // One way to launch the group: turns first, then tile 0 over a column.
 struct Placement {
@@ -55,18 +59,14 @@ public:
     bool revived() const { return revived_; }
     // Set when the bot gave up (no planned placement would launch).
     const std::string& problem() const { return problem_; }
-    // Replaying a record: plan only while mayPlan allows, only placements accept takes,
-    // and leave the power-ups to the record.
-    std::function<bool()> mayPlan;
-    std::function<bool(const Placement&)> accept;
-    std::function<void()> onLaunch;  // the release of a launch
-    bool powerUpsOff = false;
-
     // Power-ups the bot has used.
     long hammers() const { return hammers_; }
     long replaces() const { return replaces_; }
     long undos() const { return undos_; }
     long surpriseBoxes() const { return surpriseBoxes_; }
+    // Plays the record's moves and power-up uses, in its order, instead of choosing; the
+    // check says whether the group on offer is the recorded one. Both outlive the bot.
+    void Follow(const Record* record, ReplayCheck* check);
     // The placement the bot went for last.
     const Placement* chosen() const { return option_ < options_.size() ? &options_[option_] : nullptr; }
 
@@ -78,6 +78,9 @@ private:
     using Action = std::function<bool(eng::World&)>;
     void Pointer(eng::World& w, eng::Vec2 p, bool down, bool held, bool up);
     void Plan(eng::World& w, HexGridManager& grid, HexGroup& group);
+    // Taps for the placement's turns, then the drag to its column.
+    void Aim(const HexGroup& group, const Placement& p);
+    void FollowNext(eng::World& w, const HexGroup& group);
     // When no placement keeps the board alive: undo, else hammer, else replace. False
     // when none of them can be had.
     bool RescueWithPowerUp(eng::World& w, HexGridManager& grid);
@@ -122,6 +125,11 @@ private:
     // would go round in circles.
     bool redoing_ = false;
     bool lastLaunchRedid_ = false;
+    // Following a record.
+    const Record* record_ = nullptr;
+    ReplayCheck* check_ = nullptr;
+    size_t followAt_ = 0;
+    PowerUpReplay powerUpReplay_;
 };
 
 }  // namespace ambrel::app

@@ -1,6 +1,8 @@
 #include "app/game_app.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -51,10 +53,47 @@ GameApp::~GameApp() {
     world_.reset();  // components finish while their backends still exist
 }
 
-bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
-    opts_ = opts;
+GameApp::TempFolder::~TempFolder() {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+void GameApp::CheckReplay(bool ok, const std::string& report) {
+    if (ok || exitCode_ != 0) return;
+    std::fprintf(stderr, "ambrel: replay: %s", report.c_str());
+    exitCode_ = 1;
+}
+
+bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
+    opts_ = given;
     startWall_ = WallSeconds();
     *exitCode = 1;
+    if (!opts_.replay.empty()) {
+        replay_ = std::make_unique<Record>();
+        if (!ReadRecord(opts_.replay, replay_.get(), error)) {
+            *exitCode = 2;
+            return false;
+        }
+        // The recorded game's settings; a fresh data folder unless one is named, so that
+        // the replay starts where the recorded game started and touches no saves.
+        opts_.seed = replay_->header.seed;
+        opts_.seedSet = true;
+        opts_.ads = replay_->header.ads.empty() ? opts_.ads : replay_->header.ads;
+        opts_.adsSet = true;
+        opts_.store = replay_->header.store;
+        opts_.offline = replay_->header.offline;
+        if (opts_.dataDir.empty()) {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "ambrel-replay-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) {
+                *error = "cannot make a folder for the replay in " + std::filesystem::temp_directory_path().string();
+                return false;
+            }
+            replayDir_.path = opts_.dataDir = tmpl;
+        }
+        check_ = std::make_unique<ReplayCheck>(*replay_);
+    }
+    const Options& opts = opts_;
     // Before any library can install handlers of its own.
     CatchQuitSignals();
     if (!opts.screenshot.empty() && !CheckOutputFile(opts.screenshot, "screenshot", error)) return false;
@@ -139,10 +178,17 @@ bool GameApp::Init(const Options& opts, std::string* error, int* exitCode) {
     world_->LoadScene();
 
     if (opts.autoplay >= 0) autoplay_ = std::make_unique<Autoplay>(opts.autoplay, ws.seed, headless_ ? 1 : 3);
-    if (!opts.replay.empty()) {
-        replay_ = std::make_unique<Replay>();
-        if (!replay_->Load(opts.replay, error)) return false;
-        replay_->Begin(ws.seed, headless_ ? 1 : 3);
+    if (replay_) {
+        autoplay_ = std::make_unique<Autoplay>(0, ws.seed, headless_ ? 1 : 3);
+        autoplay_->Follow(replay_.get(), check_.get());
+    }
+    if (recording_) {
+        RecordHeader header;
+        header.seed = ws.seed;
+        header.ads = ads;
+        header.store = opts.store;
+        header.offline = opts.offline;
+        if (!record_.WriteLine(header.Json(), error)) return false;
     }
     frameLimit_ = opts.frames;
     if (headless_ && frameLimit_ < 0 && !autoplay_ && !replay_) frameLimit_ = 1;
@@ -198,31 +244,36 @@ bool GameApp::Frame() {
         world_->input().BeginFrame();
     }
     if (autoplay_) autoplay_->Drive(*world_);
-    if (replay_) replay_->Drive(*world_);
     // Headless frames are drawn only when a picture is wanted, at the end.
     world_->Frame(dt, headless_ ? std::function<void()>() : [this] { Draw(); });
     ++frames_;
-    if (recording_)
-        for (const auto& line : recorder_.Observe(*world_)) {
+    // What the recorders saw in this frame: checked against a record being replayed,
+    // written to the record being made.
+    std::vector<MoveLine> moved;
+    std::vector<PowerUpLine> used;
+    if (check_ || recording_) {
+        moved = recorder_.Observe(*world_);
+        used = powerUpRecorder_.Observe(*world_);
+    }
+    if (check_ && exitCode_ == 0) {
+        std::string report;
+        for (const auto& line : moved) CheckReplay(check_->Moved(line, &report), report);
+        for (const auto& line : used) CheckReplay(check_->UsedPowerUp(line, &report), report);
+    }
+    if (recording_) {
+        std::vector<std::string> lines;
+        for (const auto& line : moved) lines.push_back(line.Json());
+        for (const auto& line : used) lines.push_back(line.Json());
+        for (const auto& json : lines) {
             std::string error;
-            if (!record_.Write(line, &error)) {
+            if (!record_.WriteLine(json, &error)) {
                 std::fprintf(stderr, "ambrel: %s\n", error.c_str());
                 exitCode_ = 1;
                 recording_ = false;
                 break;
             }
         }
-    if (replay_) replay_->Observe(*world_);
-    if (recording_)
-        for (const auto& line : powerUpRecorder_.Observe(*world_)) {
-            std::string error;
-            if (!record_.WriteLine(line.Json(), &error)) {
-                std::fprintf(stderr, "ambrel: %s\n", error.c_str());
-                exitCode_ = 1;
-                recording_ = false;
-                break;
-            }
-        }
+    }
     if (!headless_) {
         if (!musicStarted_ && clips_.valid() &&
             clips_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
@@ -246,7 +297,8 @@ bool GameApp::Frame() {
         frameStats_.Add((WallSeconds() - workStart) * 1000.0);
     }
     if (frameLimit_ >= 0 && frames_ >= frameLimit_) return false;
-    if ((autoplay_ && autoplay_->Finished()) || (replay_ && replay_->Finished())) {
+    if (check_ && exitCode_ != 0) return false;  // the first difference ends the replay
+    if (autoplay_ && autoplay_->Finished()) {
         if (headless_) return false;
         // In the window, let the last move be seen before closing.
         if (lingerUntil_ < 0) lingerUntil_ = platform_->Seconds() + 1.5;
@@ -304,15 +356,20 @@ bool GameApp::Finish() {
             exitCode_ = 1;
         }
     }
-    if (autoplay_) std::printf("%s\n", Summary().c_str());
-    if (replay_) {
-        if (!replay_->Identical()) {
-            std::fprintf(stderr, "ambrel: the replay %s\n", replay_->Difference().c_str());
+    if (check_) {
+        if (exitCode_ == 0 && !autoplay_->problem().empty()) {
+            std::fprintf(stderr, "ambrel: replay: %s\n", autoplay_->problem().c_str());
+            exitCode_ = 1;
+        } else if (exitCode_ == 0 && !check_->Complete()) {
+            std::fprintf(stderr, "ambrel: replay: the game stopped after move %ld; the record goes on\n",
+                         check_->movesChecked());
             exitCode_ = 1;
         }
-        std::printf("{\"replayed\":%zu,\"lines\":%zu,\"identical\":%s}\n", replay_->Replayed(), replay_->Lines(),
-                    replay_->Identical() && replay_->Replayed() == replay_->Lines() ? "true" : "false");
-        if (replay_->Replayed() != replay_->Lines()) exitCode_ = 1;
+        if (exitCode_ == 0)
+            std::printf("{\"replayed\":%ld,\"powerUps\":%ld,\"identical\":true}\n", check_->movesChecked(),
+                        check_->powerUpsChecked());
+    } else if (autoplay_) {
+        std::printf("%s\n", Summary().c_str());
     }
     std::fflush(stdout);
     return exitCode_ == 0;

@@ -52,6 +52,13 @@ public:
     std::string Summary() const;
 
 private:
+    // A folder removed when the app ends, after everything that writes into it: the fresh
+    // data folder a replay runs in.
+    struct TempFolder {
+        std::string path;
+        ~TempFolder();
+    };
+    TempFolder replayDir_;
     void Draw();
     std::string StateName() const;
     bool Finish();
@@ -70,9 +77,12 @@ private:
     std::unique_ptr<plat::sdk::StandInSdk> sdk_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<Autoplay> autoplay_;
-    std::unique_ptr<Replay> replay_;
     KeyboardPlay keyboard_;
     MoveRecorder recorder_;
+    // Playing a record back: what it holds and the check of every step.
+    std::unique_ptr<Record> replay_;
+    std::unique_ptr<ReplayCheck> check_;
+    void CheckReplay(bool ok, const std::string& report);
     PowerUpRecorder powerUpRecorder_;
     RecordFile record_;
     bool recording_ = false;

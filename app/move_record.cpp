@@ -6,6 +6,7 @@
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "engine/world.h"
+#include "pieces/group_shape.h"
 #include "pieces/hex_group.h"
 #include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
@@ -29,6 +30,19 @@ std::string JsonString(const std::string& s) {
     return out + "\"";
 }
 
+int GroupTurns(const HexGroup& group) {
+    // Each turn is 60 degrees clockwise; a turn still running counts as made.
+    eng::Quat q = group.Action() == HexGroup::Actions::Rotate ? group.TargetRotation() : group.gameObject().rotation();
+    int steps = eng::RoundToInt((360.0f - q.EulerZ()) / 60.0f);
+    return ((steps % 6) + 6) % 6;
+}
+
+std::string RecordHeader::Json() const {
+    return "{\"kind\":\"header\",\"version\":" + std::to_string(version) + ",\"seed\":" + std::to_string(seed) +
+           ",\"ads\":" + JsonString(ads) + ",\"store\":" + JsonString(store) +
+           ",\"offline\":" + (offline ? "true" : "false") + "}";
+}
+
 std::string MoveLine::Json() const {
     std::string out;
     auto field = [&out](const char* name, const std::string& value) {
@@ -49,8 +63,19 @@ std::string MoveLine::Json() const {
         g += ']';
     }
     g += ']';
+    std::string n = "[";
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i) n += ',';
+        n += std::to_string(numbers[i]);
+    }
+    n += ']';
+    field("kind", "\"move\"");
     field("move", std::to_string(move));
     field("before", JsonString(before));
+    field("shape", JsonString(shape));
+    field("numbers", n);
+    field("turns", std::to_string(turns));
+    field("column", std::to_string(column));
     field("group", g);
     field("after", JsonString(after));
     field("scoreBefore", std::to_string(scoreBefore));
@@ -85,6 +110,13 @@ std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
                 current_.scoreBefore = lastScore_;
                 current_.coinsBefore = lastCoins_;
                 group_ = grid->nextHexGroup;
+                if (auto* hg = group_->GetComponent<HexGroup>()) {
+                    current_.shape = ShapeName(hg->shape);
+                    if (hg->hexs)
+                        for (auto* t : hg->hexs->children()) current_.numbers.push_back(t->GetComponent<Hex>()->HexNumber());
+                    current_.turns = GroupTurns(*hg);
+                    current_.column = eng::RoundToInt(hg->TargetPos().x / HexGridManager::xStep);
+                }
                 mergesAt_ = grid->MergeCount();
                 combosAt_ = grid->ComboCount();
                 bombsAt_ = grid->BombCount();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,12 +13,32 @@ namespace eng {
 class World;
 }
 
+namespace ambrel {
+class HexGroup;
+}
+
 namespace ambrel::app {
+
+// What the first line of a record says: the format's version and what the game was
+// started with, so that a replay starts the same game.
+struct RecordHeader {
+    static constexpr int kVersion = 1;
+    int version = kVersion;
+    uint64_t seed = 0;
+    std::string ads, store;
+    bool offline = false;
+    std::string Json() const;
+};
 
 struct MoveLine {
     long move = 0;
     std::string before, after;
-    std::vector<std::array<int, 3>> group;  // [column, row, number], container order
+    // The group as it was launched: its shape, its numbers in container order, its turns
+    // (60 degrees clockwise each, 0 to 5) and the column its first tile was aimed at.
+    std::string shape;
+    std::vector<int> numbers;
+    int turns = 0, column = 0;
+    std::vector<std::array<int, 3>> group;  // [column, row, number] where the tiles landed
     int scoreBefore = 0, scoreAfter = 0, coinsBefore = 0, coinsAfter = 0;
     int merges = 0, combos = 0, bombs = 0;
     std::string Json() const;
@@ -60,5 +81,7 @@ private:
 };
 
 std::string JsonString(const std::string& s);
+// The turns a group has made, 0 to 5.
+int GroupTurns(const HexGroup& group);
 
 }  // namespace ambrel::app

@@ -63,9 +63,8 @@ const char* Usage() {
            "  --frames N            headless: run N frames\n"
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --autoplay N          a bot plays N moves and prints a JSON summary\n"
-           "  --record FILE         append one JSON line per move and power-up use to FILE\n"
-           "  --replay FILE         play a record back (with the seed it was made with) and stop at\n"
-           "                        the first line that comes out different\n"
+           "  --record FILE         append one JSON line per move to FILE\n"
+           "  --replay FILE         play a move record back and check every move\n"
            "  --help                this text\n"
            "  --version             the version\n"
            "keys: Left/Right move the group, Space or R turns it, Enter or Up launches it, Escape returns it\n";
@@ -152,6 +151,9 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
         } else if (a == "--autoplay") {
             if (!next("N") || !ParseLong(value.c_str(), 0, 1000000, &n)) return fail("--autoplay needs a number of moves");
             o->autoplay = n;
+        } else if (a == "--replay") {
+            if (!next("FILE") || value.empty()) return fail("--replay needs a file name");
+            o->replay = value;
         } else if (a == "--record") {
             if (!next("FILE") || value.empty()) return fail("--record needs a file name");
             o->record = value;
@@ -162,8 +164,7 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
             return fail("unknown option '" + Shown(argv[i]) + "'");
         }
     }
-    if (!o->replay.empty() && o->autoplay >= 0) return fail("--replay and --autoplay cannot be used together");
-    if (!o->replay.empty() && !o->seedSet) return fail("--replay needs the --seed the record was made with");
+    if (!o->replay.empty() && o->autoplay >= 0) return fail("--replay plays its record's moves; it takes no --autoplay");
     return ParseStatus::Ok;
 }
 

@@ -21,7 +21,7 @@ struct Options {
     std::string screenshot;
     long autoplay = -1;         // moves for the bot; -1: off
     std::string record;         // move record file (JSON lines)
-    std::string replay;         // a record to play back and compare
+    std::string replay;         // a move record to play back and check
     bool mute = false;
     std::string renderer;       // surface | gpu; empty: the platform decides
     bool help = false;

@@ -2,155 +2,169 @@
 
 #include <fstream>
 
-#include "board/hex.h"
-#include "board/hex_grid_manager.h"
-#include "engine/world.h"
-#include "pieces/hex_group.h"
-#include "powerups/powerup_links.h"
-#include "resolution/coin_manager.h"
-#include "resolution/score_manager.h"
-#include "session/game_manager.h"
+#include "app/json_fields.h"
+#include "app/powerup_replay.h"
+#include "board/board.h"
 
 namespace ambrel::app {
 
-namespace {
-bool IsMove(const std::string& line) { return line.find("\"move\":") != std::string::npos; }
-bool IsPowerUp(const std::string& line) { return line.find("\"powerup\":") != std::string::npos; }
-// A game that stops changing for this long has stalled (a minute of game time).
-constexpr long kStallFrames = 3600;
-}  // namespace
-
-bool ParseMoveGroup(const std::string& json, std::vector<std::array<int, 3>>* out) {
-    const std::string tag = "\"group\":[";
-    size_t at = json.find(tag);
-    if (at == std::string::npos) return false;
-    at += tag.size();
-    size_t end = json.find("]]", at);
-    if (end == std::string::npos) return false;
-    out->clear();
-    std::array<int, 3> cell{};
-    int k = 0, v = 0;
-    bool inNumber = false;
-    for (size_t i = at; i <= end; ++i) {
-        char c = json[i];
-        if (c >= '0' && c <= '9') {
-            v = v * 10 + (c - '0');
-            inNumber = true;
-            continue;
-        }
-        if (inNumber) {
-            if (k > 2) return false;
-            cell[static_cast<size_t>(k++)] = v;
-            v = 0;
-            inNumber = false;
-        }
-        if (c == ']') {
-            if (k != 3) return false;
-            out->push_back(cell);
-            k = 0;
-        }
-    }
-    return !out->empty();
+bool ParseHeader(const std::string& json, RecordHeader* out) {
+    std::string kind, v;
+    if (!Field(json, "kind", &kind) || kind != "header") return false;
+    RecordHeader h;
+    if (!Field(json, "version", &v) || !Int(v, &h.version)) return false;
+    if (!Field(json, "seed", &v) || v.empty() || v.size() > 20 || v.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    h.seed = std::stoull(v);
+    Field(json, "ads", &h.ads);
+    Field(json, "store", &h.store);
+    h.offline = Field(json, "offline", &v) && v == "true";
+    *out = h;
+    return true;
 }
 
-bool Replay::Load(const std::string& path, std::string* error) {
+bool ParseMoveLine(const std::string& json, MoveLine* out) {
+    std::string kind, v;
+    if (!Field(json, "kind", &kind) || kind != "move") return false;
+    MoveLine m;
+    int move = 0;
+    if (!Field(json, "move", &v) || !Int(v, &move)) return false;
+    m.move = move;
+    if (!Field(json, "before", &m.before) || !Board::FromText(m.before)) return false;
+    if (!Field(json, "after", &m.after) || !Board::FromText(m.after)) return false;
+    if (!Field(json, "shape", &m.shape)) return false;
+    if (!Field(json, "numbers", &v) || !Ints(v, &m.numbers) || m.numbers.empty()) return false;
+    if (!Field(json, "turns", &v) || !Int(v, &m.turns) || m.turns < 0 || m.turns > 5) return false;
+    if (!Field(json, "column", &v) || !Int(v, &m.column) || m.column < 0 || m.column >= Board::kColumns) return false;
+    const std::pair<const char*, int*> ints[] = {{"scoreBefore", &m.scoreBefore}, {"scoreAfter", &m.scoreAfter},
+                                                 {"coinsBefore", &m.coinsBefore}, {"coinsAfter", &m.coinsAfter}};
+    for (auto [key, dest] : ints)
+        if (!Field(json, key, &v) || !Int(v, dest)) return false;
+    *out = m;
+    return true;
+}
+
+bool ReadRecord(const std::string& path, Record* out, std::string* error) {
     std::ifstream in(path);
     if (!in) {
         *error = "cannot read the record " + path;
         return false;
     }
+    Record r;
     std::string line;
-    while (std::getline(in, line))
-        if (IsMove(line) || IsPowerUp(line)) lines_.push_back(line);
-    if (lines_.empty()) {
-        *error = "the record " + path + " holds no move or power-up line";
+    long number = 0;
+    bool header = false;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty()) continue;
+        const std::string where = path + " line " + std::to_string(number);
+        if (!header) {
+            if (!ParseHeader(line, &r.header)) {
+                *error = where + " is not a move record's header";
+                return false;
+            }
+            if (r.header.version != RecordHeader::kVersion) {
+                *error = where + ": record version " + std::to_string(r.header.version) + " is not " +
+                         std::to_string(RecordHeader::kVersion);
+                return false;
+            }
+            header = true;
+            continue;
+        }
+        RecordStep step;
+        RecordHeader another;
+        if (ParseMoveLine(line, &step.move)) {
+            step.kind = RecordStep::Kind::Move;
+        } else if (ParsePowerUpLine(line, &step.powerUp)) {
+            step.kind = RecordStep::Kind::PowerUp;
+        } else if (ParseHeader(line, &another)) {
+            *error = where + ": the record holds a second game (records append); replay one game per file";
+            return false;
+        } else {
+            *error = where + " is neither a move nor a power-up use";
+            return false;
+        }
+        r.steps.push_back(std::move(step));
+    }
+    if (!header) {
+        *error = path + " is empty, not a move record";
         return false;
     }
+    *out = std::move(r);
     return true;
 }
 
-void Replay::Begin(uint64_t seed, int framesPerStep) {
-    hands_ = std::make_unique<Autoplay>(1000000000L, seed, framesPerStep);
-    hands_->powerUpsOff = true;
-    hands_->mayPlan = [this] { return next_ < lines_.size() && IsMove(lines_[next_]) && !launched_; };
-    hands_->onLaunch = [this] { launched_ = true; };
-    hands_->accept = [this](const Placement& p) {
-        std::vector<std::array<int, 3>> group;
-        return next_ < lines_.size() && ParseMoveGroup(lines_[next_], &group) && p.cells == group;
-    };
-}
-
-bool Replay::ReadyForPowerUp(eng::World& w) const {
-    eng::GameObject* g = w.Find("HexGridManager");
-    auto* grid = g ? g->GetComponent<HexGridManager>() : nullptr;
-    GameManager* gm = GameManager::Instance;
-    if (!grid || !gm || !gm->IsPlay() || !powerups::BetweenMoves(*grid)) return false;
-    eng::GameObject* c = w.Find("Coin");
-    auto* coins = c ? c->GetComponent<CoinManager>() : nullptr;
-    if (coins && coins->CoinsInFlight() > 0) return false;  // as the player waited
-    eng::GameObject* next = grid->nextHexGroup.get();
-    auto* hg = next ? next->GetComponent<HexGroup>() : nullptr;
-    if (!hg || !hg->hexs || hg->Action() != HexGroup::Actions::None) return false;
-    for (auto* t : hg->hexs->children())
-        if (t->GetComponent<Hex>()->HexNumber() < 1) return false;
-    return true;
-}
-
-void Replay::Drive(eng::World& w) {
-    if (finished_) return;
-    if (next_ >= lines_.size()) {
-        finished_ = true;
-        return;
-    }
-    if (++idleFrames_ > kStallFrames) {
-        Fail("the game stopped before line " + std::to_string(next_ + 1) + " could be played:\n  recorded: " + lines_[next_]);
-        return;
-    }
-    const std::string& line = lines_[next_];
-    if (IsMove(line)) {
-        hands_->Drive(w);
-        if (!hands_->problem().empty())
-            Fail("line " + std::to_string(next_ + 1) + " cannot be played (" + hands_->problem() + "):\n  recorded: " + line);
-        return;
-    }
-    if (!started_) {
-        if (!ReadyForPowerUp(w)) return;
-        PowerUpLine use;
-        if (!ParsePowerUpLine(line, &use)) {
-            Fail("line " + std::to_string(next_ + 1) + " is not a power-up line the game writes:\n  recorded: " + line);
-            return;
+std::string BoardPicture(const std::string& boardText) {
+    auto b = Board::FromText(boardText);
+    if (!b) return boardText + "\n";
+    std::string out;
+    for (int y = Board::kRows - 1; y >= 0; --y) {
+        out += "  ";
+        for (int x = 0; x < Board::kColumns; ++x) {
+            int n = b->At(x, y);
+            out += !Board::IsCell(x, y) ? ' ' : n == 0 ? '.' : n >= Board::kBomb ? 'B' : static_cast<char>('0' + n);
+            out += ' ';
         }
-        powerUp_.Start(w, use);
-        started_ = true;
+        out += '\n';
     }
-    powerUp_.Drive(w);
+    return out;
 }
 
-void Replay::Observe(eng::World& w) {
-    if (finished_) return;
-    for (const auto& l : moves_.Observe(w)) Compare(l.Json());
-    for (const auto& l : powerUps_.Observe(w)) Compare(l.Json());
+namespace {
+std::string Numbers(const std::vector<int>& v) {
+    std::string s;
+    for (size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
+    return s;
 }
 
-void Replay::Compare(const std::string& produced) {
-    if (finished_) return;
-    if (next_ >= lines_.size()) {
-        Fail("the game went on past the record's end:\n  replayed: " + produced);
-        return;
+std::string Difference(const std::string& what, const std::string& recordedBoard, int recordedScore, int recordedCoins,
+                       const std::string& playedBoard, int playedScore, int playedCoins) {
+    return what + " differs from the record\nrecorded: score " + std::to_string(recordedScore) + ", coins " +
+           std::to_string(recordedCoins) + "\n" + BoardPicture(recordedBoard) + "replayed: score " +
+           std::to_string(playedScore) + ", coins " + std::to_string(playedCoins) + "\n" + BoardPicture(playedBoard);
+}
+}  // namespace
+
+bool ReplayCheck::Moved(const MoveLine& line, std::string* report) {
+    const std::string what = "move " + std::to_string(moves_ + 1);
+    if (next_ >= record_.steps.size() || record_.steps[next_].kind != RecordStep::Kind::Move) {
+        *report = what + " was played where the record has " + (next_ >= record_.steps.size() ? "nothing more" : "a power-up use");
+        return false;
     }
-    if (produced != lines_[next_]) {
-        Fail("line " + std::to_string(next_ + 1) + " differs:\n  recorded: " + lines_[next_] + "\n  replayed: " + produced);
-        return;
+    const MoveLine& r = record_.steps[next_].move;
+    if (line.after != r.after || line.scoreAfter != r.scoreAfter || line.coinsAfter != r.coinsAfter) {
+        *report = Difference(what, r.after, r.scoreAfter, r.coinsAfter, line.after, line.scoreAfter, line.coinsAfter);
+        return false;
     }
     ++next_;
-    launched_ = started_ = false;
-    idleFrames_ = 0;
-    if (next_ >= lines_.size()) finished_ = true;
+    ++moves_;
+    return true;
 }
 
-void Replay::Fail(const std::string& why) {
-    difference_ = why;
-    finished_ = true;
+bool ReplayCheck::UsedPowerUp(const PowerUpLine& line, std::string* report) {
+    const std::string what = "power-up use " + std::to_string(powerUps_ + 1) + " (" + line.powerup + ")";
+    if (next_ >= record_.steps.size() || record_.steps[next_].kind != RecordStep::Kind::PowerUp) {
+        *report = what + " happened where the record has " + (next_ >= record_.steps.size() ? "nothing more" : "a move");
+        return false;
+    }
+    const PowerUpLine& r = record_.steps[next_].powerUp;
+    if (line.powerup != r.powerup || line.after != r.after || line.scoreAfter != r.scoreAfter ||
+        line.coinsAfter != r.coinsAfter) {
+        *report = Difference(what, r.after, r.scoreAfter, r.coinsAfter, line.after, line.scoreAfter, line.coinsAfter);
+        return false;
+    }
+    ++next_;
+    ++powerUps_;
+    return true;
+}
+
+bool ReplayCheck::Offered(const std::string& shape, const std::vector<int>& numbers, std::string* report) const {
+    if (next_ >= record_.steps.size() || record_.steps[next_].kind != RecordStep::Kind::Move) return true;
+    const MoveLine& r = record_.steps[next_].move;
+    if (shape == r.shape && numbers == r.numbers) return true;
+    *report = "move " + std::to_string(moves_ + 1) + ": the game offers the " + shape + " " + Numbers(numbers) +
+              ", the record launched the " + r.shape + " " + Numbers(r.numbers);
+    return false;
 }
 
 }  // namespace ambrel::app

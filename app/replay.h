@@ -1,58 +1,55 @@
-// Plays a record back through the real input path: each move is made again by the bot's
-// hands at the place the record shows, each power-up by its controls, and every line the
-// game writes must equal the recorded one. Stops at the first difference.
+// Plays a move record back and checks that the game comes out the same, move by move.
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/autoplay.h"
 #include "app/move_record.h"
 #include "app/powerup_record.h"
-#include "app/powerup_replay.h"
-
-namespace eng {
-class World;
-}
 
 namespace ambrel::app {
 
-class Replay {
-public:
-    // Reads the record; false with a message when it cannot be read or holds no line.
-    bool Load(const std::string& path, std::string* error);
-    void Begin(uint64_t seed, int framesPerStep);
-    // Before every frame: this frame's pointer.
-    void Drive(eng::World& w);
-    // After every frame: compares what the game wrote with the record.
-    void Observe(eng::World& w);
-    bool Finished() const { return finished_; }
-    bool Identical() const { return difference_.empty(); }
-    const std::string& Difference() const { return difference_; }
-    size_t Replayed() const { return next_; }
-    size_t Lines() const { return lines_.size(); }
-
-private:
-    bool ReadyForPowerUp(eng::World& w) const;
-    void Compare(const std::string& produced);
-    void Fail(const std::string& why);
-
-    std::vector<std::string> lines_;
-    size_t next_ = 0;
-    std::unique_ptr<Autoplay> hands_;
-    MoveRecorder moves_;
-    PowerUpRecorder powerUps_;
-    PowerUpReplay powerUp_;
-    bool launched_ = false;
-    bool started_ = false;
-    long idleFrames_ = 0;
-    bool finished_ = false;
-    std::string difference_;
+// One line of a record after its header. The kind says which of the two it is; a new
+// kind of line gets a kind of its own here, its reader in ReadRecord and its player in
+// Autoplay::Follow.
+struct RecordStep {
+    enum class Kind { Move, PowerUp };
+    Kind kind = Kind::Move;
+    MoveLine move;
+    PowerUpLine powerUp;
 };
 
-// The group of a recorded move line, [column, row, number] per tile; false when absent.
-bool ParseMoveGroup(const std::string& json, std::vector<std::array<int, 3>>* out);
+struct Record {
+    RecordHeader header;
+    std::vector<RecordStep> steps;
+};
+
+// Reads a move record; false, with one line in *error, when the file is not one.
+bool ReadRecord(const std::string& path, Record* out, std::string* error);
+bool ParseMoveLine(const std::string& json, MoveLine* out);
+bool ParseHeader(const std::string& json, RecordHeader* out);
+
+// Compares what the game did with what the record says, step by step.
+class ReplayCheck {
+public:
+    explicit ReplayCheck(const Record& record) : record_(record) {}
+    // Each line the recorders wrote in this frame; false at the first difference, with
+    // what differs in *report (the step, and both boards).
+    bool Moved(const MoveLine& line, std::string* report);
+    bool UsedPowerUp(const PowerUpLine& line, std::string* report);
+    // The recorded group the game offers next must be the one the record launched.
+    bool Offered(const std::string& shape, const std::vector<int>& numbers, std::string* report) const;
+    long movesChecked() const { return moves_; }
+    long powerUpsChecked() const { return powerUps_; }
+    bool Complete() const { return next_ >= record_.steps.size(); }
+
+private:
+    const Record& record_;
+    size_t next_ = 0;
+    long moves_ = 0, powerUps_ = 0;
+};
+
+// A board text drawn as rows, the top row first, for people reading a report.
+std::string BoardPicture(const std::string& boardText);
 
 }  // namespace ambrel::app

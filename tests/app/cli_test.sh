@@ -25,13 +25,11 @@ check "one record line per move" '[ "$(grep -c "\"move\":" "$T/m.jsonl")" -eq "$
 for k in hammers replaces undos surpriseBoxes; do
   check "summary has \"$k\"" '[[ "$out" == *"\"$k\":"* ]]'
 done
-rep=$("$BIN" --headless --replay "$T/m.jsonl" --seed 1 --data-dir "$T/r"); rc=$?
-check "the record replays identically" '[ $rc -eq 0 ] && [[ "$rep" == *"\"identical\":true"* ]]'
+rep=$("$BIN" --headless --replay "$T/m.jsonl"); rc=$?
+check "the record replays identically, with the seed of its header" '[ $rc -eq 0 ] && [[ "$rep" == *"\"identical\":true"* ]]'
 sed '5s/"scoreAfter":/"scoreAfter":9/' "$T/m.jsonl" >"$T/bad.jsonl"
-"$BIN" --headless --replay "$T/bad.jsonl" --seed 1 --data-dir "$T/r2" >"$T/o" 2>"$T/e"; rc=$?
-check "a changed line stops the replay there, exit 1" '[ $rc -eq 1 ] && grep -q "line 5 differs" "$T/e"'
-"$BIN" --headless --replay "$T/m.jsonl" --data-dir "$T/r3" >"$T/o" 2>"$T/e"; rc=$?
-check "a replay needs the record's seed" '[ $rc -eq 2 ]'
+"$BIN" --headless --replay "$T/bad.jsonl" --data-dir "$T/r2" >"$T/o" 2>"$T/e"; rc=$?
+check "a changed line stops the replay there, exit 1" '[ $rc -eq 1 ] && grep -q "^ambrel: replay: .* differs" "$T/e"'
 check "a fresh folder's first game teaches both tips" 'grep -q "\"step\":\"02completed\",\"tutorialStepiD\":2" "$T/d/analytics.jsonl"'
 bonus() { grep -c '"rvType":"[0-9A-Za-z]*DailyBonus"' "$T/d/analytics.jsonl"; }
 check "...and the first launch offers the daily bonus" '[ "$(bonus)" -eq 1 ]'

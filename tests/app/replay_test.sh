@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Replays from the outside: the kept records replay identically, a record changed by hand
+# is caught at the changed move, and a file that is no record is refused.
+set -u
+BIN=$1
+RECORDS=$2
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
+
+for f in "$RECORDS"/seed*.jsonl; do
+  name=$(basename "$f")
+  moves=$(grep -c '"kind":"move"' "$f")
+  out=$("$BIN" --headless --replay "$f" 2>"$T/e"); rc=$?
+  check "$name replays identically" '[ $rc -eq 0 ] && [ "$out" = "$(echo "$out" | grep "\"identical\":true")" ]'
+  check "...all its $moves moves" '[[ "$out" == *"\"replayed\":$moves,"* ]]'
+done
+
+# One number changed in the board after move 5: its last cell (column 6, top row).
+f=$(ls "$RECORDS"/seed*.jsonl | head -1)
+while IFS= read -r line; do
+  if [[ "$line" == *'"kind":"move","move":5,'* ]]; then
+    after=${line#*\"after\":\"}
+    after=${after%%\"*}
+    last=${after##*,}
+    changed="${after%,*},$([ "$last" = 0 ] && echo 1 || echo 0)"
+    line=${line/\"after\":\"$after\"/\"after\":\"$changed\"}
+  fi
+  printf '%s\n' "$line"
+done <"$f" >"$T/edited.jsonl"
+check "the edit changed one line" '[ "$(diff "$f" "$T/edited.jsonl" | grep -c "^>")" -eq 1 ]'
+"$BIN" --headless --replay "$T/edited.jsonl" >"$T/o" 2>"$T/e"; rc=$?
+check "an edited record fails with exit 1" '[ $rc -eq 1 ]'
+check "...at the edited move" 'grep -q "^ambrel: replay: move 5 differs" "$T/e"'
+check "...showing both boards" '[ "$(grep -c "^recorded: \|^replayed: " "$T/e")" -eq 2 ]'
+check "...and no success line" '! grep -q identical "$T/o"'
+
+printf 'this is not a record\n' >"$T/garbage.jsonl"
+"$BIN" --headless --replay "$T/garbage.jsonl" >"$T/o" 2>"$T/e"; rc=$?
+check "a file that is no record exits 2" '[ $rc -eq 2 ]'
+check "...with one line" '[ "$(wc -l <"$T/e")" -eq 1 ]'
+"$BIN" --headless --replay "$T/missing.jsonl" >"$T/o" 2>"$T/e"; rc=$?
+check "a missing file exits 2" '[ $rc -eq 2 ] && [ "$(wc -l <"$T/e")" -eq 1 ]'
+exit $fail
