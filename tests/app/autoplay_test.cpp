@@ -199,8 +199,13 @@ TEST(MoveRecord, JsonLineCarriesEveryField) {
     l.coinsBefore = 50;
     l.coinsAfter = 51;
     l.merges = 1;
+    l.shape = "line";
+    l.numbers = {2, 5, 1};
+    l.turns = 4;
+    l.column = 3;
     EXPECT_EQ(l.Json(),
-              "{\"move\":2,\"before\":\"0;0\",\"group\":[[3,14,2],[4,15,5]],\"after\":\"1\\\"x\",\"scoreBefore\":0,"
+              "{\"kind\":\"move\",\"move\":2,\"before\":\"0;0\",\"shape\":\"line\",\"numbers\":[2,5,1],\"turns\":4,"
+              "\"column\":3,\"group\":[[3,14,2],[4,15,5]],\"after\":\"1\\\"x\",\"scoreBefore\":0,"
               "\"scoreAfter\":12,\"coinsBefore\":50,\"coinsAfter\":51,\"merges\":1,\"combos\":0,\"bombs\":0}");
 }
 
