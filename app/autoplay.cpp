@@ -248,6 +248,12 @@ bool Autoplay::DriveScreens(eng::World& w) {
 
 void Autoplay::Drive(eng::World& w) {
     if (finished_) return;
+    // A record's step that a minute of game time does not bring about will not come.
+    if (record_ && ++stalledFrames_ > 3600) {
+        problem_ = "the game stopped before step " + std::to_string(followAt_ + 1) + " of the record could be played";
+        finished_ = true;
+        return;
+    }
     eng::GameObject* gridObj = w.Find("HexGridManager");
     HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
     GameManager* gm = GameManager::Instance;
@@ -377,6 +383,7 @@ void Autoplay::Drive(eng::World& w) {
             if (grid->Spawnable() || grid->IsChainRunning()) return;
             ++moves_;
             failures_ = 0;
+            stalledFrames_ = 0;
             if (moves_ >= target_) finished_ = true;
             phase_ = Phase::WaitReady;
             return;
@@ -398,6 +405,7 @@ void Autoplay::FollowNext(eng::World& w, const HexGroup& group) {
         return;
     }
     const RecordStep& step = record_->steps[followAt_++];
+    stalledFrames_ = 0;
     if (step.kind == RecordStep::Kind::PowerUp) {
         powerUpReplay_.Start(w, step.powerUp);
         script_.push_back([this](eng::World& world) { return powerUpReplay_.Drive(world); });

@@ -129,6 +129,7 @@ private:
     const Record* record_ = nullptr;
     ReplayCheck* check_ = nullptr;
     size_t followAt_ = 0;
+    long stalledFrames_ = 0;
     PowerUpReplay powerUpReplay_;
 };
 

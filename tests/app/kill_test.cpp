@@ -151,6 +151,7 @@ TEST(Kill, EveryKillResumesAMomentAtRest) {
         std::ifstream in(record);
         for (std::string line; std::getline(in, line);) {
             if (line.empty() || line.back() != '}') continue;  // cut by the kill
+            if (line.find("\"after\":") == std::string::npos) continue;  // the header: no moment at rest
             if (line.find("\"move\":") != std::string::npos && line.find("\"group\":") != std::string::npos)
                 rests.back().group = GroupNumbers(Field(line, "group"));
             rests.push_back({Field(line, "after"), "", std::atoi(Field(line, "scoreAfter").c_str())});
