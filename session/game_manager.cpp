@@ -25,9 +25,17 @@ void GameManager::Awake() {
     panelMngr = gameObject().GetComponent<PanelManager>();
     scoreMngr = gameObject().GetComponent<ScoreManager>();
     if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
+    if (PublishingService* ps = PublishingService::Instance) {
+        ps->AddOnSessionStartShown(IPublishingService::Action::Of(this, &GameManager::OnSessionStartShown));
+        ps->AddOnSessionStartHidden(IPublishingService::Action::Of(this, &GameManager::OnSessionStartHidden));
+    }
 }
 
 void GameManager::OnDestroy() {
+    if (PublishingService* ps = PublishingService::Instance) {
+        ps->RemoveOnSessionStartShown(IPublishingService::Action::Of(this, &GameManager::OnSessionStartShown));
+        ps->RemoveOnSessionStartHidden(IPublishingService::Action::Of(this, &GameManager::OnSessionStartHidden));
+    }
     if (Instance == this) Instance = nullptr;
 }
 

@@ -90,6 +90,8 @@ public:
     void OnDestroy() override;
 
 private:
+    void OnSessionStartShown() { MusicPause(true); }
+    void OnSessionStartHidden() { MusicPause(false); }
     // Best and last score, board and group, as going to the background or quitting keeps
     // them. During a game only a stable board is stored (see StoreStableGame).
     void StoreGame();

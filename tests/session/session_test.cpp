@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "resolution/score_manager.h"
+#include "services/publishing_service.h"
 #include "screens/panel_manager.h"
 #include "session/dont_destroy_onload_object.h"
 #include "session/game_manager.h"
@@ -176,6 +177,20 @@ TEST(Session, EveryRestOfTheBoardIsStoredWholeAndAChainInFlightIsNot) {
     EXPECT_EQ(h.GetString("HexGroupString"), h.grid().GroupText());
     EXPECT_EQ(h.GetInt("LastScore"), h.score().Score());
     EXPECT_NE(h.BoardText(), atRest);
+}
+
+TEST(Session, TheMusicPausesAroundAdvertsAndTheSessionStartScreen) {
+    Harness h(3);
+    std::vector<bool> music;
+    h.game().onMusicPause = [&](bool paused) { music.push_back(paused); };
+    PublishingService::Instance->FireOnSessionStartShownEvent();
+    PublishingService::Instance->FireOnSessionStartHiddenEvent();
+    EXPECT_EQ(music, (std::vector<bool>{true, false}));
+    music.clear();
+    h.game().Retry(false);  // paused before the interstitial, resumed when it answers
+    EXPECT_EQ(music, (std::vector<bool>{true}));
+    h.Step(2);
+    EXPECT_EQ(music, (std::vector<bool>{true, false}));
 }
 
 TEST(Panels, BackActsOnTheTopmostPopupOnly) {
