@@ -16,14 +16,14 @@ public:
     enum class Kind { Int, Bool, Real, Text, Map, List };
 
     ParamValue() = default;
-    ParamValue(int v) : kind_(Kind::Int), int_(v) {}  // NOLINT: values read as literals
-    ParamValue(long v) : kind_(Kind::Int), int_(v) {}  // NOLINT
-    ParamValue(long long v) : kind_(Kind::Int), int_(v) {}  // NOLINT
-    ParamValue(bool v) : kind_(Kind::Bool), int_(v ? 1 : 0) {}  // NOLINT
-    ParamValue(float v) : kind_(Kind::Real), real_(v) {}  // NOLINT
-    ParamValue(double v) : kind_(Kind::Real), real_(static_cast<float>(v)) {}  // NOLINT: sent single precision
-    ParamValue(const char* v) : kind_(Kind::Text), text_(v) {}  // NOLINT
-    ParamValue(std::string v) : kind_(Kind::Text), text_(std::move(v)) {}  // NOLINT
+    ParamValue(int v);  // NOLINT: values read as literals
+    ParamValue(long v);  // NOLINT
+    ParamValue(long long v);  // NOLINT
+    ParamValue(bool v);  // NOLINT
+    ParamValue(float v);  // NOLINT
+    ParamValue(double v);  // NOLINT: sent single precision
+    ParamValue(const char* v);  // NOLINT
+    ParamValue(std::string v);  // NOLINT
     ParamValue(ParamMap v);                 // NOLINT
     ParamValue(std::vector<ParamMap> v);    // NOLINT
 
@@ -79,6 +79,16 @@ public:
 private:
     std::vector<Entry> entries_;
 };
+
+// Defined once ParamMap is complete: the member list of maps needs it (clang insists).
+inline ParamValue::ParamValue(int v) : kind_(Kind::Int), int_(v) {}
+inline ParamValue::ParamValue(long v) : kind_(Kind::Int), int_(v) {}
+inline ParamValue::ParamValue(long long v) : kind_(Kind::Int), int_(v) {}
+inline ParamValue::ParamValue(bool v) : kind_(Kind::Bool), int_(v ? 1 : 0) {}
+inline ParamValue::ParamValue(float v) : kind_(Kind::Real), real_(v) {}
+inline ParamValue::ParamValue(double v) : kind_(Kind::Real), real_(static_cast<float>(v)) {}
+inline ParamValue::ParamValue(const char* v) : kind_(Kind::Text), text_(v) {}
+inline ParamValue::ParamValue(std::string v) : kind_(Kind::Text), text_(std::move(v)) {}
 
 inline ParamValue::ParamValue(ParamMap v) : kind_(Kind::Map) { maps_.push_back(std::move(v)); }
 inline ParamValue::ParamValue(std::vector<ParamMap> v) : kind_(Kind::List), maps_(std::move(v)) {}

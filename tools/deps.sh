@@ -8,7 +8,8 @@ PKGS=(cmake g++ make pkg-config
       libfontconfig-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool
-      emscripten node-acorn chromium)
+      emscripten node-acorn chromium
+      clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,3 +9,4 @@ cmake --preset release -DAMBREL_WERROR=ON
 cmake --build --preset release -j"$jobs"
 bash tools/web.sh
 AMBREL_WEB_REQUIRED=1 ctest --preset release -j"$jobs"
+bash tools/fuzz.sh
