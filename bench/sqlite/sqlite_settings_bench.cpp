@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/sqlite/sqlite_settings.h"
@@ -50,9 +52,15 @@ void TimeWrites(benchmark::State& state, Write write) {
     int i = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        write(*temp.get(), i++);
-        const auto t1 = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        // A write may time itself, leaving out what it does besides.
+        using Result = decltype(write(*temp.get(), i));
+        if constexpr (std::is_void_v<Result>) {
+            write(*temp.get(), i++);
+            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        } else {
+            const auto spent = write(*temp.get(), i++);
+            us.push_back(std::chrono::duration<double, std::micro>(spent).count());
+        }
     }
     std::sort(us.begin(), us.end());
     const auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<size_t>(q * us.size()))]; };
@@ -69,6 +77,17 @@ void BM_SetInt(benchmark::State& state) {
 void BM_SetString(benchmark::State& state) {
     TimeWrites(state, [](plat::SqliteSettings& s, int i) {
         s.SetString("board" + std::to_string(i % 8), "saved board state " + std::to_string(i));
+    });
+}
+
+// As the game saves during play: a chain's few values in one frame, then the rest of the
+// frame. The figures are for single writes; the log's folding back runs meanwhile.
+void BM_SetIntAtGamePace(benchmark::State& state) {
+    TimeWrites(state, [](plat::SqliteSettings& s, int i) {
+        if (i % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        const auto t0 = std::chrono::steady_clock::now();
+        s.SetInt("coin" + std::to_string(i % 4), i);
+        return std::chrono::steady_clock::now() - t0;
     });
 }
 
@@ -89,6 +108,7 @@ void BM_GetInt(benchmark::State& state) {
 
 BENCHMARK(BM_SetInt)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_SetString)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_SetIntAtGamePace)->Unit(benchmark::kMicrosecond)->Iterations(1200)->UseRealTime();
 BENCHMARK(BM_GetInt)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

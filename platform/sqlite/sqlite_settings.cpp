@@ -139,6 +139,16 @@ std::string Why(sqlite3* db, int rc, const std::string& path = "") {
     return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
+// Folds the log into the file on the store's own connection and syncs both. That
+// connection writes with synchronous=OFF (so that a commit, and the log header a restart
+// rewrites, never wait for the disk); syncing is switched on only for the checkpoint.
+int CheckpointAndSync(sqlite3* db, int mode) {
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_wal_checkpoint_v2(db, "main", mode, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    return rc;
+}
+
 // Retries a set-up step that met a peer holding the file, for as long as a write would wait.
 // SQLite answers some of these at once rather than through the busy handler.
 int RetryWhileBusy(const std::function<int()>& step) {
@@ -234,8 +244,10 @@ public:
         }
         // Closing is the store's business, not this helper's.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        // A connection checkpoints only once it has read the file and so opened the log.
-        if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // A connection checkpoints only once it has read the file and so opened the log; its
+        // checkpoints sync the log before and the file after folding.
+        if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA schema_version", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
             sqlite3_close_v2(db);
             return nullptr;
         }
@@ -355,28 +367,34 @@ SqliteSettings::~SqliteSettings() {
     checkpointer_.reset();
     std::string error;
     if (!Sync(&error)) std::fprintf(stderr, "%s\n", error.c_str());
+    // Closing folds in what is left: let it sync.
+    if (ready_) sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     Disconnect();
 }
 
-int SqliteSettings::OnCommit(void* self, sqlite3* db, const char*, int pages) {
+int SqliteSettings::OnCommit(void* self, sqlite3*, const char*, int pages) {
     auto* store = static_cast<SqliteSettings*>(self);
-    if (!store->checkpointer_) {
-        if (pages >= kInlineCheckpointPages / 4)
-            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (pages >= kInlineCheckpointPages) {
-        // Restart: waits for the thread's checkpoint, so the next write starts the log anew.
-        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-    } else {
-        store->checkpointer_->Wake();
-    }
+    store->logPages_ = pages;
+    if (store->checkpointer_) store->checkpointer_->Wake();
     return SQLITE_OK;
+}
+
+void SqliteSettings::KeepLogSmall() {
+    if (!checkpointer_) {
+        if (logPages_ >= kInlineCheckpointPages / 4) CheckpointAndSync(db_, SQLITE_CHECKPOINT_PASSIVE);
+    } else if (logPages_ >= kInlineCheckpointPages) {
+        // A writer far ahead of the thread: restart waits for the thread's checkpoint, so
+        // the next write starts the log anew.
+        CheckpointAndSync(db_, SQLITE_CHECKPOINT_RESTART);
+    }
+    logPages_ = 0;
 }
 
 bool SqliteSettings::Sync(std::string* error) {
     if (!ready_) return true;
     if (!pending_.empty()) WriteBatch({});
     // Truncate: the log is folded in completely, both files are synced and the log emptied.
-    const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int rc = CheckpointAndSync(db_, SQLITE_CHECKPOINT_TRUNCATE);
     if (!pending_.empty()) {
         if (error)
             *error = "settings: " + std::to_string(pending_.size()) + " written value(s) could not be saved in " + path_ +
@@ -482,9 +500,11 @@ SqliteSettings::Attempt SqliteSettings::Connect(std::string* why) {
         *why = "WAL journal not available here (journal mode is " + mode + ")";
         return Attempt::Failed;
     }
-    // NORMAL: a commit is in the log, and so survives a killed process, when it returns; the
-    // disk is synced when the log is folded in (a moment later, and at pause and quit).
-    if ((rc = run("PRAGMA synchronous=NORMAL", nullptr)) != SQLITE_OK) return fail(rc, "synchronous");
+    // OFF for this connection's commits: a commit is in the log, and so survives a killed
+    // process, when it returns, without waiting for the disk. Even NORMAL would make the
+    // first commit after each fold-back sync the log's new header on the frame. The disk is
+    // synced by the checkpoints (the thread's, a moment later, and Sync at pause and quit).
+    if ((rc = run("PRAGMA synchronous=OFF", nullptr)) != SQLITE_OK) return fail(rc, "synchronous");
     const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimitBytes);
     if ((rc = run(limit.c_str(), nullptr)) != SQLITE_OK) return fail(rc, "log size limit");
 
@@ -691,10 +711,11 @@ void SqliteSettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
     int rc = Commit(all, &failedKey, &why);
     if ((rc & 0xff) == SQLITE_FULL) {
         // The room may be in the log itself: fold it back and try once more.
-        sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        CheckpointAndSync(db_, SQLITE_CHECKPOINT_PASSIVE);
         rc = Commit(all, &failedKey, &why);
     }
     if (rc == SQLITE_OK) {
+        if (logPages_ > 0) KeepLogSmall();
         pending_.clear();
         if (failing_) Report("saving in " + path_ + " again; nothing written meanwhile was lost");
         failing_ = false;

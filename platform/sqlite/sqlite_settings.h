@@ -68,6 +68,8 @@ private:
     void Report(const std::string& line);
     void ReportRuntimeError(const char* what, const std::string& key, int rc);
     static int OnCommit(void* self, sqlite3* db, const char* name, int frames);
+    // After a commit: folds the log back here when the thread cannot keep up (or is missing).
+    void KeepLogSmall();
 
     class Checkpointer;
 
@@ -87,6 +89,7 @@ private:
     // write (and Sync) tries them again first, so saving resumes once there is room.
     std::map<std::string, eng::SettingsWrite> pending_;
     bool failing_ = false;
+    int logPages_ = 0;  // pages in the log after the last commit
     std::unique_ptr<Checkpointer> checkpointer_;
 };
 
