@@ -108,8 +108,12 @@ std::string HexGridManager::GroupText() const {
 }
 
 void HexGridManager::StoreHexGrid() {
+    // Settled, as the restore expects, should a store ever catch tiles between their
+    // place and the one they settle into.
+    Board board = Snapshot();
+    board.Settle();
     eng::Settings::Batch b;
-    b.SetString(PrefsHexGridString, Snapshot().Text()).SetString(PrefsHexGroupString, GroupText());
+    b.SetString(PrefsHexGridString, board.Text()).SetString(PrefsHexGroupString, GroupText());
     world().settings().Write(b);
 }
 
@@ -123,16 +127,31 @@ bool HexGridManager::IsStable() const {
     return true;
 }
 
+// A board the game could have made: every column packed against the top (tiles settle
+// upward, so none hangs below an empty cell).
+static bool Settled(const Board& board) {
+    Board settled = board;
+    settled.Settle();
+    return settled == board;
+}
+
 bool HexGridManager::RestoreHexGrid() {
     auto& s = world().settings();
     auto board = Board::FromText(s.GetString(PrefsHexGridString, ""));
     auto groupNumbers = ParseGroupText(s.GetString(PrefsHexGroupString, ""));
-    if (!board || !groupNumbers || (groupNumbers->size() != 3 && groupNumbers->size() != 4) ||
-        hexGroupPrefabs.size() < 2) {
-        // A text the store never writes: keep the fresh board and its new group, say so.
+    // A text the store never writes, or a game no play could have led to: keep the fresh
+    // board and its new group, say so.
+    const auto refuse = [] {
         std::fprintf(stderr, "ambrel: the saved game could not be read; starting from a fresh board\n");
         return false;
-    }
+    };
+    if (!board || !groupNumbers || (groupNumbers->size() != 3 && groupNumbers->size() != 4) ||
+        hexGroupPrefabs.size() < 2 || !Settled(*board))
+        return refuse();
+    // A new group never holds a bomb.
+    for (int v : *groupNumbers)
+        if (v >= Board::kBomb) return refuse();
+    std::vector<eng::GameObject*> made;
     for (int j = 0; j < column; ++j)
         for (int i = 0; i < row; ++i) {
             int v = board->At(j, i);
@@ -141,9 +160,18 @@ bool HexGridManager::RestoreHexGrid() {
             tile->SetPosition({j * xStep, i * yStepHalf, 0});
             tile->GetComponent<Hex>()->HexNumber(v);
             hexGrid[j][i] = tile;
+            made.push_back(tile);
         }
-    if (nextHexGroup) world().Destroy(nextHexGroup.get());
     const eng::Template* t = hexGroupPrefabs[groupNumbers->size() > 3 ? 1 : 0];
+    // A saved group always had a place; one that fits nowhere would leave a game that can
+    // neither go on nor end.
+    if (!GetAvialableSpacePosition(*t)) {
+        for (int j = 0; j < column; ++j)
+            for (int i = 0; i < row; ++i) hexGrid[j][i] = eng::ObjRef();
+        for (eng::GameObject* tile : made) world().Destroy(tile);
+        return refuse();
+    }
+    if (nextHexGroup) world().Destroy(nextHexGroup.get());
     eng::GameObject* group = world().Instantiate(*t);
     group->SetParent(&gameObject(), true);
     Spawn(group);

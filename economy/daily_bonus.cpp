@@ -86,7 +86,7 @@ void DailyBonusManager::OnClickCloseButton() {
 }
 
 void DailyBonusManager::CollectCoin(int coin) {
-    if (coinManager) coinManager->Coin(coinManager->Coin() + coin);
+    if (coinManager) coinManager->Add(coin);
     OnClickCloseButton();
 }
 

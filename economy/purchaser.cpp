@@ -1,5 +1,6 @@
 #include "economy/purchaser.h"
 
+#include "engine/counter.h"
 #include "engine/debug_log.h"
 
 #include "engine/world.h"
@@ -133,13 +134,15 @@ void Purchaser::Grant(const eng::PurchaseResult& r) {
     if (!s.HasKey(mark)) {
         int coins = coinManager ? coinManager->Coin() : s.GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
         eng::Settings::Batch grant;
-        grant.SetInt(CoinManager::CoinKey, coins + item->amount);
+        const int balance = eng::AddToCounter(coins, item->amount, CoinManager::MaxCoin);
+        grant.SetInt(CoinManager::CoinKey, balance);
         if (item->type == "StarterPack")
-            grant.SetInt(PrefsUndo, s.GetInt(PrefsUndo, 0) + StarterPackUndo).SetInt(PrefsStarterPackPurchased, 1);
+            grant.SetInt(PrefsUndo, eng::AddToCounter(s.GetInt(PrefsUndo, 0), StarterPackUndo))
+                .SetInt(PrefsStarterPackPurchased, 1);
         grant.SetInt(mark, 1);
         s.Write(grant);
         // Already stored; this shows the balance and refreshes what depends on it.
-        if (coinManager) coinManager->Coin(coins + item->amount);
+        if (coinManager) coinManager->Coin(balance);
     }
     if (r.consumable) sdk.ConfirmPurchase(r.token);
     s.DeleteKey(mark);

@@ -75,7 +75,7 @@ void Shop::OnClickCoinPack0() {
     ps->ShowRewardedVideo([self](bool success) {
         if (!self) return;
         if (self->coinPack0Button) self->coinPack0Button->interactable = true;
-        if (success && self->coinManager) self->coinManager->Coin(self->coinManager->Coin() + VideoCoins);
+        if (success && self->coinManager) self->coinManager->Add(VideoCoins);
         analytics::RvWatched(DDNAConstants::PopupCoinShop, DDNAConstants::RvTypeShopCoins);
         self->ClosePanel();
     });

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "economy/purchaser.h"
+#include "engine/counter.h"
 #include "engine/world.h"
 #include "screens/home_manager.h"
 #include "screens/panel_manager.h"
@@ -36,7 +37,7 @@ void StarterPackManager::Update() {
 
 void StarterPackManager::Close() {
     eng::Settings& s = world().settings();
-    s.SetInt(PrefsStarterPackCloseCounter, s.GetInt(PrefsStarterPackCloseCounter, 0) + 1);
+    s.SetInt(PrefsStarterPackCloseCounter, eng::AddToCounter(s.GetInt(PrefsStarterPackCloseCounter, 0), 1));
     if (homeManager) homeManager->CheckStarterPackButton();
     if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
         panels->CloseStarterPackPanel();

@@ -137,6 +137,8 @@ public:
         int v;
         return backend_->GetInt(key, &v) ? v : def;
     }
+    // False when the key holds no int (absent, or a value of the other type).
+    bool TryGetInt(const std::string& key, int* out) const { return backend_->GetInt(key, out); }
     std::string GetString(const std::string& key, const std::string& def = "") const {
         std::string v;
         return backend_->GetString(key, &v) ? v : def;

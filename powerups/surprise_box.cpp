@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/counter.h"
 #include "engine/world.h"
 #include "powerups/powerup_links.h"
 #include "powerups/undo_controller.h"
@@ -124,11 +125,12 @@ void SurpriseBoxPanel::OpenBox() {
     // The prize is stored at once; the counters on screen catch up when the card lands.
     if (rnd.Range(0, 2) == 1) {
         if (onUsed) onUsed(PowerUpUse{"surpriseBox", -1, -1, "undo", undos});
-        s.SetInt(UndoController::PrefsUndoQty, s.GetInt(UndoController::PrefsUndoQty, 0) + undos);
+        s.SetInt(UndoController::PrefsUndoQty, eng::AddToCounter(s.GetInt(UndoController::PrefsUndoQty, 0), undos));
         if (cardUndo) cardUndo->SetActive(true);
     } else {
         if (onUsed) onUsed(PowerUpUse{"surpriseBox", -1, -1, "coin", coins});
-        s.SetInt(CoinManager::CoinKey, s.GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin) + coins);
+        s.SetInt(CoinManager::CoinKey, eng::AddToCounter(s.GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin), coins,
+                                                         CoinManager::MaxCoin));
         if (cardCoin) cardCoin->SetActive(true);
     }
 }

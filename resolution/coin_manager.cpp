@@ -1,5 +1,8 @@
 #include "resolution/coin_manager.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/sound.h"
 #include "engine/world.h"
 
@@ -7,18 +10,31 @@ namespace ambrel {
 
 int CoinManager::Coin() {
     auto& s = world().settings();
-    if (s.GetInt(CoinKey, -1) == -1) s.SetInt(CoinKey, DefaultCoin);
-    return s.GetInt(CoinKey, 0);
+    int v = 0;
+    if (s.TryGetInt(CoinKey, &v) && v >= 0 && v <= MaxCoin) return v;
+    if (!s.HasKey(CoinKey)) {
+        s.SetInt(CoinKey, DefaultCoin);
+        return DefaultCoin;
+    }
+    int fallback = DefaultCoin;
+    std::string what = "is not a whole number the game can use";
+    if (s.TryGetInt(CoinKey, &v)) {
+        fallback = v < 0 ? 0 : MaxCoin;
+        what = std::to_string(v) + (v < 0 ? " is negative" : " is above the most the game keeps");
+    }
+    std::fprintf(stderr, "ambrel: the stored coin balance %s; using %d\n", what.c_str(), fallback);
+    s.SetInt(CoinKey, fallback);
+    return fallback;
 }
 
 void CoinManager::Coin(int v) {
-    world().settings().SetInt(CoinKey, v);
+    world().settings().SetInt(CoinKey, std::clamp(v, 0, MaxCoin));
     RefreshText();
     if (balanceChanged) balanceChanged();
 }
 
 void CoinManager::RefreshText() {
-    std::string text = std::to_string(world().settings().GetInt(CoinKey, 0));
+    std::string text = std::to_string(Coin());
     for (auto* t : coinTexts)
         if (t) t->text = text;
 }

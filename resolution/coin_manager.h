@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/counter.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -27,6 +28,7 @@ class CoinManager : public eng::Component {
 public:
     static constexpr const char* CoinKey = "coin";
     static constexpr int DefaultCoin = 50;
+    static constexpr int MaxCoin = eng::kCounterCeiling;
 
     std::vector<eng::Text*> coinTexts;            // set in the scene
     eng::GameObject* hexCoinImage = nullptr;      // set in the scene
@@ -34,11 +36,16 @@ public:
     // Set in the scene: the hammer and replace buttons, which follow the balance.
     std::function<void()> balanceChanged;
 
+    // The balance. Nothing stored yet: a new player, who starts with DefaultCoin. A stored
+    // value the game cannot use is said on stderr once and replaced: a negative one by 0,
+    // one above MaxCoin by MaxCoin, one that is not a whole number by DefaultCoin.
     int Coin();
+    // Sets the balance, kept within [0, MaxCoin].
     void Coin(int v);
+    void Add(int amount) { Coin(eng::AddToCounter(Coin(), amount, MaxCoin)); }
     void RefreshText();
     void EarnHex(eng::Vec2 position);
-    void IncreaseAndRefresh() { Coin(Coin() + 1); }
+    void IncreaseAndRefresh() { Add(1); }
     // Coins launched and not yet credited.
     int CoinsInFlight() const { return inFlight; }
 

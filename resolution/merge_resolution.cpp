@@ -5,6 +5,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "engine/counter.h"
 #include "engine/world.h"
 #include "resolution/bomb.h"
 #include "resolution/coin_manager.h"
@@ -40,7 +41,7 @@ void MergeResolution::Awake() {
 int MergeResolution::Score() const { return scoreManager ? scoreManager->Score() : 0; }
 
 void MergeResolution::AddScore(int n) {
-    if (scoreManager) scoreManager->Score(scoreManager->Score() + n);
+    if (scoreManager) scoreManager->Score(eng::AddToCounter(scoreManager->Score(), n));
 }
 
 void MergeResolution::RestartCoinScore() { nextCoinScore = Score() + HexGridManager::NextCoinScoreStep; }

@@ -84,7 +84,7 @@ void HomeManager::OnClickGetCoinRVButton() {
         HomeManager* h = self.get();
         if (!h) return;
         if (h->coinRVButton) h->coinRVButton->interactable = true;
-        if (success && h->coinManager) h->coinManager->Coin(h->coinManager->Coin() + kVideoCoins);
+        if (success && h->coinManager) h->coinManager->Add(kVideoCoins);
         if (h->coin) h->coin->text = std::to_string(h->world().settings().GetInt("coin", 0));
     });
 }

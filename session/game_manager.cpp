@@ -1,6 +1,7 @@
 #include "session/game_manager.h"
 
 #include "board/hex_grid_manager.h"
+#include "engine/counter.h"
 #include "engine/world.h"
 #include "powerups/powerups.h"
 #include "session/tip_controller.h"
@@ -105,7 +106,7 @@ void GameManager::Play() {
     GameState(States::Play);
     if (panelMngr) panelMngr->ShowHUDPanel();
     missionDuration = static_cast<float>(world().time().realtime);
-    DontDestroyOnloadObject::GameCount(world(), DontDestroyOnloadObject::GameCount(world()) + 1);
+    DontDestroyOnloadObject::GameCount(world(), eng::AddToCounter(DontDestroyOnloadObject::GameCount(world()), 1));
     analytics::MissionStarted(DontDestroyOnloadObject::isMissionTutorial, missionStartedType);
     if (missionStartedType != "revived" && scoreMngr) scoreMngr->Score(0);
 }

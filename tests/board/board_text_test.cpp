@@ -46,9 +46,8 @@ TEST(BoardText, IsWrittenRowByRowFromTheBottom) {
     h.SetBoard(Harness::Board({".......", ".......", ".......", ".......", ".......", ".......", ".......", ".......",
                                ".......", ".......", ".......", ".......", ".......", ".......", "......B",
                                ".4...7."}));
-    h.grid().StoreHexGrid();
-    EXPECT_EQ(h.GetString("HexGridString"),
-              "0,4,0,0,0,7,0;0,0,0,0,0,0,10;" + Repeat(kEmptyRow, 14, ';'));
+    // (Not a board play leaves, so not through the store, which saves boards settled.)
+    EXPECT_EQ(h.grid().Snapshot().Text(), "0,4,0,0,0,7,0;0,0,0,0,0,0,10;" + Repeat(kEmptyRow, 14, ';'));
 }
 
 TEST(BoardText, TheSnapshotIsWrittenColumnByColumn) {
@@ -157,10 +156,35 @@ TEST_F(Restore, TheNextThresholdCoinIsPaidAtTheRestoredScorePlusOneHundred) {
 }
 
 TEST_F(Restore, AShortBoardTextFillsTheRowsItHas) {
-    auto h = With("0,5;6", "1,2,3");
+    // The rows it leaves out are empty; tiles in the rows it has would hang below them.
+    auto h = With("0,0;0", "1,2,3");
     ASSERT_TRUE(h->grid().RestoreHexGrid());
-    EXPECT_EQ(h->number(1, 0), 5);
-    EXPECT_EQ(h->number(0, 1), 6);
+    EXPECT_TRUE(h->grid().IsHexGridEmpty());
+}
+
+TEST_F(Restore, AColumnPackedAgainstTheTopIsRestored) {
+    Board b;
+    b.Set(0, 15, 4);
+    b.Set(0, 13, 2);
+    b.Set(0, 11, 10);
+    b.Set(3, 14, 9);
+    auto h = With(b.Text(), "1,2,3");
+    ASSERT_TRUE(h->grid().RestoreHexGrid());
+    EXPECT_EQ(h->number(0, 11), 10);
+    EXPECT_EQ(h->number(3, 14), 9);
+}
+
+TEST_F(Restore, APauseInTheMiddleOfAChainStoresTheBoardSettled) {
+    Harness a(3);
+    // As between a merge and the settling after it: a tile below an empty cell.
+    a.SetBoard(Harness::Board({".......", ".......", "5......"}));
+    a.grid().StoreHexGrid();
+    auto stored = Board::FromText(a.GetString("HexGridString"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->At(0, 15), 5);
+    EXPECT_EQ(stored->At(0, 13), 0);
+    auto b = With(a.GetString("HexGridString"), a.GetString("HexGroupString"));
+    EXPECT_TRUE(b->grid().RestoreHexGrid());
 }
 
 struct BadText {
@@ -196,6 +220,20 @@ TEST_P(RestoreMalformed, IsRefusedKeepsTheFreshBoardAndSaysSoOnce) {
 
 const std::string kBoard = Harness::EmptyBoard();
 
+// Boards no play leads to: a tile below an empty cell, and a board with no room at all.
+std::string Floating() {
+    Board b;
+    b.Set(2, 14, 3);
+    b.Set(2, 10, 6);  // (2, 12) is empty above it
+    return b.Text();
+}
+std::string Full() {
+    Board b;
+    for (int x = 0; x < Board::kColumns; ++x)
+        for (int y = Board::BottomRow(x); y < Board::kRows; y += 2) b.Set(x, y, 1 + (x * 3 + y) % 9);
+    return b.Text();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BoardText, RestoreMalformed,
     ::testing::Values(BadText{"nothing stored", "", ""}, BadText{"no group stored", kBoard, ""},
@@ -209,7 +247,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"a two-tile group", kBoard, "1,2"},
                       BadText{"a group field that is no number", kBoard, "1,,3"},
                       BadText{"a group tile without a number", kBoard, "0,1,2"},
-                      BadText{"spaces", kBoard, "1, 2,3"}),
+                      BadText{"spaces", kBoard, "1, 2,3"},
+                      BadText{"a tile below an empty cell", Floating(), "1,2,3"},
+                      BadText{"a bottom tile under an empty column", "0,5" + kBoard.substr(3), "1,2,3"},
+                      BadText{"a bomb in the group", kBoard, "1,10,3"},
+                      BadText{"a group of bombs", kBoard, "10,10,10,10"},
+                      BadText{"a group that fits nowhere", Full(), "1,2,3"},
+                      BadText{"a star that fits nowhere", Full(), "1,2,3,4"}),
     [](const ::testing::TestParamInfo<BadText>& i) {
         std::string n = i.param.what;
         std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');

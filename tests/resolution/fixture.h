@@ -44,6 +44,7 @@ public:
     static void StartBoomAndDelete(HexGridManager& g, int x, int y, int rows, bool score) {
         Chain(g).StartCoroutine(Chain(g).BoomAndDelete(MakePos(x, y), rows, score));
     }
+    static void AddScore(HexGridManager& g, int n) { Chain(g).AddScore(n); }
     static void CallEarnHex(HexGridManager& g, eng::Vec2 p, int count) {
         Chain(g).StartCoroutine(Chain(g).CallEarnHex(p, count));
     }
