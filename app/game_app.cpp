@@ -13,6 +13,7 @@
 
 #include "board/hex_grid_manager.h"
 #include "engine/render.h"
+#include "engine/sound.h"
 #include "engine/world.h"
 #include "app/output_check.h"
 #include "app/quit_signals.h"
@@ -283,7 +284,10 @@ bool GameApp::Frame() {
             auto clips = clips_.get();
             if (dev.Available()) {
                 for (const auto& [name, samples] : clips) dev.LoadClip(name, samples, synth::kSampleRate);
-                dev.Play("music", 0.35f, true);
+                // Through the game's own source, so the music switch and the pauses
+                // around adverts govern it.
+                if (eng::GameObject* keep = world_->Find("DontDestroyOnloadObject"))
+                    if (auto* source = keep->GetComponent<eng::AudioSource>()) source->Play();
             }
         }
         frameStats_.Add((WallSeconds() - workStart) * 1000.0);

@@ -16,6 +16,7 @@
 #include "board/hex_grid_manager.h"
 #include "engine/redraw.h"
 #include "engine/render.h"
+#include "engine/sound.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
@@ -91,7 +92,9 @@ EM_BOOL Tick(double, void*) {
         if (dev.Available() && !app.mute) {
             for (const auto& name : synth::ClipNames())
                 dev.LoadClip(name, synth::Make(name), synth::kSampleRate);
-            dev.Play("music", 0.35f, true);
+            // Through the game's own source, so the music switch governs it.
+            if (eng::GameObject* keep = app.world->Find("DontDestroyOnloadObject"))
+                if (auto* source = keep->GetComponent<eng::AudioSource>()) source->Play();
         }
     }
     return EM_TRUE;

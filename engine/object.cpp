@@ -121,6 +121,13 @@ void GameObject::SetAsLastSibling() {
     sib.push_back(this);
 }
 
+void GameObject::SetAsFirstSibling() {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), this));
+    sib.insert(sib.begin(), this);
+}
+
 GameObject* GameObject::FindChild(const std::string& n) const {
     for (auto* c : children_)
         if (c->name_ == n) return c;

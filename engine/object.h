@@ -155,6 +155,7 @@ public:
     GameObject* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
     int GetSiblingIndex() const;
     void SetAsLastSibling();
+    void SetAsFirstSibling();
     // Direct child by name, active or not.
     GameObject* FindChild(const std::string& n) const;
     ObjRef ref() const { return ObjRef(const_cast<GameObject*>(this)); }

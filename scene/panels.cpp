@@ -187,7 +187,8 @@ GameObject* BuildHud(PanelContext& ctx, CoinManager* coins) {
     auto* hudc = hud->AddComponent<HUD>();
     auto* layout = hud->AddComponent<HUDLayout>();
 
-    GameObject* header = ui::Rect(w, "Header", hud, {0.5f, 0.5f}, {0, 960}, {1080, 230});
+    // Anchored to the top edge, so it stays there on screens of any height.
+    GameObject* header = ui::Rect(w, "Header", hud, {0.5f, 1}, {0, 0}, {1080, 230});
     header->GetComponent<eng::RectTransform>()->pivot = {0.5f, 1};
     GameObject* footer = ui::Rect(w, "Footer", hud, {0.5f, 0}, {0, 414}, {1080, 200});
     layout->header = header->GetComponent<eng::RectTransform>();
@@ -280,8 +281,11 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     auto* ads = ui::MakeButton(w, "RemoveAdsButton", extras, {0.5f, 0.5f}, {135, 0}, {220, 220}, chip, "noads", "", skin.buttonText,
                                [hm] { hm->OnClickRemoveAds(); });
     (void)ads;
-    // The offer's button waits in the top left corner while the offer runs.
-    auto* pack = ui::MakeButton(w, "StarterPackButton", home, {0, 1}, {130, -130}, {170, 170}, chip, "gift", "",
+    PanelManager* pm = ctx.panels;
+    ui::MakeButton(w, "SettingsButton", home, {0, 1}, {110, -110}, {130, 130}, chip, "settings", "", skin.buttonText,
+                   [pm] { pm->ShowSettingsPanel(); });
+    // The offer's button waits below the settings while the offer runs.
+    auto* pack = ui::MakeButton(w, "StarterPackButton", home, {0, 1}, {130, -300}, {170, 170}, chip, "gift", "",
                                 Color(1, 1, 1, 1), [hm] { hm->OnClickStarterPack(); });
     GameObject* packObj = &pack->gameObject();
     // The one bounce after the first close of the offer ("zoom").

@@ -28,6 +28,8 @@
 #include "scene/economy_scene.h"
 #include "scene/powerups_scene.h"
 #include "scene/skins_scene.h"
+#include "screens/camera_size_control.h"
+#include "screens/screen_fitting.h"
 #include "scene/tutorial_scene.h"
 #include "screens/skins.h"
 #include "services/analytics_events.h"
@@ -218,18 +220,22 @@ void BuildScene(eng::World& w) {
     SkinManager* skins = BuildSkinManager(w);
     // What is not skin-aware yet takes the colours of the skin selected at load.
     const Palette& skin = PaletteOf(w.settings().GetInt(SkinManager::PrefsSelectedSkinIndex, 0));
-    (void)skins;
 
     // Objects that outlive reloads are made once.
     // A reload makes new copies; they see the kept one and go.
     GameObject* keep = w.CreateObject("DontDestroyOnloadObject");
-    keep->AddComponent<eng::AudioSource>();
+    auto* music = keep->AddComponent<eng::AudioSource>();
+    music->clip = Clip("music");
+    music->volume = 0.35f;
+    music->loop = true;
     keep->AddComponent<DontDestroyOnloadObject>();
     if (!w.Find("PublishingService")) {
         GameObject* ps = w.CreateObject("PublishingService");
         ps->AddComponent<PublishingService>();
         ps->DontDestroyOnLoad();
     }
+    // After the publishing service, whose ads flag the fit reads.
+    skins->gameObject().AddComponent<CameraSizeControl>();
 
     // ---- board background: the 56 cells
     GameObject* board = w.CreateObject("Board");
@@ -247,6 +253,7 @@ void BuildScene(eng::World& w) {
     // ---- the canvas and its managers
     GameObject* canvas = w.CreateObject("Canvas");
     canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<CanvasScalerControl>();
     auto* gm = canvas->AddComponent<GameManager>();
     canvas->AddComponent<SocialManager>()->showNoInternetWarning = [] {
         if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
@@ -282,6 +289,18 @@ void BuildScene(eng::World& w) {
     gm->surpriseBoxController = powerUps.box;
     // The warning stays above every popup, the power-ups' own too.
     panels->warningPanel->SetAsLastSibling();
+
+    // The strip behind the banner advert, under everything else on the canvas.
+    GameObject* strip = w.CreateObject("BannersBackground", canvas);
+    auto* stripRect = strip->AddComponent<eng::RectTransform>();
+    stripRect->anchorMin = {0, 0};
+    stripRect->anchorMax = {1, 0};
+    stripRect->sizeDelta = {0, 0};
+    strip->AddComponent<eng::Image>()->color = skin.panel;
+    strip->GetComponent<eng::Image>()->raycastTarget = false;
+    strip->SetAsFirstSibling();
+    strip->SetActive(false);
+    BackgroundController::Adopt(w, strip);
 
     // The tutorial's thumb, over the HUD, placed by the launch pad.
     BuildTutorialOverlay(w, hud, pad, skin);

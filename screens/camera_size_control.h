@@ -1,11 +1,13 @@
-// The screen tests the layouts use: a long screen and the iPhone X family of sizes.
+// Fits the main camera to the screen (long screens, no adverts) and offers the screen
+// tests the layouts use: a long screen and the iPhone X family of sizes.
 #pragma once
 
+#include "engine/object.h"
 #include "engine/world.h"
 
 namespace ambrel {
 
-class CameraSizeControl {
+class CameraSizeControl : public eng::Component {
 public:
     // Height over width, in pixels, above 1.8.
     static bool IsLongScreen(const eng::World& w) {
@@ -17,6 +19,16 @@ public:
         int sw = c.screenWidth, sh = c.screenHeight;
         return (sw == 1125 && sh == 2436) || (sw == 828 && sh == 1792) || (sw == 1242 && sh == 2688);
     }
+
+    void Awake() override;
+    // A desktop window can be resized at any time: the fit follows at once.
+    void Update() override;
+
+private:
+    void Fit();
+    float sceneSize_ = 0;
+    float sceneY_ = 0;
+    int fittedW_ = 0, fittedH_ = 0;
 };
 
 }  // namespace ambrel

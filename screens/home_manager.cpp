@@ -139,6 +139,10 @@ void HUD::OnClickPauseButton() {
 
 // ------------------------------------------------------------------ layouts
 
+namespace {
+constexpr float kReferenceHalfHeight = 960;
+}
+
 bool HUDLayout::IsTall(int width, int height) {
     return static_cast<float>(height) / static_cast<float>(width) > 1.8f;
 }
@@ -147,7 +151,9 @@ void HUDLayout::OnEnable() {
     bool ads = AdsEnabled();
     bool iphoneX = CameraSizeControl::IsIPhoneX(world());
     bool tall = IsTall(world().camera().screenWidth, world().camera().screenHeight);
-    if (header && (iphoneX || tall)) header->anchoredPosition.y = 940;
+    // 940 of the reference canvas's 960 above its centre: 20 units below the top edge,
+    // clear of a notch. The header is anchored to the top, so that is -20 from it.
+    if (header && (iphoneX || tall)) header->anchoredPosition.y = 940 - kReferenceHalfHeight;
     if (!footer) return;
     if (ads) {
         if (iphoneX)

@@ -5,8 +5,37 @@
 #include "engine/publishing_sdk.h"
 #include "engine/world.h"
 #include "screens/camera_size_control.h"
+#include "services/publishing_service.h"
 
 namespace ambrel {
+
+void CameraSizeControl::Awake() {
+    sceneSize_ = world().camera().orthographicSize;
+    sceneY_ = world().camera().position.y;
+    Fit();
+}
+
+void CameraSizeControl::Update() {
+    const auto& c = world().camera();
+    if (c.screenWidth != fittedW_ || c.screenHeight != fittedH_) Fit();
+}
+
+void CameraSizeControl::Fit() {
+    auto& cam = world().camera();
+    fittedW_ = cam.screenWidth;
+    fittedH_ = cam.screenHeight;
+    cam.orthographicSize = sceneSize_;
+    cam.position.y = sceneY_;
+    if (IsLongScreen(world())) {
+        cam.orthographicSize = 6;
+        cam.position.y = 1.8f;
+    }
+    // Without the banner the board may use the strip it would have covered.
+    if (PublishingService::Instance && !PublishingService::Instance->mAreAdsEnabled) {
+        cam.orthographicSize -= 0.4f;
+        cam.position.y += 0.2f;
+    }
+}
 
 void CanvasScalerControl::Awake() {
     if (!CameraSizeControl::IsLongScreen(world())) return;
@@ -23,10 +52,20 @@ void BackgroundController::Awake() {
     }
     Instance = this;
     gameObject().DontDestroyOnLoad();
-    if (backgroundImage) backgroundRect = backgroundImage->GetComponent<eng::RectTransform>();
     world().sdk().BannerStatusChanged.Add({this, "ShowBannersBackground", [this](int h) { ShowBannersBackground(h); }});
     registered_ = true;
     if (backgroundLastHeight > 0) ShowBannersBackground(backgroundLastHeight);
+}
+
+void BackgroundController::Adopt(eng::World& world, eng::GameObject* strip) {
+    BackgroundController* c = Instance && &Instance->world() == &world ? Instance : nullptr;
+    if (!c) {
+        eng::GameObject* o = world.CreateObject("BackgroundController");
+        c = o->AddComponent<BackgroundController>();
+    }
+    c->backgroundImage = strip;
+    c->backgroundRect = strip ? strip->GetComponent<eng::RectTransform>() : nullptr;
+    if (backgroundLastHeight > 0) c->ShowBannersBackground(backgroundLastHeight);
 }
 
 void BackgroundController::OnDestroy() {

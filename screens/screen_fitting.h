@@ -20,10 +20,15 @@ public:
     static inline BackgroundController* Instance = nullptr;
     static inline int backgroundLastHeight = 0;
 
-    eng::GameObject* backgroundImage = nullptr;  // set in the scene
-    eng::RectTransform* backgroundRect = nullptr;
+    // The strip lives on the canvas, which every scene load makes anew, while the
+    // controller lives for the process: each scene hands it its strip.
+    eng::ObjRef backgroundImage;  // set in the scene
+    eng::Ref<eng::RectTransform> backgroundRect;
 
     void ShowBannersBackground(int adHeight);
+    // The scene's strip: the first load's controller takes it, a later one passes it on
+    // to the controller that survives, which shows the last height on it at once.
+    static void Adopt(eng::World& world, eng::GameObject* strip);
 
     void Awake() override;
     void OnDestroy() override;

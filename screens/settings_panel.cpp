@@ -109,6 +109,7 @@ void SettingsPanel::OnDestroy() {
 void SettingsPanel::OnEnable() {
     if (restorePurchase) restorePurchase->SetActive(false);
     if (GpgsButton) GpgsButton->gameObject().SetActive(true);
+    for (auto& refresh : onShown) refresh();
 }
 
 void SettingsPanel::Update() {

@@ -1,7 +1,9 @@
 // Sound and music switches, the settings popup and its privacy dialog.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/sound.h"
@@ -62,6 +64,8 @@ class SettingsPanel : public eng::Component {
 public:
     eng::GameObject* restorePurchase = nullptr;  // set in the scene
     eng::Image* GpgsButton = nullptr;            // set in the scene
+    // Refreshes of the popup's own switches, run each time it is shown.
+    std::vector<std::function<void()>> onShown;
 
     void OnClickGPGSButton();
     void OnClickMoreAppsButton();

@@ -132,8 +132,9 @@ public:
     std::set<std::string> files;
     bool InternetReachable() override { return online; }
     std::string OperatingSystem() override { return "TestOS 1.0"; }
-    std::string DeviceModel() override { return "test model"; }
-    std::string DeviceName() override { return "test device"; }
+    std::string model = "test model", name = "test device";
+    std::string DeviceModel() override { return model; }
+    std::string DeviceName() override { return name; }
     std::string DataFolder() override { return dataFolder; }
     bool OpenUrl(const std::string& url) override {
         opened.push_back(url);

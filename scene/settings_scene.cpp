@@ -1,0 +1,129 @@
+// The settings popup: sound, music and reduce-motion switches, the game-services and
+// more-games buttons, the tutorial again, and the legal pages or the privacy settings.
+#include "engine/motion.h"
+#include "engine/world.h"
+#include "scene/art.h"
+#include "scene/panels.h"
+#include "screens/panel_manager.h"
+#include "screens/settings_panel.h"
+#include "session/game_manager.h"
+
+namespace ambrel {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+
+constexpr Vec2 kCard{860, 1200};
+constexpr Vec2 kSwitch{220, 190};
+
+float Luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+Color InkOn(Color fill) { return Luma(fill) > 0.55f ? Color::Hex(0x2A2117) : Color::Hex(0xFFFFFF); }
+
+// A round switch with an "on" and an "off" picture; the toggle flips it.
+eng::Toggle* Switch(PanelContext& ctx, GameObject* card, const std::string& name, Vec2 pos, const std::string& onIcon,
+                    const std::string& offIcon, const std::string& caption, GameObject** onImage,
+                    GameObject** offImage) {
+    eng::World& w = ctx.world;
+    GameObject* o = ui::Rect(w, name, card, {0.5f, 0.5f}, pos, kSwitch);
+    auto* img = o->AddComponent<eng::Image>();
+    img->shape = eng::Shape::RoundRect;
+    img->corner = 48;
+    img->color = ctx.skin.background;
+    auto* toggle = o->AddComponent<eng::Toggle>();
+    *onImage = &ui::Icon(o, onIcon, {0, 18}, 104, ctx.skin.accent)->gameObject();
+    (*onImage)->SetName("On");
+    *offImage = &ui::Icon(o, offIcon, {0, 18}, 104, Color(ctx.skin.hud.r, ctx.skin.hud.g, ctx.skin.hud.b, 0.45f))->gameObject();
+    (*offImage)->SetName("Off");
+    ui::Label(o, "Caption", caption, 34, ctx.skin.hud, {0, -64}, {220, 50});
+    return toggle;
+}
+
+}  // namespace
+
+eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
+    eng::World& w = ctx.world;
+    const Palette& skin = ctx.skin;
+    PanelManager* pm = ctx.panels;
+    GameObject* card = ui::PopupFrame(ctx, "SettingsPanel", kCard, "Settings");
+    GameObject* root = card->parent();
+    auto* panel = root->AddComponent<SettingsPanel>();
+    ui::CloseCorner(ctx, card, [pm] { pm->CloseSettingsPanel(); });
+
+    // The switches. The sound manager sits on the canvas, beside the other managers.
+    auto* sound = ctx.canvas->AddComponent<SoundManager>();
+    ctx.game->onMusicPause = [sound](bool paused) { sound->MusicPause(paused); };
+    struct SwitchSpec {
+        const char* name;
+        float x;
+        const char* on;
+        const char* off;
+        const char* caption;
+        bool isMusic;
+    };
+    const SwitchSpec specs[2] = {{"SoundToggle", -250, "sound", "sound_off", "Sound", false},
+                                 {"MusicToggle", 0, "music", "music_off", "Music", true}};
+    for (const SwitchSpec& s : specs) {
+        GameObject *on = nullptr, *off = nullptr;
+        eng::Toggle* t = Switch(ctx, card, s.name, {s.x, 330}, s.on, s.off, s.caption, &on, &off);
+        auto* st = t->gameObject().AddComponent<SoundToggle>();
+        st->soundOnImage = on;
+        st->soundOffImage = off;
+        st->isMusic = s.isMusic;
+        sound->toggle = t;
+        t->onValueChanged = [st](bool) { st->OnValueChanged(); };
+    }
+    {
+        GameObject *on = nullptr, *off = nullptr;
+        eng::Toggle* t = Switch(ctx, card, "ReduceMotionToggle", {250, 330}, "motion", "motion_off", "Motion", &on, &off);
+        auto* motion = ctx.canvas->AddComponent<eng::MotionPreference>();
+        eng::Ref<eng::MotionPreference> m = motion;
+        eng::ObjRef onRef = on, offRef = off;
+        auto show = [m, onRef, offRef] {
+            if (!m) return;
+            if (onRef) onRef->SetActive(!m->reduce);
+            if (offRef) offRef->SetActive(m->reduce);
+        };
+        t->onValueChanged = [m, show](bool) {
+            if (m) m->Set(!m->reduce);
+            show();
+        };
+        // Shown as stored once the preference has read the store.
+        panel->onShown.push_back(show);
+    }
+
+    // The buttons.
+    auto row = [&](const char* name, float y, const char* icon, const char* label, std::function<void()> click) {
+        return ui::MakeButton(w, name, card, {0.5f, 0.5f}, {0, y}, {660, 140}, skin.button, icon, label, skin.buttonText,
+                              std::move(click));
+    };
+    auto* gpgs = row("GameServicesButton", 110, "leaderboard", "Game services", [panel] { panel->OnClickGPGSButton(); });
+    panel->GpgsButton = gpgs->gameObject().GetComponent<eng::Image>();
+    row("MoreAppsButton", -50, "games", "More games", [panel] { panel->OnClickMoreAppsButton(); });
+    GameManager* gm = ctx.game;
+    row("TutorialButton", -210, "replay", "Tutorial", [gm, pm] {
+        pm->CloseSettingsPanel();
+        gm->ResetTutorial();
+    });
+
+    // The legal pages, or the privacy settings once the player has answered the SDK.
+    auto* dialog = card->AddComponent<SettingsDialog>();
+    Color link = InkOn(skin.panel).r > 0.5f ? Color::Hex(0xE8E2D6) : Color::Hex(0x5A4A3A);
+    dialog->mTermsOfUse = &ui::MakeButton(w, "TermsOfUseButton", card, {0.5f, 0.5f}, {-170, -420}, {320, 110},
+                                          Color(0, 0, 0, 0), "document", "Terms", link, [panel] { panel->OnClickTOUButton(); })
+                               ->gameObject();
+    dialog->mPrivacyPolicy = &ui::MakeButton(w, "PrivacyPolicyButton", card, {0.5f, 0.5f}, {170, -420}, {320, 110},
+                                             Color(0, 0, 0, 0), "shield", "Privacy", link, [panel] { panel->OnClickPPButton(); })
+                                  ->gameObject();
+    eng::Ref<SettingsDialog> d = dialog;
+    dialog->mPrivacySettings = &ui::MakeButton(w, "PrivacySettingsButton", card, {0.5f, 0.5f}, {0, -420}, {560, 110},
+                                               Color(0, 0, 0, 0), "shield", "Privacy settings", link, [d] {
+                                                   if (d) d->OnPrivacySettingsButtonClicked();
+                                               })
+                                    ->gameObject();
+    return root;
+}
+
+}  // namespace ambrel

@@ -1,0 +1,135 @@
+// The sound switches, the settings popup and its privacy dialog, through the real scene.
+#include <gtest/gtest.h>
+
+#include "engine/sound.h"
+#include "screens/panel_manager.h"
+#include "screens/settings_panel.h"
+#include "tests/game/harness.h"
+
+namespace ambrel {
+namespace {
+
+using test::Harness;
+
+struct Settings : ::testing::Test {
+    std::unique_ptr<Harness> h;
+    void Launch(std::function<void(Harness&)> before = {}) {
+        h = std::make_unique<Harness>(1, false);
+        if (before) before(*h);
+        h->LoadScene(Harness::Begin::AsLaunched);
+    }
+    SoundManager& sound() { return *h->world->Find("Canvas")->GetComponent<SoundManager>(); }
+    PanelManager& panels() { return *h->world->Find("Canvas")->GetComponent<PanelManager>(); }
+    eng::AudioSource& music() { return *h->world->Find("DontDestroyOnloadObject")->GetComponent<eng::AudioSource>(); }
+    float listener() { return h->world->sound().listenerVolume(); }
+};
+
+TEST_F(Settings, OnlyOneMeansMuted) {
+    struct Case {
+        int stored;
+        bool muted;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {-1, false}};
+    for (const Case& c : cases) {
+        Launch([&](Harness& hh) {
+            hh.settings.SetInt("SoundMute", c.stored);
+            hh.settings.SetInt("MusicMute", c.stored);
+        });
+        EXPECT_EQ(sound().SoundMute(), c.muted) << c.stored;
+        EXPECT_EQ(sound().MusicMute(), c.muted) << c.stored;
+        EXPECT_EQ(listener(), c.muted ? 0.0f : 1.0f) << c.stored;
+        EXPECT_EQ(music().mute, c.muted) << c.stored;
+    }
+}
+
+TEST_F(Settings, SoundAndMusicAreMutedApartAndStored) {
+    Launch();
+    sound().SoundMute(true);
+    EXPECT_EQ(listener(), 0.0f);
+    EXPECT_FALSE(music().mute);
+    EXPECT_TRUE(music().ignoreListenerVolume);  // the music is not silenced by the effects' switch
+    EXPECT_EQ(h->GetInt("SoundMute"), 1);
+    sound().SoundMute(false);
+    sound().MusicMute(true);
+    EXPECT_EQ(listener(), 1.0f);
+    EXPECT_TRUE(music().mute);
+    EXPECT_EQ(h->GetInt("MusicMute"), 1);
+}
+
+TEST_F(Settings, TheSdksSilenceEndsWithThePlayersOwnSwitches) {
+    for (bool mutedByPlayer : {false, true}) {
+        Launch([&](Harness& hh) { hh.settings.SetInt("SoundMute", mutedByPlayer ? 1 : 0); });
+        h->fakeSdk.RaisePauseGameMusic(true);
+        h->Step();
+        EXPECT_EQ(listener(), 0.0f);
+        h->fakeSdk.RaisePauseGameMusic(false);
+        h->Step();
+        EXPECT_EQ(listener(), mutedByPlayer ? 0.0f : 1.0f) << mutedByPlayer;
+    }
+}
+
+TEST_F(Settings, TheSwitchesInThePopupFlipAndShowTheirState) {
+    Launch();
+    panels().ShowSettingsPanel();
+    h->Step(20);
+    eng::GameObject* soundOn = h->world->Find("SoundToggle")->FindChild("On");
+    eng::GameObject* soundOff = h->world->Find("SoundToggle")->FindChild("Off");
+    EXPECT_TRUE(soundOn->activeSelf());
+    EXPECT_FALSE(soundOff->activeSelf());
+    ASSERT_TRUE(h->ClickButton("SoundToggle"));
+    EXPECT_TRUE(sound().SoundMute());
+    EXPECT_FALSE(soundOn->activeSelf());
+    EXPECT_TRUE(soundOff->activeSelf());
+    ASSERT_TRUE(h->ClickButton("MusicToggle"));
+    EXPECT_TRUE(sound().MusicMute());
+    ASSERT_TRUE(h->ClickButton("ReduceMotionToggle"));
+    EXPECT_EQ(h->GetInt("ReduceMotion"), 1);
+}
+
+TEST_F(Settings, ConsentDecidesBetweenTheLegalPagesAndThePrivacySettings) {
+    for (int state : {0, 1, 2, 3, 4}) {
+        Launch([&](Harness& hh) { hh.fakeSdk.consentState = state; });
+        panels().ShowSettingsPanel();
+        h->Step(20);
+        bool answered = state == 1 || state == 2;
+        EXPECT_EQ(h->world->Find("PrivacySettingsButton") != nullptr, answered) << state;
+        EXPECT_EQ(h->world->Find("TermsOfUseButton") != nullptr, !answered) << state;
+        EXPECT_EQ(h->world->Find("PrivacyPolicyButton") != nullptr, !answered) << state;
+    }
+}
+
+TEST_F(Settings, TheLegalPagesOpenOnTheConfiguredHost) {
+    Launch();
+    panels().ShowSettingsPanel();
+    h->Step(20);
+    ASSERT_TRUE(h->ClickButton("TermsOfUseButton"));
+    ASSERT_TRUE(h->ClickButton("PrivacyPolicyButton"));
+    ASSERT_EQ(h->device.opened.size(), 2u);
+    EXPECT_EQ(h->device.opened[0], std::string(kLegalHost) + "/terms_of_use_none_multiview.html");
+    EXPECT_EQ(h->device.opened[1], std::string(kLegalHost) + "/privacy_policy_none_multiview.html");
+}
+
+TEST_F(Settings, GameServicesWithoutInternetWarns) {
+    Launch();
+    h->device.online = false;
+    panels().ShowSettingsPanel();
+    h->Step(20);
+    ASSERT_TRUE(h->ClickButton("GameServicesButton"));
+    h->Step(20);
+    EXPECT_TRUE(panels().warningPanel->activeSelf());
+}
+
+TEST_F(Settings, BackClosesTheSettingsEvenUnderAnotherPopup) {
+    Launch();
+    panels().ShowSettingsPanel();
+    h->Step(20);
+    panels().ShowWarningPanel(WarningTypes::NoInternet);
+    h->Step(20);
+    h->world->input().BeginFrame();
+    h->world->input().backDown = true;
+    h->world->Frame(Harness::kFrame);
+    h->Step(20);
+    EXPECT_FALSE(panels().settingsPanel->activeSelf());
+}
+
+}  // namespace
+}  // namespace ambrel
