@@ -2,9 +2,7 @@
 // with their shared frame (dimmed backdrop, card, opening and closing animations).
 //
 // A popup that another part of the game owns (settings, shop, starter pack, daily bonus)
-// is built by its own Build...Panel function. The minimal ones live in
-// scene/placeholder_panels.cpp; to give a popup its real content, move its function out of
-// that file into your own scene file and fill the card.
+// is built by its own Build...Panel function, in its owner's scene file.
 #pragma once
 
 #include <functional>
