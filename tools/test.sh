@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the release build with
-# warnings as errors and the browser build, then the whole suite, the page in Chromium too.
+# warnings as errors and the browser build, then the whole suite, the page in Chromium too;
+# then the suite again under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -9,4 +10,8 @@ cmake --preset release -DAMBREL_WERROR=ON
 cmake --build --preset release -j"$jobs"
 bash tools/web.sh
 AMBREL_WEB_REQUIRED=1 ctest --preset release -j"$jobs"
+# The same suite under AddressSanitizer and UBSan (no benchmarks, no browser page).
+cmake --preset asan -DAMBREL_WERROR=ON
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
 bash tools/fuzz.sh
