@@ -7,25 +7,9 @@
 
 #include "engine/math.h"
 #include "engine/render.h"
+#include "screens/skins.h"
 
 namespace ambrel {
-
-// One skin's colours, as its table in scene/skin_tables.cpp writes them.
-struct Palette {
-    std::string name;
-    eng::Color background;      // camera clear colour, the home screen
-    eng::Color cell;            // an empty board cell and the launch pad
-    eng::Color hud;             // HUD text
-    eng::Color accent;          // HUD highlights, the combo banner
-    eng::Color panel;           // popups and pills
-    eng::Color gameOver;        // the game-over screen
-    eng::Color button;          // in-game buttons
-    eng::Color buttonText;      // text and icons on them
-    eng::Color badge;           // quantity badges
-    eng::Color badgeText;
-    std::array<eng::Color, 10> tile;       // numbers 1..9, then the bomb
-    std::array<eng::Color, 10> tileText;   // the number drawn on it
-};
 
 const Palette& PaletteOf(int index);  // 0 or 1; anything else falls back to 0
 int SkinCount();

@@ -21,7 +21,6 @@ using eng::GameObject;
 using eng::Vec2;
 
 namespace {
-Color Lighter(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
 float Luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 // Text on the accent colour: dark on a light accent, white on a deep one.
 Color InkOn(Color fill) { return Luma(fill) > 0.55f ? Color::Hex(0x2A2117) : Color::Hex(0xFFFFFF); }
@@ -259,7 +258,7 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     auto* name = ui::Label(title, "Name", "AMBREL", 170, skin.hud, {0, -60}, {1000, 200});
     name->shadow = Color(0, 0, 0, 0.4f);
     name->shadowOffset = {6, -6};
-    ui::Label(title, "Tagline", "merge the numbers, keep the board clear", 40, Lighter(skin.panel, 0.45f), {0, -180},
+    ui::Label(title, "Tagline", "merge the numbers, keep the board clear", 40, skin.hud.WithAlpha(0.6f), {0, -180},
               {1000, 70});
 
     GameObject* best = row("Best", 120);
@@ -344,7 +343,7 @@ GameObject* BuildGameOver(PanelContext& ctx) {
                                   "Revive", InkOn(skin.accent), [gom] { gom->OnClickReviveButton(); });
     gom->reviveButton = &revive->gameObject();
     auto* tap = ui::MakeButton(w, "TapToContinueButton", over, {0.5f, 0.5f}, {0, -400}, {620, 110}, Color(0, 0, 0, 0), "",
-                               "Tap to continue", Lighter(skin.panel, 0.5f), [gom] { gom->OnClickTapToContinueButton(); });
+                               "Tap to continue", skin.hud.WithAlpha(0.7f), [gom] { gom->OnClickTapToContinueButton(); });
     gom->tapToContinueButton = &tap->gameObject();
     auto* retry = ui::MakeButton(w, "RetryButton", over, {0.5f, 0.5f}, {0, -120}, {620, 190}, skin.accent, "replay",
                                  "Retry", InkOn(skin.accent), [gom] { gom->OnClickRetryButton(); });

@@ -328,6 +328,8 @@ void BuildScene(eng::World& w) {
     grid->resolution = chain;
     ConnectSession(w, *grid, *score);
     ConnectPowerUps(powerUps, grid, a.boardTile);
+
+    FollowSkin(w, skin);
 }
 
 }  // namespace ambrel

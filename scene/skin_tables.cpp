@@ -42,7 +42,7 @@ const Palette kCandy{
     .accent = Color::Hex(0xE07A2E),
     .panel = Color::Hex(0xFFF9F2),
     .gameOver = Color::Hex(0xF6EFE6, 0.95f),
-    .button = Color::Hex(0xE6DCCF),
+    .button = Color::Hex(0xE0D5C6),
     .buttonText = Color::Hex(0x4A3B2C),
     .badge = Color::Hex(0xE07A2E),
     .badgeText = Color::Hex(0xFFFFFF),

@@ -1,7 +1,9 @@
 #include "scene/skins_scene.h"
 
+#include <cmath>
 #include <memory>
 
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "scene/art.h"
 
@@ -21,6 +23,7 @@ UiSprite Icon(const char* name, eng::Color tint, eng::Vec2 size) {
 SkinData Build(const Palette& p) {
     SkinData s;
     s.skinName = p.name;
+    s.palette = p;
     s.baseColor = p.background;
     s.logo = Icon("logo", eng::Color(1, 1, 1, 1), {760, 300});
     s.gameOverColor = p.gameOver;
@@ -71,6 +74,46 @@ SkinData Build(const Palette& p) {
 const SkinData& SkinDataOf(int index) {
     static const SkinData skins[2] = {Build(PaletteOf(0)), Build(PaletteOf(1))};
     return skins[index == 1 ? 1 : 0];
+}
+
+namespace {
+
+bool SameRgb(eng::Color a, eng::Color b) {
+    return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f;
+}
+
+bool FindSlot(const Palette& p, eng::Color c, PaletteSlot* out) {
+    for (int i = 0; i < static_cast<int>(PaletteSlot::Count); ++i)
+        if (SameRgb(SlotColor(p, static_cast<PaletteSlot>(i)), c)) {
+            *out = static_cast<PaletteSlot>(i);
+            return true;
+        }
+    return false;
+}
+
+void Attach(eng::GameObject& o, const Palette& p) {
+    auto add = [&](SkinColor::Target target, eng::Color c) {
+        PaletteSlot slot;
+        if (!FindSlot(p, c, &slot)) return;
+        auto* sc = o.AddComponent<SkinColor>();
+        sc->slot = slot;
+        sc->target = target;
+        sc->alpha = c.a;
+    };
+    bool roled = o.GetComponent<SkinImage>() || o.GetComponent<SkinText>() || o.GetComponent<SkinSprite>() ||
+                 o.GetComponent<SkinColor>();
+    if (!roled) {
+        if (auto* img = o.GetComponent<eng::Image>()) add(SkinColor::Target::Image, img->color);
+        if (auto* t = o.GetComponent<eng::Text>()) add(SkinColor::Target::Text, t->color);
+        if (auto* sr = o.GetComponent<eng::SpriteRenderer>()) add(SkinColor::Target::Sprite, sr->color);
+    }
+    for (eng::GameObject* c : o.children()) Attach(*c, p);
+}
+
+}  // namespace
+
+void FollowSkin(eng::World& world, const Palette& built) {
+    for (eng::GameObject* root : world.roots()) Attach(*root, built);
 }
 
 SkinManager* BuildSkinManager(eng::World& world) {

@@ -8,6 +8,7 @@
 #include "resolution/score_manager.h"
 #include "screens/camera_size_control.h"
 #include "screens/panel_manager.h"
+#include "screens/skins.h"
 #include "session/dont_destroy_onload_object.h"
 #include "session/game_manager.h"
 #include "services/analytics_events.h"
@@ -126,8 +127,11 @@ void HUD::OnClickCoinButton() {
 }
 
 void HUD::OnClickChangeSkinButton() {
-    analytics::ButtonClick(DDNAConstants::ScreenMainScreen, notSelectedSkinName ? notSelectedSkinName() : std::string());
-    if (changeSkin) changeSkin();
+    SkinManager* skins = SkinManager::InstanceIn(world());
+    if (!skins) return;
+    // Reported with the skin being switched to.
+    analytics::ButtonClick(DDNAConstants::ScreenMainScreen, skins->NotSelectedSkinData().skinName);
+    skins->ChangeSkin();
 }
 
 void HUD::OnClickPauseButton() {

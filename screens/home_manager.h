@@ -56,10 +56,6 @@ private:
 
 class HUD : public eng::Component {
 public:
-    // Switches the skin; set by the skins' scene part. The name is the skin switched to.
-    std::function<void()> changeSkin;
-    std::function<std::string()> notSelectedSkinName;
-
     void OnClickCoinButton();
     void OnClickChangeSkinButton();
     void OnClickPauseButton();

@@ -162,6 +162,42 @@ void SkinSprite::OnSkin() {
         sr->sprite = s->hexShadowBomb;
 }
 
+eng::Color SlotColor(const Palette& p, PaletteSlot slot) {
+    int i = static_cast<int>(slot);
+    int tile = static_cast<int>(PaletteSlot::Tile1), text = static_cast<int>(PaletteSlot::TileText1);
+    if (i >= text) return p.tileText[static_cast<size_t>(std::min(i - text, 9))];
+    if (i >= tile) return p.tile[static_cast<size_t>(i - tile)];
+    switch (slot) {
+        case PaletteSlot::Background: return p.background;
+        case PaletteSlot::Cell: return p.cell;
+        case PaletteSlot::Hud: return p.hud;
+        case PaletteSlot::Accent: return p.accent;
+        case PaletteSlot::Panel: return p.panel;
+        case PaletteSlot::GameOver: return p.gameOver;
+        case PaletteSlot::Button: return p.button;
+        case PaletteSlot::ButtonText: return p.buttonText;
+        case PaletteSlot::Badge: return p.badge;
+        default: return p.badgeText;
+    }
+}
+
+void SkinColor::OnSkin() {
+    const SkinData* s = Selected();
+    if (!s) return;
+    eng::Color c = SlotColor(s->palette, slot).WithAlpha(alpha);
+    switch (target) {
+        case Target::Image:
+            if (auto* img = gameObject().GetComponent<eng::Image>()) img->color = c;
+            break;
+        case Target::Text:
+            if (auto* t = gameObject().GetComponent<eng::Text>()) t->color = c;
+            break;
+        case Target::Sprite:
+            if (auto* sr = gameObject().GetComponent<eng::SpriteRenderer>()) sr->color = c;
+            break;
+    }
+}
+
 void SkinText::OnSkin() {
     const SkinData* s = Selected();
     auto* text = gameObject().GetComponent<eng::Text>();

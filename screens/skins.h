@@ -28,8 +28,35 @@ struct UiSprite {
     eng::Vec2 nativeSize{100, 100};
 };
 
+// One skin's colours, as its table in scene/skin_tables.cpp writes them.
+struct Palette {
+    std::string name;
+    eng::Color background;      // camera clear colour, the home screen
+    eng::Color cell;            // an empty board cell and the launch pad
+    eng::Color hud;             // HUD text
+    eng::Color accent;          // HUD highlights, the combo banner
+    eng::Color panel;           // popups and pills
+    eng::Color gameOver;        // the game-over screen
+    eng::Color button;          // in-game buttons
+    eng::Color buttonText;      // text and icons on them
+    eng::Color badge;           // quantity badges
+    eng::Color badgeText;
+    std::array<eng::Color, 10> tile;       // numbers 1..9, then the bomb
+    std::array<eng::Color, 10> tileText;   // the number drawn on it
+};
+
+// A colour of the palette, by its place in it.
+enum class PaletteSlot {
+    Background, Cell, Hud, Accent, Panel, GameOver, Button, ButtonText, Badge, BadgeText,
+    Tile1,          // .. Tile10 (the bomb) = Tile1 + 9
+    TileText1 = Tile1 + 10,  // .. TileText10
+    Count = TileText1 + 10,
+};
+eng::Color SlotColor(const Palette& p, PaletteSlot slot);
+
 struct SkinData {
     std::string skinName;
+    Palette palette;
     eng::Color baseColor;
     UiSprite logo;
     eng::Color gameOverColor;
@@ -163,6 +190,18 @@ public:
 class SkinSprite : public SkinBehaviour {
 public:
     SpriteTypes spriteType = SpriteTypes::HexGridBg;  // set in the scene or template
+    void OnSkin() override;
+};
+
+// Ours, for everything the role tables above do not name (popups, pills, captions): the
+// image, text or sprite on its object takes one colour of the palette, keeping its own
+// opacity.
+class SkinColor : public SkinBehaviour {
+public:
+    enum class Target { Image, Text, Sprite };
+    PaletteSlot slot = PaletteSlot::Background;
+    Target target = Target::Image;
+    float alpha = 1;
     void OnSkin() override;
 };
 

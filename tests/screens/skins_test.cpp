@@ -10,6 +10,9 @@
 #include "platform/headless/headless.h"
 #include "scene/skins_scene.h"
 #include "screens/skins.h"
+#include "scene/art.h"
+#include "screens/panel_manager.h"
+#include "tests/game/harness.h"
 
 namespace ambrel {
 namespace {
@@ -151,6 +154,49 @@ TEST_F(Skins, DestroyedComponentsLeaveTheRegistry) {
     EXPECT_EQ(SkinManager::SkinBehaviours().size(), before);
     world.reset();
     EXPECT_TRUE(SkinManager::SkinBehaviours().empty());
+}
+
+}  // namespace
+}  // namespace ambrel
+
+namespace ambrel {
+namespace {
+
+// The whole scene: one press of the HUD's skin button recolours the board, the HUD and
+// every screen, and what is made afterwards comes in the new skin.
+TEST(SkinChange, RecoloursTheWholeScene) {
+    test::Harness h;
+    auto image = [&](const std::string& name) {
+        return h.world->Find("Canvas")->GetComponentInChildren<eng::Image>(true) ? [&] {
+            for (eng::Image* i : h.world->Find("Canvas")->GetComponentsInChildren<eng::Image>(true))
+                if (i->gameObject().name() == name) return i->color;
+            return eng::Color(0, 0, 0, 0);
+        }()
+                                                                                   : eng::Color(0, 0, 0, 0);
+    };
+    const Palette &from = PaletteOf(0), &to = PaletteOf(1);
+    ASSERT_EQ(image("HomePanel"), from.background);
+    ASSERT_TRUE(h.ClickButton("ChangeSkinButton"));
+    EXPECT_EQ(h.GetInt("SelectedSkinIndex"), 1);
+    EXPECT_EQ(h.world->camera().background, to.background);
+    EXPECT_EQ(image("HomePanel"), to.background);
+    EXPECT_EQ(image("HudCoinButton"), to.button);
+    // A popup opened after the change.
+    h.world->Find("Canvas")->GetComponent<PanelManager>()->ShowPausePanel();
+    h.Step(20);
+    EXPECT_EQ(h.world->Find("PausePanel")->FindChild("Card")->GetComponent<eng::Image>()->color, to.panel);
+    auto* score = h.world->Find("ScoreText")->GetComponent<eng::Text>();
+    EXPECT_EQ(score->color.r, to.hud.r);
+    auto* cell = h.world->Find("Cell")->GetComponent<eng::SpriteRenderer>();
+    EXPECT_EQ(cell->color, to.cell);
+    // A tile landed after the change shows the new skin's face.
+    h.SetBoard(test::Harness::Board({"2......"}));
+    h.Step(2);
+    const SkinData& skin = SkinDataOf(1);
+    bool found = false;
+    for (eng::SpriteRenderer* sr : h.world->Find("HexGridManager")->GetComponentsInChildren<eng::SpriteRenderer>(true))
+        if (sr->sprite == skin.hex[1]) found = true;
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
