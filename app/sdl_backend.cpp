@@ -39,7 +39,7 @@ SdlBackend::Module SdlBackend::Load() {
     std::string why;
     for (const std::string& path : candidates) {
         if (::access(path.c_str(), F_OK) != 0) continue;
-        m.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        m.handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!m.handle) {
             const char* e = ::dlerror();
             why = e ? e : path;

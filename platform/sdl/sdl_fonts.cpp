@@ -3,6 +3,12 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -98,17 +104,54 @@ bool FindFonts(FontFiles* out, std::string* error) {
     return true;
 }
 
+namespace {
+
+const void* MapFile(const std::string& path, size_t* size) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* p = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return nullptr;
+    *size = static_cast<size_t>(st.st_size);
+    return p;
+}
+
+}  // namespace
+
+FontSet::FontSet(FontFiles files) : files_(std::move(files)) {
+    mapped_[0].data = MapFile(files_.regular, &mapped_[0].size);
+    if (files_.bold == files_.regular) {
+        mapped_[1] = mapped_[0];
+    } else {
+        mapped_[1].data = MapFile(files_.bold, &mapped_[1].size);
+    }
+}
+
+TTF_Font* FontSet::Open(bool bold, int px) {
+    const Mapped& m = mapped_[bold ? 1 : 0];
+    if (m.data && m.size <= static_cast<size_t>(INT32_MAX))
+        if (SDL_RWops* rw = SDL_RWFromConstMem(m.data, static_cast<int>(m.size)))
+            return TTF_OpenFontRW(rw, 1, px);
+    return TTF_OpenFont((bold ? files_.bold : files_.regular).c_str(), px);
+}
+
 FontSet::~FontSet() {
     for (auto& [key, font] : order_)
         if (font) TTF_CloseFont(font);
     for (TTF_Font* f : exact_)
         if (f) TTF_CloseFont(f);
+    if (mapped_[0].data) ::munmap(const_cast<void*>(mapped_[0].data), mapped_[0].size);
+    if (mapped_[1].data && mapped_[1].data != mapped_[0].data)
+        ::munmap(const_cast<void*>(mapped_[1].data), mapped_[1].size);
 }
 
 TTF_Font* FontSet::GetExact(int px, bool bold) {
     int i = bold ? 1 : 0;
     if (!exact_[i]) {
-        exact_[i] = TTF_OpenFont((bold ? files_.bold : files_.regular).c_str(), px);
+        exact_[i] = Open(bold, px);
         if (!exact_[i]) return nullptr;
         if (bold && files_.boldIsSynthetic) TTF_SetFontStyle(exact_[i], TTF_STYLE_BOLD);
         TTF_SetFontHinting(exact_[i], TTF_HINTING_LIGHT);
@@ -127,7 +170,7 @@ TTF_Font* FontSet::Get(int px, bool bold) {
         return it->second->second;
     }
     const std::string& path = bold ? files_.bold : files_.regular;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), px);
+    TTF_Font* font = Open(bold, px);
     if (font) {
         if (bold && files_.boldIsSynthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
         // Light hinting keeps glyph shapes stable while sizes animate.

@@ -21,7 +21,7 @@ bool FindFonts(FontFiles* out, std::string* error);
 
 class FontSet {
 public:
-    explicit FontSet(FontFiles files) : files_(std::move(files)) {}
+    explicit FontSet(FontFiles files);
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
     ~FontSet();
@@ -34,7 +34,17 @@ public:
     TTF_Font* GetExact(int px, bool bold);
 
 private:
+    // Opens the weight's file at a size: from its mapped bytes when it could be mapped
+    // (no file reads per size), else from the file.
+    TTF_Font* Open(bool bold, int px);
+
     FontFiles files_;
+    // The font files mapped read-only: every size opens from memory shared with the page
+    // cache instead of seeking and reading the file again.
+    struct Mapped {
+        const void* data = nullptr;
+        size_t size = 0;
+    } mapped_[2];
     // Each open size holds a FreeType face and a cache of its glyph bitmaps (tens of KB a
     // glyph at large sizes): a grow animation passing through every size must not keep
     // them all for the rest of the session.
