@@ -14,6 +14,8 @@ public:
 
     // False in a world without the switch. Cheap: asked by animations every frame.
     static bool Reduced(World& world);
+    // 1 for full motion, 0 when reduced: what decorative amplitudes are multiplied by.
+    static float Amount(World& world) { return Reduced(world) ? 0.0f : 1.0f; }
     void Set(bool on);
     void Awake() override;
 };

@@ -2,6 +2,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "engine/motion.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
 #include "pieces/hex_group_control.h"
@@ -191,7 +192,9 @@ void HammerXController::Start() {
 }
 
 void HammerXController::Update() {
-    alpha += isUp ? 0.04f : -0.04f;
+    // Reduced motion: the markers stand still instead of blinking.
+    if (eng::MotionPreference::Reduced(world())) alpha = 0.7f;
+    else alpha += isUp ? 0.04f : -0.04f;
     if (alpha > 0.7f || alpha < -1.5f) isUp = alpha < -1.5f;
     if (auto* sr = gameObject().GetComponent<eng::SpriteRenderer>()) sr->color = color.WithAlpha(alpha < 0 ? 0 : alpha);
 }

@@ -1,5 +1,6 @@
 #include "resolution/combo_manager.h"
 
+#include "engine/motion.h"
 #include "engine/world.h"
 
 namespace ambrel {
@@ -35,9 +36,11 @@ void ComboControl::SetComboNumber(int n) {
 void ComboControl::Update() {
     float unit = world().ui().scaleFactor();
     eng::Vec3 p = gameObject().position();
-    p.y += 2 * unit;
+    // Reduced motion: the banner fades where it appeared instead of rising.
+    bool still = eng::MotionPreference::Reduced(world());
+    if (!still) p.y += 2 * unit;
     gameObject().SetPosition(p);
-    if (eng::Vec3::Distance(p, startPosition) > 6 * unit) {
+    if (still || eng::Vec3::Distance(p, startPosition) > 6 * unit) {
         t += world().time().deltaTime * 0.7f;
         if (comboText) comboText->color = eng::Color::Lerp(startColor, transparentColor, eng::Smoothstep01(eng::Smoothstep01(t)));
     }

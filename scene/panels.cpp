@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/motion.h"
 #include "engine/animator.h"
 #include "engine/sound.h"
 #include "engine/world.h"
@@ -121,10 +122,10 @@ GameObject* PopupFrame(PanelContext& ctx, const std::string& name, Vec2 cardSize
     eng::Ref<eng::CanvasGroup> g = group;
     eng::ObjRef cardRef = card;
     anim->AddState("Open", eng::AnimClip{kOpenSeconds, false,
-                                         [g, cardRef](GameObject&, float t) {
+                                         [g, cardRef](GameObject& o, float t) {
                                              float k = EaseOut(std::min(t / kOpenSeconds, 1.0f));
                                              if (g) g->alpha = k;
-                                             float s = 0.86f + 0.14f * k;
+                                             float s = 1 - 0.14f * (1 - k) * eng::MotionPreference::Amount(o.world());
                                              if (cardRef) cardRef->SetLocalScale({s, s, 1});
                                          },
                                          ""});
@@ -292,7 +293,8 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     zoom->AddState("Idle", eng::AnimClip{0.1f, false, [](GameObject& g, float) { g.SetLocalScale({1, 1, 1}); }, ""});
     zoom->AddState("Zoom", eng::AnimClip{0.9f, true,
                                          [](GameObject& g, float t) {
-                                             float s = 1 + 0.12f * std::sin(t / 0.9f * 6.2831853f);
+                                             float s = 1 + 0.12f * std::sin(t / 0.9f * 6.2831853f) *
+                                                               eng::MotionPreference::Amount(g.world());
                                              g.SetLocalScale({s, s, 1});
                                          },
                                          ""});

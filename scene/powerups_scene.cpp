@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/hex_grid_manager.h"
+#include "engine/motion.h"
 #include "engine/animator.h"
 #include "engine/render.h"
 #include "engine/sound.h"
@@ -192,7 +193,7 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
     anim->AddState("Normal", eng::AnimClip{0.1f, false, [](GameObject& g, float) { g.SetLocalScale({1, 1, 1}); }, ""});
     anim->AddState("Enabled", eng::AnimClip{0.8f, true,
                                             [](GameObject& g, float t) {
-                                                float s = 1 + 0.1f * Pulse(t, 0.8f);
+                                                float s = 1 + 0.1f * Pulse(t, 0.8f) * eng::MotionPreference::Amount(g.world());
                                                 g.SetLocalScale({s, s, 1});
                                             },
                                             ""});
@@ -386,6 +387,7 @@ SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* 
     anim->AddState("Shake", eng::AnimClip{1.2f, true,
                                           [](GameObject& g, float t) {
                                               float k = t < 0.5f ? std::sin(t / 0.5f * 3.14159f) : 0;
+                                              k *= eng::MotionPreference::Amount(g.world());
                                               float s = 1 + 0.12f * k;
                                               g.GetComponent<eng::Image>()->color.a = 1;
                                               g.SetLocalScale({s, s, 1});

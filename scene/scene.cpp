@@ -7,6 +7,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "engine/motion.h"
 #include "engine/animator.h"
 #include "engine/render.h"
 #include "engine/sound.h"
@@ -122,7 +123,7 @@ struct Assets {
             // The blast: a bright flash that swells and fades; the object goes soon after.
             anim->AddState("Explode", eng::AnimClip{0.4f, false, [blast](GameObject& g, float t) {
                                                         float k = std::min(t / 0.4f, 1.0f);
-                                                        float s = 0.5f * (1 + 0.6f * k);
+                                                        float s = 0.5f * (1 + 0.6f * k * eng::MotionPreference::Amount(g.world()));
                                                         g.SetLocalScale({s, s, 0});
                                                         if (auto* sr = g.GetComponent<eng::SpriteRenderer>()) {
                                                             sr->sprite = blast;
