@@ -2,6 +2,7 @@
 //
 //   eng::Routine Fly() { while (t < 1) { ...; co_await eng::NextFrame(); } }
 //   StartCoroutine(Fly());
+//   eng::Routine Chain() { co_await Step(); co_await Step(); }  // awaits its children
 //
 // Starting one runs it at once up to its first wait; it resumes in the frame where the
 // wait is over, after all Update calls.
@@ -16,17 +17,19 @@
 namespace eng {
 
 struct Wait {
-    enum class Kind { None, Frame, GameTime, RealTime, EndOfFrame, Until };
+    enum class Kind { None, Frame, GameTime, RealTime, EndOfFrame, Until, Child };
     Kind kind = Kind::None;
     double until = 0;              // GameTime / RealTime deadline
     std::function<bool()> pred;    // Until
     long long sinceFrame = 0;      // frame in which the wait began
+    unsigned long long child = 0;  // Child: the awaited routine's id
 };
 
 class Routine {
 public:
     struct promise_type {
         Wait wait;
+        unsigned long long id = 0;  // of its entry in the world, once started
         Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         coro::suspend_always final_suspend() noexcept { return {}; }
@@ -51,6 +54,17 @@ public:
         if (h_) h_.destroy();
     }
     Handle Release() { return std::exchange(h_, {}); }
+
+    // co_await Child(): the child starts at once, as StartCoroutine would, with the same
+    // owner, and the awaiting routine goes on in the moment the child ends (at once, when
+    // it ends before its first wait). Stopping the awaiting routine stops the child.
+    struct ChildAwaiter {
+        Routine& child;
+        bool await_ready() const noexcept { return false; }
+        bool await_suspend(Handle parent);
+        void await_resume() const noexcept {}
+    };
+    ChildAwaiter operator co_await() && { return ChildAwaiter{*this}; }
 
 private:
     Handle h_;

@@ -21,6 +21,7 @@ struct World::RoutineEntry {
     unsigned long long id;
     bool dead = false;
     bool running = false;
+    unsigned long long parent = 0;  // the routine that awaits this one
 };
 
 namespace detail {
@@ -33,6 +34,8 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
     h.promise().wait = std::move(ww);
 }
 }  // namespace detail
+
+bool Routine::ChildAwaiter::await_suspend(Handle parent) { return World::Current()->AwaitChild(parent, std::move(child)); }
 
 detail::WaitAwaiter Seconds(double s) { return {Wait{Wait::Kind::GameTime, s, {}, 0}}; }
 detail::WaitAwaiter RealSeconds(double s) { return {Wait{Wait::Kind::RealTime, s, {}, 0}}; }
@@ -248,6 +251,7 @@ RoutineId World::StartRoutine(Component* owner, Routine r) {
     }
     auto e = std::make_unique<RoutineEntry>(RoutineEntry{owner, h, nextRoutineId_++});
     RoutineEntry* raw = e.get();
+    h.promise().id = raw->id;
     routines_.push_back(std::move(e));
     World* prev = gCurrent;
     gCurrent = this;
@@ -259,9 +263,52 @@ RoutineId World::StartRoutine(Component* owner, Routine r) {
     return RoutineId{raw->id};
 }
 
-void World::StopRoutine(RoutineId id) {
+bool World::AwaitChild(Routine::Handle parent, Routine child) {
+    const unsigned long long parentId = parent.promise().id;
+    Component* owner = nullptr;
     for (auto& e : routines_)
-        if (e->id == id.value) e->dead = true;
+        if (e->id == parentId) owner = e->owner;
+    if (!owner) return false;
+    RoutineId childId = StartRoutine(owner, std::move(child));
+    RoutineEntry* c = nullptr;
+    for (auto& e : routines_)
+        if (e->id == childId.value) c = e.get();
+    if (!c || c->dead) return false;  // ended before its first wait, or never started
+    c->parent = parentId;
+    Wait w;
+    w.kind = Wait::Kind::Child;
+    w.child = c->id;
+    parent.promise().wait = std::move(w);
+    return true;
+}
+
+void World::Finished(RoutineEntry* e) {
+    // A parent resumes in the moment its child ends, and may end with it in turn.
+    while (e && e->h.done() && e->parent) {
+        RoutineEntry* p = nullptr;
+        for (auto& r : routines_)
+            if (r->id == e->parent) p = r.get();
+        if (!p || p->dead || p->h.promise().wait.kind != Wait::Kind::Child || p->h.promise().wait.child != e->id) return;
+        p->running = true;
+        p->h.resume();
+        p->running = false;
+        if (p->h.done()) p->dead = true;
+        e = p;
+    }
+}
+
+void World::StopRoutine(RoutineId id) {
+    // With the routine, the child it awaits, and that one's child.
+    unsigned long long next = id.value;
+    while (next) {
+        unsigned long long current = next;
+        next = 0;
+        for (auto& e : routines_)
+            if (e->id == current) {
+                e->dead = true;
+                if (e->h && !e->h.done() && e->h.promise().wait.kind == Wait::Kind::Child) next = e->h.promise().wait.child;
+            }
+    }
 }
 
 void World::StopRoutinesOf(Component* owner) {
@@ -293,6 +340,7 @@ double World::SecondsToNextWake() const {
         switch (w.kind) {
             case Wait::Kind::GameTime: next = std::min(next, inGameTime(w.until)); break;
             case Wait::Kind::RealTime: next = std::min(next, std::max(0.0, w.until - time_.realtime)); break;
+            case Wait::Kind::Child: break;  // its child's wait counts
             default: return 0;
         }
     }
@@ -369,12 +417,16 @@ void World::RunRoutines(bool endOfFrame) {
                 ready = !endOfFrame && later && time_.realtime >= w.until - kTimeEpsilon;
                 break;
             case Wait::Kind::Until: ready = !endOfFrame && later && w.pred && w.pred(); break;
+            case Wait::Kind::Child: break;  // goes on when its child ends
         }
         if (!ready || e->dead) continue;
         e->running = true;
         e->h.resume();
         e->running = false;
-        if (e->h.done()) e->dead = true;
+        if (e->h.done()) {
+            e->dead = true;
+            Finished(routines_[i].get());
+        }
     }
 }
 

@@ -94,6 +94,8 @@ public:
 
     // ---- internals used by components and routines
     RoutineId StartRoutine(Component* owner, Routine r);
+    // The parent waits for the child it has started; false when the child has already ended.
+    bool AwaitChild(Routine::Handle parent, Routine child);
     void StopRoutine(RoutineId id);
     void StopRoutinesOf(Component* owner);
     void AddInvoke(Component* owner, std::function<void()> fn, double seconds);
@@ -123,6 +125,7 @@ private:
     };
 
     void Activate(Component* c);
+    void Finished(RoutineEntry* e);
     void RunStarts();
     void RunUpdates();
     void RunInvokes();

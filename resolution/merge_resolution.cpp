@@ -19,14 +19,14 @@ HexGridPosPtr PosOf(Cell c) { return MakePos(c.x, c.y); }
 }  // namespace
 
 namespace {
-// Counts a running link of the chain for as long as its routine lives, also when the
-// routine is stopped with its object.
-struct ChainLink {
-    int* runs;
-    explicit ChainLink(int* r) : runs(r) { ++*runs; }
-    ~ChainLink() { --*runs; }
-    ChainLink(const ChainLink&) = delete;
-    ChainLink& operator=(const ChainLink&) = delete;
+// Marks a chain as running for as long as its routine lives, also when the routine is
+// stopped with its object.
+struct Running {
+    int* chains;
+    explicit Running(int* c) : chains(c) { ++*chains; }
+    ~Running() { --*chains; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
 };
 }  // namespace
 
@@ -52,8 +52,14 @@ void MergeResolution::StartDeleteHexs() {
 }
 
 void MergeResolution::Revive() {
-    StartCoroutine(BoomAndDelete(MakePos(2, 2), 6, false));
+    StartCoroutine(ReviveSweep());
     grid->Spawnable(true);
+}
+
+eng::Routine MergeResolution::ReviveSweep() {
+    Running running(&chains);
+    co_await BoomAndDelete(MakePos(2, 2), 6, false);
+    co_await DeleteHexs();
 }
 
 float MergeResolution::GetDistance(const HexGridPos& a, const HexGridPos& b) const {
@@ -141,10 +147,27 @@ bool MergeResolution::DecreaseRow() {
 }
 
 eng::Routine MergeResolution::DeleteHexs() {
-    ChainLink link(&chainRuns);
+    Running running(&chains);
+    for (;;) {
+        RunOutcome run;
+        co_await MergeAndSettle(&run);
+        if (run.merged || run.moved) continue;
+        // Stable: a bomb goes off, and resolution resumes after it.
+        HexGridPosPtr bomb = GetBoomPos();
+        if (!bomb) break;
+        co_await BoomAndDelete(bomb, 3, true);
+    }
+    if (grid->Spawnable()) {
+        if (comboManager) comboManager->Reset();
+        grid->Spawn(nullptr);
+    }
+}
+
+eng::Routine MergeResolution::MergeAndSettle(RunOutcome* outcome) {
     std::vector<HexGridPosPtr> hexPosList;
     for (Cell c : grid->Snapshot().FindMergeGroup()) hexPosList.push_back(PosOf(c));
     const bool merged = !hexPosList.empty();
+    outcome->merged = merged;
     if (merged) {
         ++mergeCount;
         ResetFlag(hexPosList);
@@ -194,25 +217,10 @@ eng::Routine MergeResolution::DeleteHexs() {
         grid->ResetHexCheck();
     }
     if (DecreaseRow()) {
+        outcome->moved = true;
         co_await eng::Seconds(0.05);
         if (grid->connectionManager) grid->connectionManager->MakeConnections();
         co_await eng::Seconds(0.25);
-        StartCoroutine(DeleteHexs());
-        co_return;
-    }
-    if (merged) {
-        StartCoroutine(DeleteHexs());
-        co_return;
-    }
-    if (HexGridPosPtr bomb = GetBoomPos()) {
-        StartCoroutine(BoomAndDelete(bomb, 3, true));
-        co_return;
-    }
-    if (grid->Spawnable()) {
-        if (comboManager) comboManager->Reset();
-        grid->Spawn(nullptr);
-    } else if (grid->onSettled) {
-        grid->onSettled();  // a chain without a launch (a hammer blow) has ended
     }
 }
 
@@ -222,10 +230,9 @@ HexGridPosPtr MergeResolution::GetBoomPos() const {
 }
 
 eng::Routine MergeResolution::BoomAndDelete(HexGridPosPtr cell, int boomRowNumber, bool isScoreAble) {
-    ChainLink link(&chainRuns);
+    // The blast sweeps on its own; resolution waits a fixed time for it, not for its end.
     StartCoroutine(Boom(cell, boomRowNumber, isScoreAble));
     co_await eng::Seconds(1.5);
-    StartCoroutine(DeleteHexs());
 }
 
 eng::Routine MergeResolution::Boom(HexGridPosPtr startHexGridPos, int rowNumber, bool isScoreAble) {

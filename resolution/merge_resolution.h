@@ -28,7 +28,7 @@ public:
     eng::Routine DeleteHexs() override;
     bool DecreaseRow() override;
     void Revive() override;
-    bool IsChainRunning() const override { return chainRuns > 0; }
+    bool IsChainRunning() const override { return chains > 0; }
     int MergeCount() const override { return mergeCount; }
     int ComboCount() const override { return comboCount; }
     int BombCount() const override { return bombCount; }
@@ -46,6 +46,14 @@ private:
     void SetDistances(const HexGridPosPtr& p, std::vector<HexGridPosPtr>& list);
     std::vector<HexGridPosPtr> Quicksort(std::vector<HexGridPosPtr> list);
     HexGridPosPtr GetBoomPos() const;
+    // What one run of the chain did: merged a group, moved tiles up.
+    struct RunOutcome {
+        bool merged = false, moved = false;
+    };
+    // One run: merges the first group of equal tiles into its topmost, then settles.
+    eng::Routine MergeAndSettle(RunOutcome* outcome);
+    eng::Routine ReviveSweep();
+    // Starts the blast and waits the time it takes; the chain goes on after it.
     eng::Routine BoomAndDelete(HexGridPosPtr cell, int boomRowNumber, bool isScoreAble);
     eng::Routine Boom(HexGridPosPtr startHexGridPos, int rowNumber, bool isScoreAble);
     void CheckNextCoinScore(eng::Vec2 position);
@@ -58,7 +66,7 @@ private:
     eng::Ref<ComboMananger> comboManager;
     int nextCoinScore = 100;
     int mergeCount = 0;
-    int chainRuns = 0;  // runs of DeleteHexs or blasts started and not yet handed on
+    int chains = 0;  // chain routines alive (a landing's, a hammer blow's, a revive's)
     int comboCount = 0;
     int bombCount = 0;
 };

@@ -145,6 +145,51 @@ TEST_F(Fixture, RoutinesRunAtOnceThenResumeAfterUpdateWhenTheWaitIsOver) {
     EXPECT_EQ(w->order, (std::vector<std::string>{"update", "routine", "draw", "end of frame"}));
 }
 
+struct Chain : eng::Component {
+    std::vector<std::string> log;
+    eng::Routine Step(std::string name, int frames) {
+        log.push_back(name + " starts");
+        for (int i = 0; i < frames; ++i) co_await eng::NextFrame();
+        log.push_back(name + " ends");
+    }
+    eng::Routine Steps() {
+        co_await Step("a", 2);
+        log.push_back("after a");
+        co_await Step("b", 0);  // ends before its first wait: no wait at all
+        log.push_back("after b");
+        co_await Step("c", 1);
+        log.push_back("done");
+    }
+};
+
+TEST_F(Fixture, ARoutineAwaitsItsChildrenAndGoesOnTheMomentEachEnds) {
+    auto* c = world.CreateObject("c")->AddComponent<Chain>();
+    Step();
+    c->StartCoroutine(c->Steps());
+    EXPECT_EQ(c->log, (std::vector<std::string>{"a starts"}));
+    Step(2);
+    EXPECT_EQ(c->log, (std::vector<std::string>{"a starts", "a ends", "after a", "b starts", "b ends", "after b",
+                                                "c starts"}));
+    EXPECT_EQ(world.runningRoutines(), 2u) << "the chain and its child";
+    Step();
+    EXPECT_EQ(c->log.back(), "done");
+    EXPECT_EQ(world.runningRoutines(), 0u);
+}
+
+TEST_F(Fixture, StoppingARoutineStopsTheChildItAwaitsAndDestroyingTheOwnerStopsBoth) {
+    auto* c = world.CreateObject("c")->AddComponent<Chain>();
+    Step();
+    eng::RoutineId id = c->StartCoroutine(c->Steps());
+    c->StopCoroutine(id);
+    Step(5);
+    EXPECT_EQ(c->log, (std::vector<std::string>{"a starts"}));
+    EXPECT_EQ(world.runningRoutines(), 0u);
+    c->StartCoroutine(c->Steps());
+    world.Destroy(&c->gameObject());
+    Step();
+    EXPECT_EQ(world.runningRoutines(), 0u);
+}
+
 TEST_F(Fixture, TheNextWakeIsTheEarliestTimerAndNowForFrameOrConditionWaits) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
     Step();
