@@ -109,30 +109,6 @@ Board::ChainResult Board::ResolveChain() {
 
 namespace {
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t p = s.find(sep, start);
-        out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
-        if (p == std::string::npos) break;
-        start = p + 1;
-    }
-    return out;
-}
-
-// A decimal field as the store writes it: one or two digits.
-bool ParseField(const std::string& f, int* out) {
-    if (f.empty() || f.size() > 2) return false;
-    int v = 0;
-    for (char c : f) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    *out = v;
-    return true;
-}
-
 // The two texts differ only in which coordinate the outer fields run over: rows for the
 // saved board, columns for the undo snapshot.
 std::string GridText(const Board& b, bool byColumn) {
@@ -154,14 +130,14 @@ std::optional<Board> ParseGridText(const std::string& text, bool byColumn) {
     const size_t outer = byColumn ? Board::kColumns : Board::kRows;
     const size_t inner = byColumn ? Board::kRows : Board::kColumns;
     Board b;
-    auto fields = Split(text, ';');
+    auto fields = Board::Fields(text, ';');
     if (fields.size() > outer) return std::nullopt;
     for (size_t i = 0; i < fields.size(); ++i) {
-        auto cells = Split(fields[i], ',');
+        auto cells = Board::Fields(fields[i], ',');
         if (cells.size() > inner) return std::nullopt;
         for (size_t j = 0; j < cells.size(); ++j) {
             int v = 0;
-            if (!ParseField(cells[j], &v)) return std::nullopt;
+            if (!Board::ParseNumberField(cells[j], &v)) return std::nullopt;
             const int x = static_cast<int>(byColumn ? i : j), y = static_cast<int>(byColumn ? j : i);
             // Every tile must sit on a real cell and carry a tile's number.
             if (v != 0 && (!Board::IsCell(x, y) || v > Board::kBomb)) return std::nullopt;
@@ -172,6 +148,29 @@ std::optional<Board> ParseGridText(const std::string& text, bool byColumn) {
 }
 
 }  // namespace
+
+std::vector<std::string> Board::Fields(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t p = s.find(sep, start);
+        out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    return out;
+}
+
+bool Board::ParseNumberField(const std::string& f, int* out) {
+    if (f.empty() || f.size() > 2) return false;
+    int v = 0;
+    for (char c : f) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = v;
+    return true;
+}
 
 std::string Board::Text() const { return GridText(*this, false); }
 std::string Board::SnapshotText() const { return GridText(*this, true); }

@@ -85,6 +85,10 @@ public:
     // number from 0 to 10, too many fields, a tile on a cell that does not exist).
     static std::optional<Board> FromText(const std::string& text);
     static std::optional<Board> FromSnapshotText(const std::string& text);
+    // The pieces every saved text is made of: fields between separators (the empty text
+    // is one empty field), and a number field as the store writes it, one or two digits.
+    static std::vector<std::string> Fields(const std::string& text, char sep);
+    static bool ParseNumberField(const std::string& field, int* out);
 
 private:
     std::array<std::array<int, kRows>, kColumns> cells_{};

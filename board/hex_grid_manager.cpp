@@ -78,17 +78,10 @@ namespace {
 // The group text: numbers in container order, at most two digits each.
 std::optional<std::vector<int>> ParseGroupText(const std::string& text) {
     std::vector<int> numbers;
-    size_t start = 0;
-    for (;;) {
-        size_t p = text.find(',', start);
-        std::string f = text.substr(start, p == std::string::npos ? std::string::npos : p - start);
-        if (f.empty() || f.size() > 2 || !std::all_of(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return std::nullopt;
-        int v = std::stoi(f);
-        if (v < 1 || v > Board::kBomb) return std::nullopt;
+    for (const auto& f : Board::Fields(text, ',')) {
+        int v = 0;
+        if (!Board::ParseNumberField(f, &v) || v < 1 || v > Board::kBomb) return std::nullopt;
         numbers.push_back(v);
-        if (p == std::string::npos) break;
-        start = p + 1;
     }
     return numbers;
 }

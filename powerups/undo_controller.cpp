@@ -14,29 +14,6 @@ namespace {
 constexpr const char* kCloneSuffix = "(Clone)";
 constexpr size_t kCloneSuffixLength = 7;
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t p = s.find(sep, start);
-        out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
-        if (p == std::string::npos) break;
-        start = p + 1;
-    }
-    return out;
-}
-
-bool ParseNumber(const std::string& f, int* out) {
-    if (f.empty() || f.size() > 2) return false;
-    int v = 0;
-    for (char c : f) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    *out = v;
-    return true;
-}
-
 std::vector<int> GroupNumbers(eng::GameObject* group) {
     std::vector<int> out;
     if (!group || group->childCount() == 0) return out;
@@ -59,13 +36,13 @@ bool UndoController::UndoUsed() const { return world().settings().GetInt(PrefsUn
 void UndoController::UndoUsed(bool used) { world().settings().SetInt(PrefsUndoUsed, used ? 1 : 0); }
 
 bool UndoController::ParseSnapshotGroupText(const std::string& text, HexGroupStore* out) {
-    auto parts = Split(text, ';');
+    auto parts = Board::Fields(text, ';');
     if (parts.size() != 2 || parts[0].empty()) return false;
     HexGroupStore store;
     store.gameObjectName = parts[0];
-    for (const auto& f : Split(parts[1], ',')) {
+    for (const auto& f : Board::Fields(parts[1], ',')) {
         int v = 0;
-        if (!ParseNumber(f, &v) || v < 1 || v > 10) return false;
+        if (!Board::ParseNumberField(f, &v) || v < 1 || v > Board::kBomb) return false;
         store.numbers.push_back(v);
     }
     *out = std::move(store);
