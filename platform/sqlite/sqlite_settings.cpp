@@ -394,7 +394,8 @@ bool SqliteSettings::Sync(std::string* error) {
     if (!ready_) return true;
     if (!pending_.empty()) WriteBatch({});
     // Truncate: the log is folded in completely, both files are synced and the log emptied.
-    const int rc = CheckpointAndSync(db_, SQLITE_CHECKPOINT_TRUNCATE);
+    // The store's own folding thread may be mid-checkpoint: wait for it, as a write would.
+    const int rc = RetryWhileBusy([this] { return CheckpointAndSync(db_, SQLITE_CHECKPOINT_TRUNCATE); });
     if (!pending_.empty()) {
         if (error)
             *error = "settings: " + std::to_string(pending_.size()) + " written value(s) could not be saved in " + path_ +

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -129,7 +130,17 @@ TEST(Kill, EveryKillResumesAMomentAtRest) {
     fs::create_directories(root);
     const std::string dir = (root / "d").string();
     std::mt19937 rnd(20261223);
-    std::uniform_int_distribution<int> delayMs(10, 120);
+    // Kills land from the start-up to a few moves in, however fast this machine (and this
+    // build: a sanitizer build starts several times slower) runs the game: the range is
+    // measured on a short game first.
+    const std::string probe = (root / "probe").string();
+    auto t0 = std::chrono::steady_clock::now();
+    int probeStatus = 0;
+    waitpid(Launch({AMBREL_BIN, "--headless", "--autoplay", "3", "--seed", "1", "--data-dir", probe}, ""), &probeStatus, 0);
+    int shortGameMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    fs::remove_all(probe);
+    std::uniform_int_distribution<int> delayMs(std::max(10, shortGameMs / 3), std::max(120, shortGameMs * 4));
 
     Rest known{EmptyBoard(), "", 0};  // what the folder holds at rest before a round
     bool fresh = true;                  // no game in the folder: the bot starts one

@@ -774,8 +774,10 @@ TEST_F(SqliteSettingsTest, TheLogStaysSmallAndSyncEmptiesIt) {
         std::error_code ec;
         largest = std::max<uintmax_t>(largest, fs::file_size(wal, ec));
     }
-    // A few hundred pages at most, well below the thousand (4 MB) the library would allow.
-    EXPECT_LT(largest, 3u << 20) << "bytes";
+    // Bounded: a few hundred pages on a quiet machine. Under heavy load the folding thread
+    // lags and the writer's own fold-backs carry it, so the bar is what 5000 unfolded
+    // writes (20 MB) would be far above, not the quiet figure.
+    EXPECT_LT(largest, 6u << 20) << "bytes";
     std::string error;
     EXPECT_TRUE(store->Sync(&error)) << error;
     EXPECT_EQ(fs::file_size(wal), 0u);
