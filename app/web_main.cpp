@@ -44,6 +44,7 @@ struct WebApp {
     // Cost of the last frames (update, drawing and handing the picture over), ms.
     static constexpr int kKept = 120;
     double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
+    bool drawn[kKept] = {};
     long frames = 0;
     std::string boardText;
 };
@@ -84,6 +85,7 @@ EM_BOOL Tick(double, void*) {
     app.costs[slot] = emscripten_get_now() - begin;
     app.raster[slot] = drawn ? r.RasterMs() : 0;
     app.present[slot] = drawn ? r.PresentMs() : 0;
+    app.drawn[slot] = drawn;
     ++app.frames;
     if (!app.soundsMade) {
         // Made once the first frame is on screen: synthesis takes a while.
@@ -175,18 +177,24 @@ EMSCRIPTEN_KEEPALIVE void ambrel_world_to_screen(float x, float y, float* out) {
 
 EMSCRIPTEN_KEEPALIVE double ambrel_frames() { return static_cast<double>(g_app ? g_app->frames : 0); }
 
-// Cost of the last frames, ms: 0 the mean of the whole frame, 1 its largest, 2 the mean
-// of drawing into the buffer, 3 the mean of handing the picture to the browser.
+// Cost of the last frames that were drawn (a still frame is only compared), ms: 0 the mean
+// of the whole frame, 1 the largest, 2 the mean of drawing into the buffer, 3 the mean of
+// handing the picture to the browser; 4 how many of the last frames were drawn.
 EMSCRIPTEN_KEEPALIVE double ambrel_frame_ms(int which) {
-    if (!g_app || g_app->frames == 0 || which < 0 || which > 3) return 0;
+    if (!g_app || g_app->frames == 0 || which < 0 || which > 4) return 0;
     long n = std::min<long>(g_app->frames, WebApp::kKept);
     const double* series = which == 2 ? g_app->raster : which == 3 ? g_app->present : g_app->costs;
     double sum = 0, most = 0;
+    int drawn = 0;
     for (long i = 0; i < n; ++i) {
+        if (!g_app->drawn[i]) continue;
+        ++drawn;
         sum += series[i];
         most = std::max(most, series[i]);
     }
-    return which == 1 ? most : sum / n;
+    if (which == 4) return drawn;
+    if (which == 1) return most;
+    return drawn ? sum / drawn : 0;
 }
 
 }  // extern "C"
