@@ -3,7 +3,7 @@
 set(AMBREL_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the browser build's page goes")
 
 add_executable(ambrel web_main.cpp)
-target_link_libraries(ambrel PRIVATE ambrel_appcore ambrel_platform_web ambrel_synth)
+target_link_libraries(ambrel PRIVATE ambrel_appcore ambrel_platform_web ambrel_platform_sdk ambrel_synth)
 ambrel_warnings(ambrel)
 set_target_properties(ambrel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${AMBREL_WEB_SITE})
 target_link_options(ambrel PRIVATE

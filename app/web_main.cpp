@@ -21,6 +21,7 @@
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 #include "session/game_manager.h"
+#include "platform/sdk/stand_in_sdk.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_platform.h"
 #include "scene/scene.h"
@@ -32,6 +33,7 @@ struct WebApp {
     std::unique_ptr<plat::web::Platform> platform;
     plat::web::WebDevice device;
     plat::web::WebAnalytics analytics;
+    std::unique_ptr<plat::sdk::StandInSdk> sdk;
     std::unique_ptr<eng::World> world;
     ambrel::app::KeyboardPlay keyboard;
     eng::DrawList list;
@@ -208,6 +210,17 @@ int main() {
     ws.sound = &g_app->platform->Sound();
     ws.device = &g_app->device;
     ws.analytics = &g_app->analytics;
+    // The publishing stand-in's overlays, as on the desktop: ?ads= and ?store= choose how
+    // adverts and purchases answer (the desktop's --ads and --store).
+    std::string ads = plat::web::PageParameter("ads"), store = plat::web::PageParameter("store");
+    auto adsMode = plat::sdk::ParseAdsMode(ads.empty() ? "simulated" : ads);
+    auto storeMode = plat::sdk::ParseStoreMode(store);
+    if (!adsMode) plat::web::ConsoleLine("ambrel: ?ads= must be instant, simulated or unavailable", true);
+    if (!storeMode) plat::web::ConsoleLine("ambrel: ?store= must be succeed, cancel or fail", true);
+    g_app->sdk = std::make_unique<plat::sdk::StandInSdk>(adsMode.value_or(plat::sdk::AdsMode::Simulated),
+                                                        storeMode.value_or(plat::sdk::StoreMode::Player),
+                                                        ws.settings, &g_app->device, nullptr);
+    ws.sdk = g_app->sdk.get();
     std::string seed = plat::web::PageParameter("seed");
     char* end = nullptr;
     unsigned long long s = seed.empty() ? 0 : std::strtoull(seed.c_str(), &end, 10);

@@ -1,6 +1,7 @@
 // Figures of the browser build in headless Chromium: page load to the first frame, and
 // the cost of a drawn frame while a group is dragged, at a backing size (device pixels).
 //   node bench/web/page_bench.js [WxH] [runs]     (build first: bash tools/web.sh)
+// AMBREL_WEB_QUERY="&present=2d" measures the putImageData way of showing frames.
 "use strict";
 const path = require("node:path");
 const { chromium } = require(path.join(__dirname, "../../tests/web/node_modules/playwright-core"));
@@ -26,7 +27,7 @@ const median = (a) => [...a].sort((x, y) => x - y)[a.length >> 1];
       }
     });
     const page = await context.newPage();
-    await page.goto(base + "?seed=7&mute=1");
+    await page.goto(base + "?seed=7&mute=1&ads=instant" + (process.env.AMBREL_WEB_QUERY || ""));
     await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined, null, { timeout: 60000 });
     first.push(await page.evaluate(() => window.ambrelFirstFrameMs));
     for (let i = 0; i < 40 && (await page.evaluate(() => ambrelTest.gameState())) !== 1; ++i) {

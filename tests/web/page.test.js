@@ -47,7 +47,7 @@ async function openPage(context, query) {
   const problems = [];
   page.on("pageerror", (e) => problems.push(e.message));
   page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
-  await page.goto(base + (query || "?seed=7&mute=1"));
+  await page.goto(base + (query || "?seed=7&mute=1&ads=instant"));
   await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
   return { page, problems };
 }
@@ -211,7 +211,7 @@ test("a desktop window shows the portrait page, drawn with its keys", { timeout:
   // A second tab of the same browser would play the same saved game over this one.
   const second = await context.newPage();
   second.setDefaultTimeout(SLOW);
-  await second.goto(base + "?seed=7&mute=1");
+  await second.goto(base + "?seed=7&mute=1&ads=instant");
   await second.waitForFunction(() => /already open/.test(document.getElementById("message").textContent));
   assert.equal(await second.evaluate(() => window.ambrelFirstFrameMs), undefined, "the second tab does not start");
   // Once the first is closed, the second plays.
@@ -232,7 +232,7 @@ test("a store that cannot be read starts fresh and is kept aside", { timeout: 2 
   page.setDefaultTimeout(SLOW);
   const messages = [];
   page.on("console", (m) => messages.push(m.text()));
-  await page.goto(base + "?seed=7&mute=1");
+  await page.goto(base + "?seed=7&mute=1&ads=instant");
   await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
   assert.match(await board(page), /^0(,0){6}(;0(,0){6}){15}$/);
   const kept = await page.evaluate(() =>
