@@ -14,6 +14,6 @@ if (missing.length) {
   console.error("web.page: " + missing.join("; "));
   process.exit(process.env.AMBREL_WEB_REQUIRED ? 1 : 77);
 }
-const r = spawnSync(process.execPath, ["--test", "--test-reporter=spec", path.join(__dirname, "page.test.js")],
+const r = spawnSync(process.execPath, ["--test", "--test-reporter=tap", path.join(__dirname, "page.test.js")],
                     { stdio: "inherit", env: process.env });
 process.exit(r.status === null ? 1 : r.status);
