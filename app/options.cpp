@@ -157,9 +157,6 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
         } else if (a == "--record") {
             if (!next("FILE") || value.empty()) return fail("--record needs a file name");
             o->record = value;
-        } else if (a == "--replay") {
-            if (!next("FILE") || value.empty()) return fail("--replay needs a file name");
-            o->replay = value;
         } else {
             return fail("unknown option '" + Shown(argv[i]) + "'");
         }
