@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/render.h"
 #include "engine/ui.h"
-#include "platform/sdl/sdl_platform.h"
 #include "screens/panel_manager.h"
 #include "tests/game/harness.h"
+#include "tests/render/render_fixture.h"
 
 namespace ambrel::test {
 namespace {
@@ -74,17 +73,9 @@ class Layout : public ::testing::TestWithParam<Screen> {};
 TEST_P(Layout, ControlsStayOnScreenAndApart) {
     const Screen s = GetParam();
     const char* gallery = std::getenv("AMBREL_GALLERY");
-    std::unique_ptr<plat::sdl::Platform> platform;
+    Offscreen pictures{"layout"};
     if (gallery) {
-        plat::sdl::Options o;
-        o.width = s.w;
-        o.height = s.h;
-        o.headless = true;
-        o.audio = false;
-        o.assetsDir = AMBREL_ASSETS;
-        std::string err;
-        platform = plat::sdl::Platform::Create(o, &err);
-        ASSERT_TRUE(platform) << err;
+        ASSERT_NO_FATAL_FAILURE(pictures.Open(s.w, s.h));
     }
     for (const View& v : kViews) {
         SCOPED_TRACE(testing::Message() << v.name << " at " << s.w << "x" << s.h);
@@ -134,13 +125,11 @@ TEST_P(Layout, ControlsStayOnScreenAndApart) {
                 EXPECT_FALSE(ox > 1 && oy > 1) << Name(p.b->gameObject()) << " covers the board";
             }
         }
-        if (platform) {
-            eng::DrawList list;
-            eng::BuildDrawList(*h.world, list);
-            platform->Renderer().Render(list);
+        if (gallery) {
+            pictures.Draw(*h.world);
             std::string path = std::string(gallery) + "/" + v.name + "_" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".png";
             std::string err;
-            EXPECT_TRUE(platform->Renderer().SaveScreenshot(path, &err)) << err;
+            EXPECT_TRUE(pictures.Save(path, &err)) << err;
         }
     }
 }

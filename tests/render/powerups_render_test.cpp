@@ -1,23 +1,14 @@
 // The power-up controls, the armed hammer, the surprise-box popup and the prize card as a
-// player sees them, drawn offscreen at 720x1280. With AMBREL_SHOTS set to a folder the
-// pictures are kept there for a look.
+// player sees them, drawn offscreen at 720x1280.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "engine/render.h"
-#include "platform/sdl/sdl_platform.h"
 #include "powerups/powerups.h"
 #include "resolution/score_manager.h"
 #include "scene/art.h"
 #include "tests/game/harness.h"
+#include "tests/render/render_fixture.h"
 
 namespace ambrel::test {
 namespace {
@@ -26,15 +17,7 @@ class PowerUpsRender : public ::testing::Test {
 protected:
     static constexpr int kW = 720, kH = 1280;
     void SetUp() override {
-        plat::sdl::Options o;
-        o.width = kW;
-        o.height = kH;
-        o.headless = true;
-        o.audio = false;
-        o.assetsDir = AMBREL_ASSETS;
-        std::string err;
-        platform = plat::sdl::Platform::Create(o, &err);
-        ASSERT_TRUE(platform) << err;
+        ASSERT_NO_FATAL_FAILURE(shots.Open(kW, kH));
         h.world->SetScreenSize(kW, kH);
         h.SetBoard(Harness::Board({"2.4.1.3", ".5.6.2.", "3.1.4.5", ".2.3.1.", "..5.6.."}));
         h.settings.SetInt("undo", 3);
@@ -44,48 +27,17 @@ protected:
         h.world->FindObjectOfType<UndoController>(true)->Refresh();
         h.Step(30);
     }
-    void TearDown() override {
-        if (image) SDL_FreeSurface(image);
-        if (!path.empty() && !keep) std::remove(path.c_str());
-    }
-    void Shoot(const std::string& name) {
-        if (image) SDL_FreeSurface(image);
-        image = nullptr;
-        eng::DrawList list;
-        eng::BuildDrawList(*h.world, list);
-        platform->Renderer().Render(list);
-        const char* dir = std::getenv("AMBREL_SHOTS");
-        keep = dir && *dir;
-        path = keep ? std::string(dir) + "/" + name + ".png"
-                    : ::testing::TempDir() + "ambrel_powerups_" + name + "_" + std::to_string(getpid()) + ".png";
-        std::string err;
-        ASSERT_TRUE(platform->Renderer().SaveScreenshot(path, &err)) << err;
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        ASSERT_TRUE(raw) << IMG_GetError();
-        image = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-        if (!keep) std::remove(path.c_str());
-    }
+    void Shoot(const std::string& name) { shots.Shoot(*h.world, name); }
     // Brightness of the pixel at a screen point (origin bottom left).
-    int Light(eng::Vec2 s) {
-        int x = static_cast<int>(s.x), y = kH - 1 - static_cast<int>(s.y);
-        const Uint8* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
-        return (p[0] + p[1] + p[2]) / 3;
-    }
+    int Light(eng::Vec2 s) const { return shots.Light(s); }
     eng::Vec2 Centre(const char* name) {
         h.world->ui().Layout();
         return h.world->ui().RectOf(*h.world->Find(name)).Center();
     }
-    eng::Vec2 Screen(eng::Vec2 world) {
-        eng::Vec3 s = h.world->camera().WorldToScreenPoint({world.x, world.y, 0});
-        return {s.x, s.y};
-    }
+    eng::Vec2 Screen(eng::Vec2 world) { return ScreenOf(*h.world, world); }
 
     Harness h{4};
-    std::unique_ptr<plat::sdl::Platform> platform;
-    SDL_Surface* image = nullptr;
-    std::string path;
-    bool keep = false;
+    Offscreen shots{"powerups"};
 };
 
 TEST_F(PowerUpsRender, TheFourControlsStandAroundThePad) {

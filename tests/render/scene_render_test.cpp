@@ -1,86 +1,33 @@
 // The scene as a player sees it: drawn offscreen and checked pixel by pixel.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <array>
 #include <string>
 
-#include "engine/render.h"
-#include "platform/sdl/sdl_platform.h"
 #include "scene/art.h"
 #include "tests/game/harness.h"
+#include "tests/render/render_fixture.h"
 
 namespace ambrel::test {
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb ToRgb(eng::Color c) {
-    return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
-}
 
 class SceneRender : public ::testing::Test {
 protected:
     static constexpr int kW = 540, kH = 960;
     void SetUp() override {
-        plat::sdl::Options o;
-        o.width = kW;
-        o.height = kH;
-        o.headless = true;
-        o.audio = false;
-        o.assetsDir = AMBREL_ASSETS;
-        std::string err;
-        platform = plat::sdl::Platform::Create(o, &err);
-        ASSERT_TRUE(platform) << err;
+        ASSERT_NO_FATAL_FAILURE(shots.Open(kW, kH));
         h.world->SetScreenSize(kW, kH);
     }
-    void TearDown() override {
-        if (image) SDL_FreeSurface(image);
-        if (!path.empty()) std::remove(path.c_str());
-    }
     void Shoot() {
-        eng::DrawList list;
-        eng::BuildDrawList(*h.world, list);
-        platform->Renderer().Render(list);
-        // Tests run in parallel processes: one file each.
-        path = ::testing::TempDir() + "ambrel_scene_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-               "_" + std::to_string(getpid()) + ".png";
-        std::string err;
-        ASSERT_TRUE(platform->Renderer().SaveScreenshot(path, &err)) << err;
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        ASSERT_TRUE(raw) << IMG_GetError();
-        image = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-        ASSERT_EQ(image->w, kW);
-        ASSERT_EQ(image->h, kH);
+        shots.Shoot(*h.world, ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     // The pixel at a world point.
-    Rgb At(eng::Vec2 world) {
-        eng::Vec3 s = h.world->camera().WorldToScreenPoint({world.x, world.y, 0});
-        int x = static_cast<int>(s.x), y = kH - 1 - static_cast<int>(s.y);
-        const Uint8* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
+    Rgb At(eng::Vec2 world) { return shots.At(ScreenOf(*h.world, world)); }
     static eng::Vec2 Cell(int x, int y) { return {x * HexGridManager::xStep, y * HexGridManager::yStepHalf}; }
 
     Harness h{2};
-    std::unique_ptr<plat::sdl::Platform> platform;
-    SDL_Surface* image = nullptr;
-    std::string path;
+    Offscreen shots{"scene"};
 };
-
-void ExpectNear(Rgb got, Rgb want, int tol, const std::string& what) {
-    EXPECT_NEAR(got.r, want.r, tol) << what;
-    EXPECT_NEAR(got.g, want.g, tol) << what;
-    EXPECT_NEAR(got.b, want.b, tol) << what;
-}
 
 TEST_F(SceneRender, CellsShowTheCellColourAndTilesTheirNumbersColour) {
     h.SetBoard(Harness::Board({"2......", ".5.....", "..3.8.."}));  // (0,15)=2, (1,14)=5, (2,13)=3, (4,13)=8

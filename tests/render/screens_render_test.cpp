@@ -1,42 +1,20 @@
 // Every screen and popup of the session as a player sees it, at 720x1280 and at the long
-// 1080x2340. With AMBREL_KEEP_SHOTS set, the pictures stay in the test's temporary folder
-// for a look.
+// 1080x2340.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "engine/render.h"
 #include "engine/ui.h"
-#include "platform/sdl/sdl_platform.h"
 #include "scene/art.h"
 #include "screens/panel_manager.h"
 #include "tests/game/harness.h"
+#include "tests/render/render_fixture.h"
 
 namespace ambrel::test {
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb ToRgb(eng::Color c) {
-    return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
-}
-
-void ExpectNear(Rgb got, Rgb want, int tol, const std::string& what) {
-    EXPECT_NEAR(got.r, want.r, tol) << what;
-    EXPECT_NEAR(got.g, want.g, tol) << what;
-    EXPECT_NEAR(got.b, want.b, tol) << what;
-}
 
 struct Size {
     int w, h;
@@ -45,45 +23,16 @@ struct Size {
 class ScreensRender : public ::testing::TestWithParam<Size> {
 protected:
     void SetUp() override {
-        plat::sdl::Options o;
-        o.width = GetParam().w;
-        o.height = GetParam().h;
-        o.headless = true;
-        o.audio = false;
-        o.assetsDir = AMBREL_ASSETS;
-        std::string err;
-        platform = plat::sdl::Platform::Create(o, &err);
-        ASSERT_TRUE(platform) << err;
+        ASSERT_NO_FATAL_FAILURE(shots.Open(GetParam().w, GetParam().h));
         h = std::make_unique<Harness>(4, false);
         h->world->SetScreenSize(GetParam().w, GetParam().h);
     }
-    void TearDown() override {
-        if (image) SDL_FreeSurface(image);
-        if (!path.empty() && !std::getenv("AMBREL_KEEP_SHOTS")) std::remove(path.c_str());
-    }
     void Shoot(const std::string& name) {
         h->Step(30);  // popups have finished opening
-        eng::DrawList list;
-        eng::BuildDrawList(*h->world, list);
-        platform->Renderer().Render(list);
-        if (image) SDL_FreeSurface(image);
-        if (!path.empty() && !std::getenv("AMBREL_KEEP_SHOTS")) std::remove(path.c_str());
-        path = ::testing::TempDir() + "ambrel_" + name + "_" + std::to_string(GetParam().w) + "x" +
-               std::to_string(GetParam().h) + "_" + std::to_string(getpid()) + ".png";
-        std::string err;
-        ASSERT_TRUE(platform->Renderer().SaveScreenshot(path, &err)) << err;
-        if (std::getenv("AMBREL_KEEP_SHOTS")) std::printf("picture: %s\n", path.c_str());
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        ASSERT_TRUE(raw) << IMG_GetError();
-        image = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
+        shots.Shoot(*h->world, name + "_" + std::to_string(GetParam().w) + "x" + std::to_string(GetParam().h));
     }
     // The pixel at a point in screen pixels (origin bottom left).
-    Rgb At(eng::Vec2 p) const {
-        int x = static_cast<int>(p.x), y = GetParam().h - 1 - static_cast<int>(p.y);
-        const Uint8* px = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
-        return {px[0], px[1], px[2]};
-    }
+    Rgb At(eng::Vec2 p) const { return shots.At(p); }
     // A point inside a named control, clear of its icon: near its left edge, halfway up.
     eng::Vec2 InsideEdge(const std::string& name) const {
         eng::GameObject* o = h->world->Find(name);
@@ -99,10 +48,8 @@ protected:
     }
     // A new scene (and drawing backend) for the next case of a table.
     void Fresh() {
-        if (image) SDL_FreeSurface(image);
-        image = nullptr;
         h.reset();
-        platform.reset();
+        shots.Close();
         SetUp();
     }
     void Play() {
@@ -110,10 +57,8 @@ protected:
         h->SetBoard(Harness::Board({"1.2.3.4", ".2.3.4.", "3.4.5.6"}));
     }
 
-    std::unique_ptr<plat::sdl::Platform> platform;
+    Offscreen shots{"screens"};
     std::unique_ptr<Harness> h;
-    SDL_Surface* image = nullptr;
-    std::string path;
 };
 
 TEST_P(ScreensRender, TheHomeScreenCoversTheBoardWithTitleAndPlay) {

@@ -1,22 +1,13 @@
 // Our SDK's overlays over the game as a player sees them, drawn offscreen at 720x1280:
-// each one covers the game and shows its controls in the game's colours. With
-// AMBREL_SHOTS set to a folder the pictures are kept there for a look.
+// each one covers the game and shows its controls in the game's colours.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
-#include "engine/render.h"
 #include "platform/sdk/stand_in_sdk.h"
-#include "platform/sdl/sdl_platform.h"
 #include "tests/game/harness.h"
+#include "tests/render/render_fixture.h"
 
 namespace ambrel::test {
 namespace {
@@ -30,48 +21,16 @@ protected:
     FakeDevice device;
     StandInSdk sdk{plat::sdk::AdsMode::Simulated, plat::sdk::StoreMode::Player, &db, &device, nullptr};
     Harness h{1, true, &sdk};
-    std::unique_ptr<plat::sdl::Platform> platform;
-    SDL_Surface* image = nullptr;
+    Offscreen shots{"sdk"};
 
     void SetUp() override {
-        plat::sdl::Options o;
-        o.width = kW;
-        o.height = kH;
-        o.headless = true;
-        o.audio = false;
-        o.assetsDir = AMBREL_ASSETS;
-        std::string err;
-        platform = plat::sdl::Platform::Create(o, &err);
-        ASSERT_TRUE(platform) << err;
+        ASSERT_NO_FATAL_FAILURE(shots.Open(kW, kH));
         h.world->SetScreenSize(kW, kH);
         h.SetBoard(Harness::Board({"2.4.1.3", ".5.6.2.", "3.1.4.5"}));
         h.Step(10);
     }
-    void TearDown() override {
-        if (image) SDL_FreeSurface(image);
-    }
-    void Shoot(const std::string& name) {
-        if (image) SDL_FreeSurface(image);
-        eng::DrawList list;
-        eng::BuildDrawList(*h.world, list);
-        platform->Renderer().Render(list);
-        const char* dir = std::getenv("AMBREL_SHOTS");
-        bool keep = dir && *dir;
-        std::string path = keep ? std::string(dir) + "/sdk_" + name + ".png"
-                                : ::testing::TempDir() + "ambrel_sdk_" + name + "_" + std::to_string(getpid()) + ".png";
-        std::string err;
-        ASSERT_TRUE(platform->Renderer().SaveScreenshot(path, &err)) << err;
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        ASSERT_TRUE(raw) << IMG_GetError();
-        image = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-        if (!keep) std::remove(path.c_str());
-    }
-    eng::Color Pixel(eng::Vec2 s) {
-        int x = static_cast<int>(s.x), y = kH - 1 - static_cast<int>(s.y);
-        const Uint8* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
-        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
-    }
+    void Shoot(const std::string& name) { shots.Shoot(*h.world, name); }
+    Rgb Pixel(eng::Vec2 s) const { return shots.At(s); }
     eng::Vec2 Control(const std::string& id) {
         for (const auto& [cid, at] : sdk.OverlayControls())
             if (cid == id) return at;
@@ -80,9 +39,8 @@ protected:
     }
 };
 
-bool Near(eng::Color a, eng::Color b, float tol = 0.08f) {
-    return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
-}
+// Within 8% on each channel.
+bool NearColour(Rgb a, eng::Color b) { return Near(a, ToRgb(b), 20); }
 
 TEST_F(SdkOverlays, EachOverlayCoversTheGameWithItsControlsInTheGamesColours) {
     namespace pal = plat::sdk::palette;
@@ -115,11 +73,11 @@ TEST_F(SdkOverlays, EachOverlayCoversTheGameWithItsControlsInTheGamesColours) {
         Shoot(c.name);
         // The button's face (above or below its label or icon) has its colour.
         eng::Vec2 at = Control(c.control);
-        EXPECT_TRUE(Near(Pixel({at.x, at.y + 30}), c.controlColour) || Near(Pixel({at.x, at.y - 30}), c.controlColour))
+        EXPECT_TRUE(NearColour(Pixel({at.x, at.y + 30}), c.controlColour) || NearColour(Pixel({at.x, at.y - 30}), c.controlColour))
             << c.control;
         // The corner of the screen is dimmed far below the game's own background.
-        eng::Color corner = Pixel({4, kH - 4});
-        EXPECT_LT(corner.r + corner.g + corner.b, 0.5f);
+        Rgb corner = Pixel({4, kH - 4});
+        EXPECT_LT(corner.r + corner.g + corner.b, 128);
         // Close it through its own control, as a player would.
         for (const char* id : {"close", "cancel", "notnow"}) {
             bool has = false;
@@ -146,9 +104,9 @@ TEST_F(SdkOverlays, TheBannerIsAStripAlongTheBottomReadingAdvert) {
     ASSERT_EQ(sdk.bannerHeight(), StandInSdk::kBannerHeight);
     Shoot("banner");
     float s = kH / 1920.0f, stripPx = StandInSdk::kBannerHeight * s;
-    EXPECT_TRUE(Near(Pixel({kW - 20.f, stripPx * 0.5f}), plat::sdk::palette::kPanelDeep));
+    EXPECT_TRUE(NearColour(Pixel({kW - 20.f, stripPx * 0.5f}), plat::sdk::palette::kPanelDeep));
     // Its "AD" badge, left of the word.
-    EXPECT_TRUE(Near(Pixel({40 * s, stripPx * 0.5f}), plat::sdk::palette::kAccent));
+    EXPECT_TRUE(NearColour(Pixel({40 * s, stripPx * 0.5f}), plat::sdk::palette::kAccent));
 }
 
 }  // namespace
