@@ -17,6 +17,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The checker the lines are held to: a lenient one would pass a broken writer.
+TEST(JsonCheck, AcceptsStrictJsonOnly) {
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {R"({"a":1,"b":[true,false,null],"c":{"d":"e\u00e9\n"}})", true},
+        {" [ 1 , -0.5e+3 , \"x\" , { } , [ ] ] ", true},
+        {"\"caf\xc3\xa9\"", true},
+        {"0", true},
+        {"", false},
+        {"{", false},
+        {"[1,]", false},
+        {"{\"a\":1,}", false},
+        {"{\"a\" 1}", false},
+        {"{1:2}", false},
+        {"[1 2]", false},
+        {"[1}", false},
+        {"{\"a\":1]", false},
+        {"01", false},
+        {"1.", false},
+        {"\"a\\x\"", false},
+        {"\"\\u12g4\"", false},
+        {"\"tab\there\"", false},
+        {"\"\xc3\"", false},
+        {"\"\xff\"", false},
+        {"true false", false},
+        {"nul", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JsonCheck::Valid(c.text), c.valid) << c.text;
+    std::string deep(70, '[');
+    deep += std::string(70, ']');
+    EXPECT_FALSE(JsonCheck::Valid(deep)) << "nesting past 64";
+    EXPECT_TRUE(JsonCheck::Valid(std::string(60, '[') + std::string(60, ']')));
+}
+
 class LogFolder : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -32,8 +32,8 @@ private:
     bool Value() {
         if (depth_ > 64) return false;
         switch (Peek()) {
-            case '{': return Object();
-            case '[': return Array();
+            case '{': return Members('}', true);
+            case '[': return Members(']', false);
             case '"': return String();
             case 't': return Lit("true");
             case 'f': return Lit("false");
@@ -41,40 +41,27 @@ private:
             default: return Number();
         }
     }
-    bool Object() {
+    // An object's members (keyed) or an array's elements, up to the closing bracket.
+    bool Members(char close, bool keyed) {
         ++i_, ++depth_;
         Ws();
-        if (Peek() == '}') return ++i_, --depth_, true;
+        if (Peek() == close) return ++i_, --depth_, true;
         for (;;) {
             Ws();
-            if (!String()) return false;
-            Ws();
-            if (Peek() != ':') return false;
-            ++i_;
-            Ws();
+            if (keyed) {
+                if (!String()) return false;
+                Ws();
+                if (Peek() != ':') return false;
+                ++i_;
+                Ws();
+            }
             if (!Value()) return false;
             Ws();
             if (Peek() == ',') {
                 ++i_;
                 continue;
             }
-            if (Peek() == '}') return ++i_, --depth_, true;
-            return false;
-        }
-    }
-    bool Array() {
-        ++i_, ++depth_;
-        Ws();
-        if (Peek() == ']') return ++i_, --depth_, true;
-        for (;;) {
-            Ws();
-            if (!Value()) return false;
-            Ws();
-            if (Peek() == ',') {
-                ++i_;
-                continue;
-            }
-            if (Peek() == ']') return ++i_, --depth_, true;
+            if (Peek() == close) return ++i_, --depth_, true;
             return false;
         }
     }

@@ -46,6 +46,15 @@ Options Headless() {
     return o;
 }
 
+// A small silent window (on SDL's offscreen video driver where a test asks for it).
+Options SmallWindow() {
+    Options o;
+    o.audio = false;
+    o.width = 180;
+    o.height = 320;
+    return o;
+}
+
 TEST(Create, WithoutADisplayFailsWithAHint) {
     EnvGuard env;
     env.Set("DISPLAY", nullptr);
@@ -99,11 +108,7 @@ TEST(Create, WithoutFontsNamesThePackage) {
     env.Set("FONTCONFIG_FILE", conf.c_str());
     env.Set("SDL_VIDEODRIVER", "offscreen");
     // Fonts are looked for while the window opens; a window start fails the same way.
-    Options window;
-    window.audio = false;
-    window.width = 180;
-    window.height = 320;
-    for (const Options& o : {Headless(), window}) {
+    for (const Options& o : {Headless(), SmallWindow()}) {
         SCOPED_TRACE(o.headless ? "headless" : "window");
         std::string error;
         EXPECT_EQ(Platform::Create(o, &error), nullptr);
@@ -118,15 +123,27 @@ std::vector<int16_t> Tone(int n) {
     return s;
 }
 
-TEST(Sound, VoicesOnTheDummyDevice) {
-    EnvGuard env;
-    env.Set("SDL_AUDIODRIVER", "dummy");
-    Options o = Headless();
-    o.audio = true;
-    std::string error;
-    auto p = Platform::Create(o, &error);
-    ASSERT_NE(p, nullptr) << error;
-    eng::SoundDevice& s = p->Sound();
+// A headless start with sound on one of SDL's audio drivers.
+class Sound : public testing::Test {
+protected:
+    void Start(const char* driver) {
+        env_.Set("SDL_AUDIODRIVER", driver);
+        Options o = Headless();
+        o.audio = true;
+        std::string error;
+        platform_ = Platform::Create(o, &error);
+        ASSERT_NE(platform_, nullptr) << error;
+    }
+    eng::SoundDevice& Device() { return platform_->Sound(); }
+
+private:
+    EnvGuard env_;
+    std::unique_ptr<Platform> platform_;
+};
+
+TEST_F(Sound, VoicesOnTheDummyDevice) {
+    ASSERT_NO_FATAL_FAILURE(Start("dummy"));
+    eng::SoundDevice& s = Device();
     ASSERT_TRUE(s.Available());
     s.LoadClip("tick", Tone(22050), 22050);  // half a second, another rate than the device's
     s.LoadClip("empty", {}, 22050);
@@ -154,15 +171,9 @@ TEST(Sound, VoicesOnTheDummyDevice) {
     EXPECT_TRUE(s.IsPlaying(a));
 }
 
-TEST(Sound, MissingDeviceRunsSilently) {
-    EnvGuard env;
-    env.Set("SDL_AUDIODRIVER", "no_such_driver");
-    Options o = Headless();
-    o.audio = true;
-    std::string error;
-    auto p = Platform::Create(o, &error);
-    ASSERT_NE(p, nullptr) << error;
-    eng::SoundDevice& s = p->Sound();
+TEST_F(Sound, MissingDeviceRunsSilently) {
+    ASSERT_NO_FATAL_FAILURE(Start("no_such_driver"));
+    eng::SoundDevice& s = Device();
     EXPECT_FALSE(s.Available());
     s.LoadClip("tick", Tone(100), 44100);
     EXPECT_EQ(s.Play("tick", 1, false), 0);
@@ -398,13 +409,9 @@ TEST(WindowChoice, SurfaceByDefaultAndTheEnvironmentCanAskForTheGpu) {
         EnvGuard env;
         env.Set("SDL_VIDEODRIVER", "offscreen");
         env.Set("AMBREL_RENDERER", c.env);
-        Options o;
-        o.audio = false;
-        o.width = 180;
-        o.height = 320;
         std::string error;
         testing::internal::CaptureStderr();
-        auto p = Platform::Create(o, &error);
+        auto p = Platform::Create(SmallWindow(), &error);
         std::string err = testing::internal::GetCapturedStderr();
         ASSERT_NE(p, nullptr) << error;
         EXPECT_EQ(dynamic_cast<SdlRenderer&>(p->Renderer()).WindowSurface(), c.surface);
@@ -419,13 +426,9 @@ TEST(StartupTrace, MarksTheFirstPresentOnlyWhenAsked) {
         EnvGuard env;
         env.Set("SDL_VIDEODRIVER", "offscreen");
         env.Set("AMBREL_TRACE_STARTUP", on);
-        Options o;
-        o.audio = false;
-        o.width = 180;
-        o.height = 320;
         std::string error;
         testing::internal::CaptureStderr();
-        auto p = Platform::Create(o, &error);
+        auto p = Platform::Create(SmallWindow(), &error);
         if (p) {
             eng::DrawList list;
             p->Renderer().Render(list);
