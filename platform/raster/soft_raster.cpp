@@ -88,14 +88,18 @@ void FillTriangle(PixelTarget& t, const float* p0, const float* p1, const float*
     auto slope = [](const float* a, const float* b) { return b[1] > a[1] ? (b[0] - a[0]) / (b[1] - a[1]) : 0.0f; };
     const float sLong = slope(v[0], v[2]), sTop = slope(v[0], v[1]), sBottom = slope(v[1], v[2]);
     const float lo = float(t.clipX0 - 1), hi = float(t.clipX1 + 1);
-    // Half-open span [x0, x1) of row y, clipped; false when empty.
-    auto span = [&](int y, int* x0, int* x1) {
+    const int wx0 = std::max(t.clipX0, t.drawX0), wx1 = std::min(t.clipX1, t.drawX1);
+    if (std::max({p0[0], p1[0], p2[0]}) < float(wx0) - 1 || std::min({p0[0], p1[0], p2[0]}) > float(wx1) + 1) return;
+    // Span of row y: *from is where it starts inside the clip (where colour steps start),
+    // [x0, x1) what is written; false when nothing is.
+    auto span = [&](int y, int* from, int* x0, int* x1) {
         float yc = y + 0.5f;
         float xa = v[0][0] + (yc - v[0][1]) * sLong;
         float xb = yc < v[1][1] ? v[0][0] + (yc - v[0][1]) * sTop : v[1][0] + (yc - v[1][1]) * sBottom;
         if (xa > xb) std::swap(xa, xb);
-        *x0 = std::max(t.clipX0, CeilInt(std::clamp(xa - 0.5f, lo, hi)));
-        *x1 = std::min(t.clipX1, CeilInt(std::clamp(xb - 0.5f, lo, hi)));
+        *from = std::max(t.clipX0, CeilInt(std::clamp(xa - 0.5f, lo, hi)));
+        *x0 = std::max(*from, wx0);
+        *x1 = std::min(wx1, CeilInt(std::clamp(xb - 0.5f, lo, hi)));
         return *x0 < *x1;
     };
 
@@ -103,15 +107,15 @@ void FillTriangle(PixelTarget& t, const float* p0, const float* p1, const float*
         if (c0.a == 0) return;
         const uint32_t solid = Pack(c0);
         if (c0.a == 255) {
-            for (int y = y0, x0, x1; y < y1; ++y)
-                if (span(y, &x0, &x1)) std::fill_n(t.pixels + static_cast<size_t>(y) * t.stride + x0, x1 - x0, solid);
+            for (int y = y0, from, x0, x1; y < y1; ++y)
+                if (span(y, &from, &x0, &x1)) std::fill_n(t.pixels + static_cast<size_t>(y) * t.stride + x0, x1 - x0, solid);
             return;
         }
         // One premultiplied source for the whole triangle: each pixel is then an add and
         // one two-channels-at-a-time scale of the destination.
         const uint32_t a = c0.a, pre = Premul(solid), keep = 255 - a;
-        for (int y = y0, x0, x1; y < y1; ++y) {
-            if (!span(y, &x0, &x1)) continue;
+        for (int y = y0, from, x0, x1; y < y1; ++y) {
+            if (!span(y, &from, &x0, &x1)) continue;
             uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
             for (int x = x0; x < x1; ++x) row[x] = pre + Scale(row[x], keep);
         }
@@ -133,12 +137,13 @@ void FillTriangle(PixelTarget& t, const float* p0, const float* p1, const float*
         ddy[k] = (d2 * dx1 - d1 * dx2) * inv;
         step[k] = Fixed(ddx[k]);
     }
-    for (int y = y0, x0, x1; y < y1; ++y) {
-        if (!span(y, &x0, &x1)) continue;
+    for (int y = y0, from, x0, x1; y < y1; ++y) {
+        if (!span(y, &from, &x0, &x1)) continue;
         uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
-        float ox = x0 + 0.5f - p0[0], oy = y + 0.5f - p0[1];
+        float ox = from + 0.5f - p0[0], oy = y + 0.5f - p0[1];
         int64_t c[4];
-        for (int k = 0; k < 4; ++k) c[k] = Fixed(base[k] + ddx[k] * ox + ddy[k] * oy) + 0x8000;  // + 0.5: rounds
+        for (int k = 0; k < 4; ++k)
+            c[k] = Fixed(base[k] + ddx[k] * ox + ddy[k] * oy) + 0x8000 + step[k] * (x0 - from);  // + 0.5: rounds
         for (int x = x0; x < x1; ++x) {
             uint32_t a = FixedByte(c[3]);
             if (a == 255) {
@@ -227,8 +232,8 @@ inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t w) {
 void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
           Rgba8 mod) {
     if (sw <= 0 || sh <= 0 || !(dw > 0) || !(dh > 0) || mod.a == 0) return;
-    int x0 = std::max(t.clipX0, static_cast<int>(std::ceil(dx - 0.5f)));
-    int x1 = std::min(t.clipX1, static_cast<int>(std::ceil(dx + dw - 0.5f)));
+    int x0 = std::max({t.clipX0, t.drawX0, static_cast<int>(std::ceil(dx - 0.5f))});
+    int x1 = std::min({t.clipX1, t.drawX1, static_cast<int>(std::ceil(dx + dw - 0.5f))});
     int y0 = std::max(t.clipY0, static_cast<int>(std::ceil(dy - 0.5f)));
     int y1 = std::min(t.clipY1, static_cast<int>(std::ceil(dy + dh - 0.5f)));
     if (x0 >= x1 || y0 >= y1) return;

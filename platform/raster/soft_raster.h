@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace plat::raster {
 
@@ -17,6 +18,9 @@ struct PixelTarget {
     int stride = 0;              // pixels per row
     int w = 0, h = 0;
     int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;  // half-open
+    // Columns written, within the clip, when only part of a frame is drawn again. Colour
+    // steps along a row still start at the clip's edge, so the part matches the whole.
+    int drawX0 = std::numeric_limits<int>::min(), drawX1 = std::numeric_limits<int>::max();
 };
 
 // Every pixel of the target, clip aside; the second form only rows [row0, row1).

@@ -13,16 +13,20 @@
 // The frame on the canvas. Returns the way it was shown: 1 WebGL, 2 putImageData (which
 // wants pixels in RGBA byte order; WebGL takes ours and swaps channels in the shader).
 // "?present=2d" in the page's address forces the second, for comparison.
-EM_JS(int, ambrel_js_present, (const void* px, int w, int h, int mode), {
+EM_JS(int, ambrel_js_present, (const void* px, int w, int h, const int* rects, int nrects, int mode), {
     const c = Module.canvas;
     let s = Module.ambrelPresent;
     if (!s) {
         s = Module.ambrelPresent = {};
         const want = new URLSearchParams(window.location.search).get("present");
         let gl = null;
+        const attrs = { alpha: false, antialias: false, depth: false, stencil: false,
+                        preserveDrawingBuffer: false, premultipliedAlpha: false };
+        // WebGL 2 can hand over a rectangle of the frame in place; WebGL 1 takes whole rows.
         if (want !== "2d") {
-            gl = c.getContext("webgl", { alpha: false, antialias: false, depth: false, stencil: false,
-                                         preserveDrawingBuffer: false, premultipliedAlpha: false });
+            gl = want === "webgl1" ? null : c.getContext("webgl2", attrs);
+            s.gl2 = !!gl;
+            if (!gl) gl = c.getContext("webgl", attrs);
         }
         if (gl) {
             const sh = (type, src) => {
@@ -62,23 +66,40 @@ EM_JS(int, ambrel_js_present, (const void* px, int w, int h, int mode), {
         }
         if (!s.gl) s.g2d = c.getContext("2d", { alpha: false });
         s.mode = s.gl ? 1 : 2;
-        console.log("ambrel: frames shown with " + (s.gl ? "WebGL" : "putImageData"));
+        console.log("ambrel: frames shown with " + (s.gl ? (s.gl2 ? "WebGL 2" : "WebGL") : "putImageData"));
     }
     if (mode !== s.mode) return s.mode;  // the caller prepares the pixels for this way
-    const bytes = HEAPU8.subarray(px, px + w * h * 4);
+    const r = HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * nrects);
     if (s.gl) {
         const gl = s.gl;
         gl.viewport(0, 0, w, h);
         if (s.w !== w || s.h !== h) {
-            gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, bytes);
+            gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE,
+                          HEAPU8.subarray(px, px + w * h * 4));
             s.w = w;
             s.h = h;
+        } else if (s.gl2) {
+            gl.pixelStorei(gl.UNPACK_ROW_LENGTH, w);
+            for (let i = 0; i < 4 * nrects; i += 4) {
+                gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, r[i]);
+                gl.pixelStorei(gl.UNPACK_SKIP_ROWS, r[i + 1]);
+                gl.texSubImage2D(gl.TEXTURE_2D, 0, r[i], r[i + 1], r[i + 2] - r[i], r[i + 3] - r[i + 1],
+                                 gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8, px);
+            }
+            gl.pixelStorei(gl.UNPACK_ROW_LENGTH, 0);
+            gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, 0);
+            gl.pixelStorei(gl.UNPACK_SKIP_ROWS, 0);
         } else {
-            gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, bytes);
+            for (let i = 0; i < 4 * nrects; i += 4) {
+                gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, r[i + 1], w, r[i + 3] - r[i + 1], gl.RGBA, gl.UNSIGNED_BYTE,
+                                 HEAPU8.subarray(px + r[i + 1] * w * 4, px + r[i + 3] * w * 4));
+            }
         }
         gl.drawArrays(gl.TRIANGLES, 0, 3);
     } else {
-        s.g2d.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, px, w * h * 4), w, h), 0, 0);
+        const img = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, px, w * h * 4), w, h);
+        for (let i = 0; i < 4 * nrects; i += 4)
+            s.g2d.putImageData(img, 0, 0, r[i], r[i + 1], r[i + 2] - r[i], r[i + 3] - r[i + 1]);
     }
     Module.ambrelFrames = (Module.ambrelFrames || 0) + 1;
     if (Module.ambrelFrames === 1 && Module.ambrelFirstFrame) Module.ambrelFirstFrame();
@@ -199,6 +220,7 @@ bool WebRenderer::Resize(int w, int h) {
     w_ = w;
     h_ = h;
     frame_.assign(static_cast<size_t>(w) * h, 0);
+    raster_.Invalidate();
     return true;
 }
 
@@ -248,26 +270,35 @@ void WebRenderer::Render(const eng::DrawList& list) {
             case eng::DrawCmd::Kind::Icon: DrawIcon(cmd); break;
         }
     }
-    raster_.Finish();
+    raster_.FinishChanged(&changed_);
     retired_.clear();
     double drawn = emscripten_get_now();
-    Present();
+    // Nothing changed (an icon still loading, a list equal in pixels): the canvas keeps
+    // its picture.
+    if (!changed_.empty()) Present();
     rasterMs_ = drawn - begin;
     presentMs_ = emscripten_get_now() - drawn;
-
 }
 
 void WebRenderer::Present() {
+    changedXy_.clear();
+    for (const raster::Rect& r : changed_) changedXy_.insert(changedXy_.end(), {r.x0, r.y0, r.x1, r.y1});
+    const int rects = static_cast<int>(changed_.size());
     if (mode_ == 2) {
         swizzled_.resize(frame_.size());
-        for (size_t i = 0; i < frame_.size(); ++i) {
-            uint32_t p = frame_[i];
-            swizzled_[i] = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
-        }
+        for (const raster::Rect& r : changed_)
+            for (int y = r.y0; y < r.y1; ++y) {
+                const size_t row = static_cast<size_t>(y) * w_;
+                for (int x = r.x0; x < r.x1; ++x) {
+                    uint32_t p = frame_[row + x];
+                    swizzled_[row + x] = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
+                }
+            }
     }
     const void* px = mode_ == 2 ? static_cast<const void*>(swizzled_.data()) : frame_.data();
-    int shown = ambrel_js_present(px, w_, h_, mode_ == 0 ? 1 : mode_);
+    int shown = ambrel_js_present(px, w_, h_, changedXy_.data(), rects, mode_ == 0 ? 1 : mode_);
     if (mode_ == 0 && shown == 2) {
+        // The first frame is whole, so every pixel gets its swizzled copy.
         mode_ = 2;
         Present();
         return;
@@ -288,6 +319,7 @@ const WebRenderer::Image* WebRenderer::TextLine(const std::string& line, int px,
             TakePixels(p, w, h, &made.pixels);
             made.w = w;
             made.h = h;
+            made.id = nextImageId_++;
         }
         img = &texts_.Insert(key, std::move(made), static_cast<size_t>(w) * h);
     }
@@ -334,7 +366,7 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
                 if (k == 1.0f) x = std::round(x);
                 float ty = y + (lineH - hh) * 0.5f;
                 if (k == 1.0f) ty = std::round(ty);
-                raster_.Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a});
+                raster_.Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a}, img->id);
             }
         }
         y += lineH;
@@ -369,11 +401,12 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
         TakePixels(ambrel_js_icon_pixels(cmd.text.c_str(), qw, qh), qw, qh, &made.pixels);
         made.w = qw;
         made.h = qh;
+        made.id = nextImageId_++;
         img = &icons_.Insert(key, std::move(made), static_cast<size_t>(qw) * qh);
     }
     float x = cmd.rect.x * scaleX_ + (rw - w) * 0.5f;
     float y = cmd.rect.y * scaleY_ + (rh - h) * 0.5f;
-    raster_.Image(img->pixels.data(), img->w, img->h, img->w, x, y, w, h, ToRgba(cmd.color));
+    raster_.Image(img->pixels.data(), img->w, img->h, img->w, x, y, w, h, ToRgba(cmd.color), img->id);
 }
 
 }  // namespace plat::web

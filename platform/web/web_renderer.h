@@ -36,6 +36,7 @@ private:
     struct Image {
         std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB
         int w = 0, h = 0;
+        uint64_t id = 0;  // never reused, so a frame's rasteriser can tell images apart
         bool Ok() const { return w > 0 && h > 0; }
     };
 
@@ -48,6 +49,11 @@ private:
     double rasterMs_ = 0, presentMs_ = 0;
     bool iconMissing_ = false;  // an icon of the last frame was still loading
     std::vector<uint32_t> frame_;
+    // Only what changed since the last frame is drawn and handed over: while a group is
+    // dragged that is the group and the cells it shadows, a small part of the screen.
+    std::vector<raster::Rect> changed_;
+    std::vector<int32_t> changedXy_;  // changed_ as x0, y0, x1, y1 for the page
+    uint64_t nextImageId_ = 1;
     std::vector<uint32_t> swizzled_;  // RGBA byte order, for putImageData
     int mode_ = 0;                    // 0 unknown, 1 WebGL, 2 putImageData
     raster::BandRaster raster_{1};
