@@ -7,6 +7,7 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "powerups/powerup_use.h"
+#include "session/surprise_box_meter.h"
 
 namespace ambrel {
 
@@ -15,7 +16,7 @@ class PrizeCardController;
 class SurpriseBoxPanel;
 class UndoController;
 
-class SurpriseBoxController : public eng::Component {
+class SurpriseBoxController : public eng::Component, public SurpriseBoxMeter {
 public:
     static constexpr float maxPositionY = 140.0f;
 
@@ -29,7 +30,7 @@ public:
     float fillLength = 140.0f;                    // scene: the bar's full length
 
     void Refresh(int score);
-    float GetFillPercent(int score) const;
+    float GetFillPercent(int score) const override;
     void ClickSurpriseBox();
     void SucceedSurpriseBox(int score);
     int SurpriseBoxScore() const { return surpriseBoxScore; }

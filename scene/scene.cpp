@@ -37,7 +37,7 @@
 #include "services/publishing_service.h"
 #include "scene/panels.h"
 #include "screens/panel_manager.h"
-#include "session/dont_destroy_onload_object.h"
+#include "screens/dont_destroy_onload_object.h"
 #include "services/social.h"
 #include "session/game_manager.h"
 #include "session/game_over_manager.h"
@@ -288,6 +288,9 @@ void BuildScene(eng::World& w) {
     PowerUpsScene powerUps = BuildPowerUps(w, skin, hud, canvas, coins);
 
     gm->surpriseBoxController = powerUps.box;
+    gm->onPlay = powerups::OfferVideosAgain;
+    if (auto* gom = panels->gameOverPanel ? panels->gameOverPanel->GetComponent<GameOverManager>() : nullptr)
+        gom->surpriseBoxController = powerUps.box;
     // The warning stays above every popup, the power-ups' own too.
     panels->warningPanel->SetAsLastSibling();
 

@@ -7,17 +7,17 @@
 #include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
 #include "screens/camera_size_control.h"
+#include "screens/dont_destroy_onload_object.h"
+#include "screens/game_session.h"
 #include "screens/panel_manager.h"
 #include "screens/skins.h"
-#include "session/dont_destroy_onload_object.h"
-#include "session/game_manager.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
 
 namespace ambrel {
 
 namespace {
-PanelManager* Panels() { return GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr; }
+PanelManager* Panels() { return GameSession::Current ? GameSession::Current->PanelMngr() : nullptr; }
 
 bool AdsEnabled() { return !PublishingService::Instance || PublishingService::Instance->AreAdsEnabled(); }
 }  // namespace
@@ -64,7 +64,7 @@ void HomeManager::CheckStarterPackButton() {
 }
 
 void HomeManager::OnClickPlayButton() {
-    if (GameManager::Instance && GameManager::Instance->IsStart()) GameManager::Instance->Play();
+    if (GameSession::Current && GameSession::Current->IsStart()) GameSession::Current->Play();
 }
 
 void HomeManager::OnClickCoinButton() {
@@ -74,7 +74,7 @@ void HomeManager::OnClickCoinButton() {
 void HomeManager::OnClickGetCoinRVButton() {
     if (!coinRVButton) return;
     coinRVButton->interactable = false;
-    if (!GameManager::RewardedVideoReady()) {
+    if (!GameSession::RewardedVideoReady()) {
         coinRVButton->interactable = true;
         return;
     }
@@ -112,7 +112,7 @@ void HomeManager::LogRvImpressionEvent() {
 }
 
 void HomeManager::UpdateRvButton() {
-    if (coinRVButton) coinRVButton->interactable = GameManager::RewardedVideoReady();
+    if (coinRVButton) coinRVButton->interactable = GameSession::RewardedVideoReady();
 }
 
 eng::Routine HomeManager::LogMainScreenEvent() {
@@ -136,9 +136,9 @@ void HUD::OnClickChangeSkinButton() {
 
 void HUD::OnClickPauseButton() {
     // The pause button only pauses a game that is being played.
-    if (!GameManager::Instance || !GameManager::Instance->IsPlay()) return;
+    if (!GameSession::Current || !GameSession::Current->IsPlay()) return;
     analytics::ButtonClick(DDNAConstants::ScreenMainScreen, DDNAConstants::ButtonPause);
-    GameManager::Instance->Pause(true);
+    GameSession::Current->Pause(true);
 }
 
 // ------------------------------------------------------------------ layouts

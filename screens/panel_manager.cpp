@@ -3,7 +3,7 @@
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "resolution/score_manager.h"
-#include "session/game_manager.h"
+#include "screens/game_session.h"
 #include "services/analytics_events.h"
 
 namespace ambrel {
@@ -41,7 +41,7 @@ void PanelManager::ShowSettingsPanel() { Show(settingsPanel); }
 void PanelManager::CloseSettingsPanel() { StartClosePanel(settingsPanel); }
 
 void PanelManager::ShowShopPanel(const std::string& source, const std::string& sourceType) {
-    if (GameManager::Instance) GameManager::Instance->Pause(false);
+    if (GameSession::Current) GameSession::Current->Pause(false);
     shopSource = source;
     shopSourceType = sourceType;
     Show(shopPanel);
@@ -49,19 +49,19 @@ void PanelManager::ShowShopPanel(const std::string& source, const std::string& s
 
 void PanelManager::CloseShopPanel() {
     StartClosePanel(shopPanel);
-    if (GameManager::Instance) GameManager::Instance->Unpause();
+    if (GameSession::Current) GameSession::Current->Unpause();
 }
 
 void PanelManager::ShowWarningPanel(WarningTypes type) {
     if (warningPanel)
         if (auto* w = warningPanel->GetComponent<WarningPanel>()) w->Setup(type);
     Show(warningPanel);
-    if (GameManager::Instance) GameManager::Instance->Pause(false);
+    if (GameSession::Current) GameSession::Current->Pause(false);
 }
 
 void PanelManager::CloseWarningPanel() {
     StartClosePanel(warningPanel);
-    if (GameManager::Instance) GameManager::Instance->Unpause();
+    if (GameSession::Current) GameSession::Current->Unpause();
 }
 
 void PanelManager::ShowPausePanel() { Show(pausePanel); }
@@ -73,7 +73,7 @@ void PanelManager::ClosePausePanel() {
 void PanelManager::ShowWelcomeBack() { Show(welcomeBack); }
 void PanelManager::CloseWelcomeBack() {
     StartClosePanel(welcomeBack);
-    if (GameManager::Instance) GameManager::Instance->Unpause();
+    if (GameSession::Current) GameSession::Current->Unpause();
 }
 
 void PanelManager::ShowStarterPackPanel() { Show(starterPackPanel); }
@@ -115,7 +115,7 @@ void PausePanel::Report(const char* button) {
 
 void PausePanel::OnClickHomeButton() {
     Report("HomeButton");
-    GameManager* gm = GameManager::Instance;
+    GameSession* gm = GameSession::Current;
     if (!gm) return;
     if (gm->ScoreMngr()) gm->ScoreMngr()->StoreBestAndLastScore();
     gm->MissionAbandon();
@@ -124,7 +124,7 @@ void PausePanel::OnClickHomeButton() {
 
 void PausePanel::OnClickReplayButton() {
     Report("ReplayButton");
-    GameManager* gm = GameManager::Instance;
+    GameSession* gm = GameSession::Current;
     if (!gm) return;
     if (gm->ScoreMngr()) gm->ScoreMngr()->StoreBestAndLastScore();
     gm->MissionAbandon();
@@ -133,23 +133,23 @@ void PausePanel::OnClickReplayButton() {
 
 void PausePanel::OnClickSettingsButton() {
     Report("SettingsButton");
-    if (GameManager::Instance && GameManager::Instance->PanelMngr()) GameManager::Instance->PanelMngr()->ShowSettingsPanel();
+    if (GameSession::Current && GameSession::Current->PanelMngr()) GameSession::Current->PanelMngr()->ShowSettingsPanel();
 }
 
 void PausePanel::OnClickCloseButton() {
     Report("CloseButton");
-    if (GameManager::Instance) GameManager::Instance->Unpause();
+    if (GameSession::Current) GameSession::Current->Unpause();
 }
 
 void PausePanel::OnClickResumeButton() {
     Report("ResumeButton");
-    if (GameManager::Instance) GameManager::Instance->Unpause();
+    if (GameSession::Current) GameSession::Current->Unpause();
 }
 
 void PausePanel::Update() {
-    if (!BackPressed(*this) || !GameManager::Instance) return;
-    PanelManager* pm = GameManager::Instance->PanelMngr();
-    if (pm && pm->IsLastOpenedPopup(&gameObject())) GameManager::Instance->Unpause();
+    if (!BackPressed(*this) || !GameSession::Current) return;
+    PanelManager* pm = GameSession::Current->PanelMngr();
+    if (pm && pm->IsLastOpenedPopup(&gameObject())) GameSession::Current->Unpause();
 }
 
 // ------------------------------------------------------------------ warning popup
@@ -166,7 +166,7 @@ void WarningPanel::Setup(WarningTypes type) {
 }
 
 void WarningPanel::OnClickCloseButton() {
-    GameManager* gm = GameManager::Instance;
+    GameSession* gm = GameSession::Current;
     if (!gm) return;
     if (warningType == WarningTypes::RestoredSuccess) {
         gm->Restart();
@@ -182,10 +182,10 @@ void WarningPanel::Update() {
 // ------------------------------------------------------------------ welcome back
 
 void WelcomeBack::OnClickResumeButton() {
-    if (!GameManager::Instance) return;
-    GameManager::Instance->MusicPause(true);
-    GameManager::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [] {
-        GameManager* gm = GameManager::Instance;
+    if (!GameSession::Current) return;
+    GameSession::Current->MusicPause(true);
+    GameSession::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [] {
+        GameSession* gm = GameSession::Current;
         if (!gm) return;
         gm->MusicPause(false);
         if (gm->PanelMngr()) gm->PanelMngr()->CloseWelcomeBack();
@@ -193,10 +193,10 @@ void WelcomeBack::OnClickResumeButton() {
 }
 
 void WelcomeBack::OnClickReplayButton() {
-    if (!GameManager::Instance) return;
-    GameManager::Instance->MusicPause(true);
-    GameManager::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [] {
-        GameManager* gm = GameManager::Instance;
+    if (!GameSession::Current) return;
+    GameSession::Current->MusicPause(true);
+    GameSession::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [] {
+        GameSession* gm = GameSession::Current;
         if (!gm) return;
         gm->MusicPause(false);
         gm->MissionAbandon();

@@ -3,12 +3,11 @@
 #include "board/hex_grid_manager.h"
 #include "engine/counter.h"
 #include "engine/world.h"
-#include "powerups/powerups.h"
-#include "session/tip_controller.h"
 #include "resolution/score_manager.h"
+#include "screens/dont_destroy_onload_object.h"
 #include "screens/panel_manager.h"
-#include "session/dont_destroy_onload_object.h"
 #include "services/analytics_events.h"
+#include "session/tip_controller.h"
 
 namespace ambrel {
 
@@ -20,6 +19,7 @@ void GameManager::Awake() {
         return;
     }
     Instance = this;
+    Current = this;
     world().time().timeScale = 1;
     isReviveClosed = false;
     isPowerUpAble = true;
@@ -38,6 +38,7 @@ void GameManager::OnDestroy() {
         ps->RemoveOnSessionStartHidden(IPublishingService::Action::Of(this, &GameManager::OnSessionStartHidden));
     }
     if (Instance == this) Instance = nullptr;
+    if (Current == this) Current = nullptr;
 }
 
 void GameManager::Start() {
@@ -84,14 +85,6 @@ void GameManager::GameState(States st) {
 bool GameManager::IsReviveRequested() const { return world().settings().GetInt(PrefsReviveRequested, 0) == 1; }
 void GameManager::IsReviveRequested(bool v) { world().settings().SetInt(PrefsReviveRequested, v ? 1 : 0); }
 
-void GameManager::ShowInterstitial(eng::World& w, InterstitialLocation where, std::function<void()> onContinue) {
-    w.sdk().ShowInterstitial(InterstitialLocationName(where), std::move(onContinue));
-}
-
-bool GameManager::RewardedVideoReady() {
-    return PublishingService::Instance && PublishingService::Instance->IsRewardedVideoAvailable();
-}
-
 float GameManager::SurpriseBoxFill() const {
     return surpriseBoxController && scoreMngr ? surpriseBoxController->GetFillPercent(scoreMngr->Score()) : 0.0f;
 }
@@ -101,8 +94,7 @@ void GameManager::MusicPause(bool paused) {
 }
 
 void GameManager::Play() {
-    TrashController::TrashForRV = true;
-    HammerController::HammerForRV = true;
+    if (onPlay) onPlay();
     GameState(States::Play);
     if (panelMngr) panelMngr->ShowHUDPanel();
     missionDuration = static_cast<float>(world().time().realtime);

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/object.h"
+#include "screens/game_session.h"
 #include "services/publishing_service.h"
+#include "session/surprise_box_meter.h"
 
 namespace ambrel {
 
@@ -15,9 +17,8 @@ class PanelManager;
 class ScoreManager;
 class HexGridManager;
 class CoinManager;
-class SurpriseBoxController;
 
-class GameManager : public eng::Component {
+class GameManager : public eng::Component, public GameSession {
 public:
     enum class States { Start = 0, Play = 1, Pause = 2, GameOver = 3 };
 
@@ -31,7 +32,10 @@ public:
     static inline GameManager* Instance = nullptr;
 
     CoinManager* coinManager = nullptr;                      // set in the scene
-    SurpriseBoxController* surpriseBoxController = nullptr;  // set in the scene
+    SurpriseBoxMeter* surpriseBoxController = nullptr;   // set in the scene
+    // What else a game starting (or revived) resets: the power-ups' one video each. Set
+    // in the scene.
+    std::function<void()> onPlay;
     // A revive video of this game ended without success.
     bool isReviveClosed = false;
 
@@ -41,8 +45,8 @@ public:
     void GameState(States s);
     States State() const { return gameState; }
     void State(States s) { GameState(s); }
-    bool IsStart() const { return gameState == States::Start; }
-    bool IsPlay() const { return gameState == States::Play; }
+    bool IsStart() const override { return gameState == States::Start; }
+    bool IsPlay() const override { return gameState == States::Play; }
     bool IsPause() const { return gameState == States::Pause; }
     bool IsPowerUpAble() const { return isPowerUpAble; }
     void IsPowerUpAble(bool v) { isPowerUpAble = v; }
@@ -52,30 +56,26 @@ public:
     void MissionDuration(float v) { missionDuration = v; }
     const std::string& MissionStartedType() const { return missionStartedType; }
 
-    PanelManager* PanelMngr() const { return panelMngr.get(); }
-    ScoreManager* ScoreMngr() const { return scoreMngr.get(); }
+    PanelManager* PanelMngr() const override { return panelMngr.get(); }
+    ScoreManager* ScoreMngr() const override { return scoreMngr.get(); }
     HexGridManager* HexGridMngr() const { return hexGridManager.get(); }
 
     // ---- the session
-    void Play();
-    void Pause(bool withPopup);
-    void Unpause();
+    void Play() override;
+    void Pause(bool withPopup) override;
+    void Unpause() override;
     // Called twice for one ending: first it raises the game-over screen, then that screen
     // calls it again to end the game.
     void GameOver();
     void Revive(int reviveSecondsLeft);
-    void Retry(bool isMissionAbandoned);
-    void Restart();
-    void MissionAbandon();
-    void CallBackToMainMenuLocation();
+    void Retry(bool isMissionAbandoned) override;
+    void Restart() override;
+    void MissionAbandon() override;
+    void CallBackToMainMenuLocation() override;
     void ResetTutorial();
-    // Asks the SDK for an interstitial at the placement; onContinue runs once, when play
-    // may go on.
-    static void ShowInterstitial(eng::World& w, InterstitialLocation where, std::function<void()> onContinue);
-    // Whether a rewarded video is ready now.
-    static bool RewardedVideoReady();
+    // ShowInterstitial and RewardedVideoReady come with GameSession.
     // Pauses or resumes the background music (the sound settings own the music).
-    void MusicPause(bool paused);
+    void MusicPause(bool paused) override;
     // What the sound manager does with MusicPause; set by the sound settings' scene part.
     std::function<void(bool)> onMusicPause;
 

@@ -7,12 +7,11 @@
 #include "engine/world.h"
 #include "resolution/score_manager.h"
 #include "screens/camera_size_control.h"
+#include "screens/dont_destroy_onload_object.h"
 #include "screens/panel_manager.h"
-#include "session/dont_destroy_onload_object.h"
-#include "session/game_manager.h"
-#include "powerups/surprise_box.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
+#include "session/game_manager.h"
 
 namespace ambrel {
 

@@ -6,13 +6,13 @@
 
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "session/surprise_box_meter.h"
 
 namespace ambrel {
 
 class PanelManager;
 class ScoreManager;
 class CoinManager;
-class SurpriseBoxController;
 
 class GameOverManager : public eng::Component {
 public:
@@ -26,7 +26,7 @@ public:
     eng::GameObject* reviveButton = nullptr;          // set in the scene
     eng::GameObject* retryButton = nullptr;           // set in the scene
     CoinManager* coinManager = nullptr;               // set in the scene
-    SurpriseBoxController* surpriseBoxController = nullptr;  // set in the scene
+    SurpriseBoxMeter* surpriseBoxController = nullptr;  // set in the scene
     int reviveSecondsLeft = 5;
 
     // Set by the scene parts that own these buttons' features (purchases, social).

@@ -5,7 +5,7 @@
 #include "economy/daily_bonus.h"
 #include "powerups/powerups.h"
 #include "scene/scene.h"
-#include "session/dont_destroy_onload_object.h"
+#include "screens/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
 
 namespace ambrel::test {

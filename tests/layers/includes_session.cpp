@@ -1,2 +1,3 @@
-// The board and its pieces cannot reach the session above them.
+// A folder below the session cannot reach it: not the board and its pieces, not the
+// screens the session drives.
 #include "session/game_manager.h"

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "powerups/surprise_box.h"
 #include "resolution/score_manager.h"
 #include "services/publishing_service.h"
 #include "screens/panel_manager.h"
-#include "session/dont_destroy_onload_object.h"
+#include "screens/dont_destroy_onload_object.h"
 #include "session/game_manager.h"
 #include "session/game_over_manager.h"
 #include "tests/game/harness.h"
@@ -296,6 +297,25 @@ TEST(GameOver, TheReviveIsOfferedFromAThirdOfTheDaysBest) {
         EXPECT_EQ(h.game().GameState(), c.offered ? S::Play : S::GameOver);
         EXPECT_EQ(h.fakeSdk.LastEvent("missionFailed")->params->Find("failType")->AsText(),
                   c.offered ? "revive" : "noRevive");
+    }
+}
+
+TEST(GameOver, TheEndReportsHowFullTheSurpriseBoxIs) {
+    struct Case {
+        int openedAt, score;
+        float fill;
+    };
+    const Case cases[] = {{0, 250, 50}, {500, 700, 40}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.score) + " with the box opened at " + std::to_string(c.openedAt));
+        Harness h(3);
+        auto* box = h.world->FindObjectOfType<SurpriseBoxController>(true);
+        ASSERT_NE(box, nullptr);
+        box->SurpriseBoxScore(c.openedAt);
+        EndGame(h, c.score);
+        const auto* e = h.fakeSdk.LastEvent("missionFailed");
+        ASSERT_NE(e, nullptr);
+        EXPECT_FLOAT_EQ(e->params->Find("surpriseBoxStatus")->AsReal(), c.fill);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/animator.h"
-#include "session/dont_destroy_onload_object.h"
+#include "screens/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
 #include "tests/game/harness.h"
 

@@ -1,4 +1,4 @@
-#include "session/dont_destroy_onload_object.h"
+#include "screens/dont_destroy_onload_object.h"
 
 #include "engine/sound.h"
 #include "engine/world.h"

@@ -1,0 +1,15 @@
+#include "screens/game_session.h"
+
+#include "engine/world.h"
+
+namespace ambrel {
+
+void GameSession::ShowInterstitial(eng::World& w, InterstitialLocation where, std::function<void()> onContinue) {
+    w.sdk().ShowInterstitial(InterstitialLocationName(where), std::move(onContinue));
+}
+
+bool GameSession::RewardedVideoReady() {
+    return PublishingService::Instance && PublishingService::Instance->IsRewardedVideoAvailable();
+}
+
+}  // namespace ambrel

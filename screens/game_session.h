@@ -1,0 +1,48 @@
+// What the screens' buttons ask of the game session: play, pause, retry, go home, the
+// music around an advert. The game manager is the one session; the screens sit below it
+// and reach it only through this face.
+#pragma once
+
+#include <functional>
+
+#include "services/publishing_service.h"
+
+namespace eng {
+class World;
+}
+
+namespace ambrel {
+
+class PanelManager;
+class ScoreManager;
+
+class GameSession {
+public:
+    // The session of the running scene (the game manager sets and clears it).
+    static inline GameSession* Current = nullptr;
+
+    virtual PanelManager* PanelMngr() const = 0;
+    virtual ScoreManager* ScoreMngr() const = 0;
+    virtual bool IsStart() const = 0;
+    virtual bool IsPlay() const = 0;
+
+    virtual void Play() = 0;
+    virtual void Pause(bool withPopup) = 0;
+    virtual void Unpause() = 0;
+    virtual void Retry(bool isMissionAbandoned) = 0;
+    virtual void Restart() = 0;
+    virtual void MissionAbandon() = 0;
+    virtual void CallBackToMainMenuLocation() = 0;
+    virtual void MusicPause(bool paused) = 0;
+
+    // Asks the SDK for an interstitial at the placement; onContinue runs once, when play
+    // may go on.
+    static void ShowInterstitial(eng::World& w, InterstitialLocation where, std::function<void()> onContinue);
+    // Whether a rewarded video is ready now.
+    static bool RewardedVideoReady();
+
+protected:
+    ~GameSession() = default;
+};
+
+}  // namespace ambrel

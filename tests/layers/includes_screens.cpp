@@ -1,0 +1,2 @@
+// The publishing facade sits below the screens and cannot open a popup itself.
+#include "screens/panel_manager.h"
