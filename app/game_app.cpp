@@ -14,6 +14,7 @@
 #include "board/hex_grid_manager.h"
 #include "engine/render.h"
 #include "engine/sound.h"
+#include "engine/startup_trace.h"
 #include "engine/world.h"
 #include "app/output_check.h"
 #include "app/quit_signals.h"
@@ -51,6 +52,7 @@ constexpr double kMaxStillSleep = 0.1;
 
 GameApp::GameApp() = default;
 GameApp::~GameApp() {
+    if (eng::FrameTrace::Current() == &frameTrace_) eng::FrameTrace::SetCurrent(nullptr);
     world_.reset();  // components finish while their backends still exist
 }
 
@@ -69,6 +71,7 @@ void GameApp::CheckReplay(bool ok, const std::string& report) {
 bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     opts_ = given;
     startWall_ = WallSeconds();
+    eng::startup::Mark("init");
     *exitCode = 1;
     if (!opts_.replay.empty()) {
         replay_ = std::make_unique<Record>();
@@ -106,6 +109,7 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     if (!lock_) return false;
     settings_ = plat::SqliteSettings::Open(dir, error);
     if (!settings_) return false;
+    eng::startup::Mark("settings");
     if (!opts.record.empty()) {
         if (!record_.Open(opts.record, error)) return false;
         recording_ = true;
@@ -133,6 +137,7 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         po.headless = headless_;
         po.audio = !headless_ && !opts.mute;
         po.assetsDir = AMBREL_ASSETS_DIR;
+        po.traceOrigin = eng::startup::Origin();
         if (opts.renderer == "gpu") po.renderer = plat::sdl::WindowRenderer::Gpu;
         if (opts.renderer == "surface") po.renderer = plat::sdl::WindowRenderer::Surface;
 #ifdef __GLIBC__
@@ -177,6 +182,7 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     world_->SetScreenSize(width, height);
     world_->SetSceneBuilder(BuildScene);
     world_->LoadScene();
+    eng::startup::Mark("scene");
 
     if (opts.autoplay >= 0) autoplay_ = std::make_unique<Autoplay>(opts.autoplay, ws.seed, headless_ ? 1 : 3);
     if (replay_) {
@@ -192,6 +198,9 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         if (!record_.WriteLine(header.Json(), error)) return false;
     }
     frameLimit_ = opts.frames;
+    const char* traceEnv = std::getenv("AMBREL_TRACE_FRAMES");
+    traceFrames_ = traceEnv && std::string(traceEnv) == "1";
+    if (autoplay_ || traceFrames_) eng::FrameTrace::SetCurrent(&frameTrace_);
     if (headless_ && frameLimit_ < 0 && !autoplay_ && !replay_) frameLimit_ = 1;
     lastTime_ = platform_ ? platform_->Seconds() : 0;
     *exitCode = 0;
@@ -203,8 +212,14 @@ void GameApp::Draw() {
     eng::BuildDrawList(*world_, list_);
     eng::Renderer& renderer = platform_->Renderer();
     // A still board costs a list build and a compare, not a frame of pixels.
-    if (!redraw_.NeedsPresent(list_) && !renderer.WantsRedraw()) return;
+    bool still = !redraw_.NeedsPresent(list_) && !renderer.WantsRedraw();
+    eng::MarkFrame(eng::FramePhase::DrawList);
+    if (still) return;
     renderer.Render(list_);
+    if (eng::FrameTrace* trace = eng::FrameTrace::Current()) {
+        trace->AddNested(eng::FramePhase::Present, renderer.LastPresentMs());
+        trace->Mark(eng::FramePhase::Raster);
+    }
     redraw_.Presented(list_);
     presented_ = true;
 }
@@ -221,6 +236,7 @@ bool GameApp::Frame() {
         return false;
     }
     double workStart = WallSeconds();
+    if (eng::FrameTrace* trace = eng::FrameTrace::Current()) trace->BeginFrame(frames_);
     presented_ = false;
     double dt = kHeadlessFrame;
     if (!headless_) {
@@ -240,11 +256,13 @@ bool GameApp::Frame() {
         double now = platform_->Seconds();
         dt = now - lastTime_;
         lastTime_ = now;
+        eng::MarkFrame(eng::FramePhase::Events);
         keyboard_.Drive(*world_);
     } else {
         world_->input().BeginFrame();
     }
     if (autoplay_) autoplay_->Drive(*world_);
+    eng::MarkFrame(eng::FramePhase::App);
     // Headless frames are drawn only when a picture is wanted, at the end.
     world_->Frame(dt, headless_ ? std::function<void()>() : [this] { Draw(); });
     ++frames_;
@@ -290,6 +308,8 @@ bool GameApp::Frame() {
                     if (auto* source = keep->GetComponent<eng::AudioSource>()) source->Play();
             }
         }
+        eng::MarkFrame(eng::FramePhase::App);
+        if (eng::FrameTrace* trace = eng::FrameTrace::Current()) trace->EndFrame();
         frameStats_.Add((WallSeconds() - workStart) * 1000.0);
         stillFrames_ = presented_ ? 0 : stillFrames_ + 1;
         double wake = stillFrames_ >= kStillFramesBeforeSleep && !autoplay_ ? world_->SecondsToNextWake() : 0;
@@ -298,6 +318,8 @@ bool GameApp::Frame() {
         else
             platform_->WaitForNextFrame();
     } else {
+        eng::MarkFrame(eng::FramePhase::App);
+        if (eng::FrameTrace* trace = eng::FrameTrace::Current()) trace->EndFrame();
         frameStats_.Add((WallSeconds() - workStart) * 1000.0);
     }
     if (frameLimit_ >= 0 && frames_ >= frameLimit_) return false;
@@ -346,7 +368,8 @@ std::string GameApp::Summary() const {
                     ",\"surpriseBoxes\":" + std::to_string(autoplay_ ? autoplay_->surpriseBoxes() : 0) +
                     ",\"board\":" + JsonString(grid ? grid->Snapshot().Text() : "") +
                     ",\"state\":" + JsonString(StateName()) + ",\"revived\":" +
-                    (autoplay_ && autoplay_->revived() ? "true" : "false") + frameStats_.JsonFields();
+                    (autoplay_ && autoplay_->revived() ? "true" : "false") + frameStats_.JsonFields() +
+                    ",\"worstFrames\":" + frameTrace_.Json();
     if (autoplay_ && !autoplay_->problem().empty()) s += ",\"problem\":" + JsonString(autoplay_->problem());
     return s + "}";
 }
@@ -376,6 +399,7 @@ bool GameApp::Finish() {
         std::printf("%s\n", Summary().c_str());
     }
     std::fflush(stdout);
+    if (traceFrames_) std::fprintf(stderr, "ambrel: worst frames %s\n", frameTrace_.Json().c_str());
     return exitCode_ == 0;
 }
 

@@ -16,6 +16,7 @@
 #include "app/replay.h"
 #include "app/options.h"
 #include "app/sdl_backend.h"
+#include "engine/frame_trace.h"
 #include "engine/platform.h"
 #include "engine/redraw.h"
 
@@ -91,6 +92,10 @@ private:
     bool presented_ = false;  // this frame reached the screen
     int stillFrames_ = 0;     // frames in a row that presented nothing
     FrameStats frameStats_;
+    // The worst frames phase by phase: in the autoplay summary, and on stderr at the end
+    // with AMBREL_TRACE_FRAMES=1.
+    eng::FrameTrace frameTrace_;
+    bool traceFrames_ = false;
     bool headless_ = false;
     bool musicStarted_ = false;
     // The clips and the music loop, synthesised on a thread of their own from the start.

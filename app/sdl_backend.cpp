@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "engine/startup_trace.h"
 #include "platform/sdl/sdl_module.h"
 
 namespace ambrel::app {
@@ -65,6 +66,7 @@ std::unique_ptr<plat::sdl::Platform> SdlBackend::Create(const plat::sdl::Options
         StartLoading();
         module_ = loading_.get();
         loaded_ = true;
+        eng::startup::Mark("module");
     }
     if (!module_.create) {
         if (error) *error = module_.error;

@@ -69,6 +69,9 @@ public:
     // True when drawing the last list again would give a better picture (text settling
     // on its exact size), so a still frame is presented once more.
     virtual bool WantsRedraw() const { return false; }
+    // Of the last Render, the milliseconds spent handing the frame to the screen (0 when
+    // not known), so a frame trace can tell drawing from presenting.
+    virtual double LastPresentMs() const { return 0; }
     // Writes the last presented frame (viewport only) as PNG. False with a message on failure.
     virtual bool SaveScreenshot(const std::string& path, std::string* error) = 0;
 };

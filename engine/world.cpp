@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "engine/frame_trace.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
 
@@ -527,18 +528,25 @@ void World::Frame(double realDelta, const std::function<void()>& draw) {
 
     // The SDK's overlays sit above the game and take the pointer first.
     sdk_->Update(input_, realDelta, camera_.screenWidth, camera_.screenHeight);
+    MarkFrame(FramePhase::Sdk);
     ui_->ProcessInput();
+    MarkFrame(FramePhase::Input);
     RunStarts();
     RunUpdates();
     RunInvokes();
+    MarkFrame(FramePhase::Update);
     RunRoutines(false);
     CollectDeadRoutines();
+    MarkFrame(FramePhase::Routines);
     sound_->Update();
+    MarkFrame(FramePhase::Sound);
     if (draw) draw();
     RunRoutines(true);
     CollectDeadRoutines();
+    MarkFrame(FramePhase::LateRoutines);
     RemoveDestroyed();
     if (reloadRequested_) DoReload();
+    MarkFrame(FramePhase::Cleanup);
     gCurrent = prev;
 }
 

@@ -3,14 +3,22 @@
 #   bench/sdl/startup.sh [path/to/ambrel] [runs] [-- extra ambrel arguments]
 # Starts its own Xvfb when there is no DISPLAY. Each run prints launch-to-first-present
 # (from the AMBREL_TRACE_STARTUP line) and launch-to-exit; the last line is the median.
-# AMBREL_RENDERER=gpu compares the OpenGL path.
+# AMBREL_RENDERER=gpu compares the OpenGL path. With --floor as the path it times
+# build/release/bench/sdl/ambrel_first_frame_floor instead: SDL alone showing one frame,
+# the least any SDL game can take here.
 set -u
-BIN=${1:-build/rel/app/ambrel}
+BIN=${1:-build/release/app/ambrel}
 RUNS=${2:-5}
 shift $(( $# < 2 ? $# : 2 ))
 [ "${1:-}" = "--" ] && shift
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$BIN" "$RUNS" -- "$@"
+fi
+FLOOR=0
+FLOOR_BIN=build/release/bench/sdl/ambrel_first_frame_floor
+if [ "$BIN" = --floor ]; then
+  FLOOR=1
+  BIN=$FLOOR_BIN
 fi
 [ -x "$BIN" ] || { echo "startup.sh: $BIN is not an executable (build the ambrel target)" >&2; exit 2; }
 T=$(mktemp -d)
@@ -19,10 +27,14 @@ now() { date +%s.%N; }
 run() {
   local s e present
   s=$(now)
-  AMBREL_TRACE_STARTUP=1 "$BIN" --window 540x960 --frames 1 --data-dir "$T/d" --mute "$@" 2>"$T/err" >/dev/null
+  if [ "$FLOOR" = 1 ]; then
+    "$FLOOR_BIN" >"$T/err" 2>&1
+  else
+    AMBREL_TRACE_STARTUP=1 "$BIN" --window 540x960 --frames 1 --data-dir "$T/d" --mute "$@" 2>"$T/err" >/dev/null
+  fi
   local rc=$?
   e=$(now)
-  present=$(sed -n 's/^ambrel: startup first-present .*(wall \([0-9.]*\))$/\1/p' "$T/err" | head -1)
+  present=$(sed -n -e 's/^ambrel: startup first-present .*(wall \([0-9.]*\))$/\1/p' -e 's/^first-present \([0-9.]*\)$/\1/p' "$T/err" | head -1)
   if [ $rc -ne 0 ] || [ -z "$present" ]; then
     echo "startup.sh: run failed (exit $rc):" >&2
     cat "$T/err" >&2
@@ -39,4 +51,6 @@ for i in $(seq 1 "$RUNS"); do
   echo "run $i: first present ${p} ms, exit ${e} ms"
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-echo "median of $RUNS: first present $(cut -d' ' -f1 "$T/times" | median) ms, exit $(cut -d' ' -f2 "$T/times" | median) ms (renderer ${AMBREL_RENDERER:-surface})"
+what="renderer ${AMBREL_RENDERER:-surface}"
+[ "$FLOOR" = 1 ] && what="SDL alone"
+echo "median of $RUNS: first present $(cut -d' ' -f1 "$T/times" | median) ms, exit $(cut -d' ' -f2 "$T/times" | median) ms ($what)"

@@ -18,7 +18,7 @@
 #include "platform/sdl/pointer_queue.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sound.h"
-#include "platform/sdl/startup_trace.h"
+#include "engine/startup_trace.h"
 
 namespace plat::sdl {
 namespace {
@@ -176,7 +176,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
     ttf_ = true;
     IMG_Init(IMG_INIT_PNG);
-    trace::Mark("sdl-init");
+    eng::startup::Mark("sdl-init");
 
     std::optional<SkipComposeTable> compose;
     if (!headless_) compose.emplace();
@@ -187,7 +187,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     bool fontsOk = false;
     std::jthread fontSearch([&] {
         fontsOk = FindFonts(&fonts, &fontError);
-        trace::Mark("fonts");
+        eng::startup::Mark("fonts");
     });
 
     if (headless_) {
@@ -211,7 +211,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(noDisplay + " [" + SDL_GetError() + "]");
-        trace::Mark("video");
+        eng::startup::Mark("video");
         // With no real display SDL falls back to its offscreen driver, whose window nobody
         // sees; that is only wanted when asked for by name.
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -226,14 +226,14 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
         window_ = SDL_CreateWindow("Ambrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, 180, 320);
-        trace::Mark("window");
+        eng::startup::Mark("window");
         if (how == WindowRenderer::Gpu) {
             sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             if (!sdlRenderer_) return fail(std::string("cannot make a renderer: ") + SDL_GetError());
             SDL_RendererInfo info{};
             if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-            trace::Mark("renderer");
+            eng::startup::Mark("renderer");
         }
     }
 
@@ -254,11 +254,11 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
         if (!sound_) std::fprintf(stderr, "ambrel: no audio device; running silently (%s)\n", why.c_str());
     }
     if (!sound_) sound_ = std::make_unique<plat::NullSound>();
-    trace::Mark("audio");
+    eng::startup::Mark("audio");
 
     // Shown only now, so a failed start never flashes a window.
     if (window_) SDL_ShowWindow(window_);
-    trace::Mark("shown");
+    eng::startup::Mark("shown");
     return true;
 }
 
@@ -403,7 +403,7 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
         if (error) *error = "an SDL platform is already running in this process";
         return nullptr;
     }
-    trace::Begin();
+    if (options.traceOrigin > 0) eng::startup::SetOrigin(options.traceOrigin);
     auto p = std::make_unique<SdlPlatform>();
     if (!p->Init(options, error)) return nullptr;  // the destructor undoes the partial start
     return p;

@@ -30,6 +30,7 @@ struct Options {
     bool f11TogglesFullscreen = true;  // the platform handles F11 itself (the key is still reported)
     std::string assetsDir;      // folder holding icons/<name>.svg
     WindowRenderer renderer = WindowRenderer::Default;  // ignored when headless
+    double traceOrigin = 0;     // the start-up trace's origin (eng::startup::Origin), 0: the module's own
 };
 
 struct AppEvents {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -17,7 +18,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sdl/startup_trace.h"
+#include "engine/startup_trace.h"
 
 namespace plat::sdl {
 namespace {
@@ -188,15 +189,20 @@ void SdlRenderer::WarnOnce(const std::string& key, const std::string& message) {
 }
 
 void SdlRenderer::Render(const eng::DrawList& list) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point presenting;
     if (window_) {
         if (!AcquireSurface()) return;
         Draw(list);
+        presenting = Clock::now();
         PresentSurface();
     } else {
         Draw(list);
+        presenting = Clock::now();
         SDL_RenderPresent(renderer_);
     }
-    if (!presented_) trace::Mark("first-present");
+    presentMs_ = std::chrono::duration<double, std::milli>(Clock::now() - presenting).count();
+    if (!presented_) eng::startup::Mark("first-present");
     presented_ = true;
     presentedSinceAsked_ = true;
     if (!target_) last_ = list;

@@ -43,6 +43,7 @@ public:
     int Height() const override { return Viewport().h; }
     void Render(const eng::DrawList& list) override;
     bool WantsRedraw() const override { return settling_; }
+    double LastPresentMs() const override { return presentMs_; }
     // Whether a frame was presented since the last call.
     bool TakePresented() { return std::exchange(presentedSinceAsked_, false); }
     bool SaveScreenshot(const std::string& path, std::string* error) override;
@@ -132,6 +133,7 @@ private:
     bool presentedSinceAsked_ = false;
     // The last frame drew text at a stand-in size that the next one would draw exactly.
     bool settling_ = false;
+    double presentMs_ = 0;
 };
 
 }  // namespace plat::sdl

@@ -22,6 +22,8 @@
 #include <thread>
 #include <utility>
 
+#include "engine/frame_trace.h"
+
 namespace fs = std::filesystem;
 
 namespace plat {
@@ -391,6 +393,7 @@ void SqliteSettings::KeepLogSmall() {
 }
 
 bool SqliteSettings::Sync(std::string* error) {
+    eng::FrameTrace::Scope timed(eng::FramePhase::Settings);
     if (!ready_) return true;
     if (!pending_.empty()) WriteBatch({});
     // Truncate: the log is folded in completely, both files are synced and the log emptied.
@@ -619,6 +622,7 @@ const eng::SettingsWrite* SqliteSettings::Pending(const std::string& key) const 
 }
 
 bool SqliteSettings::GetInt(const std::string& key, int* out) {
+    eng::FrameTrace::Scope timed(eng::FramePhase::Settings);
     if (const eng::SettingsWrite* p = Pending(key)) {
         if (p->erase || p->text) return false;
         if (out) *out = p->intValue;
@@ -637,6 +641,7 @@ bool SqliteSettings::GetInt(const std::string& key, int* out) {
 }
 
 bool SqliteSettings::GetString(const std::string& key, std::string* out) {
+    eng::FrameTrace::Scope timed(eng::FramePhase::Settings);
     if (const eng::SettingsWrite* p = Pending(key)) {
         if (p->erase || !p->text) return false;
         if (out) *out = p->textValue;
@@ -655,6 +660,7 @@ bool SqliteSettings::GetString(const std::string& key, std::string* out) {
 }
 
 bool SqliteSettings::HasKey(const std::string& key) {
+    eng::FrameTrace::Scope timed(eng::FramePhase::Settings);
     if (const eng::SettingsWrite* p = Pending(key)) return !p->erase;
     if (!has_) return false;
     int rc = sqlite3_bind_text64(has_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -698,6 +704,7 @@ int SqliteSettings::Commit(const std::vector<eng::SettingsWrite>& writes, std::s
 }
 
 void SqliteSettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
+    eng::FrameTrace::Scope timed(eng::FramePhase::Settings);
     if (!setInt_ || (writes.empty() && pending_.empty())) return;
     // What an earlier failure held back goes first, in the same transaction.
     std::vector<eng::SettingsWrite> held, joined;

@@ -17,7 +17,7 @@ check "...and writes nothing to stdout" '[ ! -s "$T/o" ]'
 day=$(date -u +%F)
 out=$("$BIN" --headless --autoplay 20 --seed 1 --data-dir "$T/d" --record "$T/m.jsonl")
 check "autoplay prints one JSON line" '[ $(echo "$out" | wc -l) -eq 1 ]'
-for k in moves frames seconds gameOver board score coins merges bombs frameMsP50 frameMsP99 frameMsMax peakRssMb; do
+for k in moves frames seconds gameOver board score coins merges bombs frameMsP50 frameMsP99 frameMsMax peakRssMb worstFrames; do
   check "summary has \"$k\"" '[[ "$out" == *"\"$k\":"* ]]'
 done
 check "twenty moves or game over" '[[ "$out" == *"\"moves\":20,"* || "$out" == *"\"gameOver\":true"* ]]'
@@ -39,7 +39,7 @@ check "...and the first launch offers the daily bonus" '[ "$(bonus)" -eq 1 ]'
 [ "$day" = "$(date -u +%F)" ] && check "a second launch the same UTC day does not" '[ "$(bonus)" -eq 1 ]'
 again=$("$BIN" --headless --autoplay 20 --seed 1 --data-dir "$T/d2")
 # Wall-clock figures differ from run to run; everything else must match.
-strip() { echo "$1" | sed -e 's/"wallSeconds":[0-9.]*,//' -e 's/,"\(frameMsP50\|frameMsP99\|frameMsMax\|peakRssMb\)":[0-9.]*//g'; }
+strip() { echo "$1" | sed -e 's/"wallSeconds":[0-9.]*,//' -e 's/,"\(frameMsP50\|frameMsP99\|frameMsMax\|peakRssMb\)":[0-9.]*//g' -e 's/,"worstFrames":\[[^]]*\]//'; }
 check "a seed replays the game" '[ "$(strip "$out")" = "$(strip "$again")" ]'
 
 "$BIN" --headless --window 720x1280 --frames 30 --screenshot "$T/s.png" --data-dir "$T/d"; rc=$?

@@ -1,14 +1,18 @@
-#include "platform/sdl/startup_trace.h"
+#include "engine/startup_trace.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace plat::sdl::trace {
+namespace eng::startup {
 namespace {
 
-std::chrono::steady_clock::time_point g_begin = std::chrono::steady_clock::now();
+using Clock = std::chrono::steady_clock;
+
+double SteadySeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+double g_origin = SteadySeconds();
 
 }  // namespace
 
@@ -18,14 +22,15 @@ bool Enabled() {
     return v && std::strcmp(v, "1") == 0;
 }
 
-void Begin() { g_begin = std::chrono::steady_clock::now(); }
+double Origin() { return g_origin; }
+void SetOrigin(double steadySeconds) { g_origin = steadySeconds; }
 
 void Mark(const char* step) {
     if (!Enabled()) return;
     using namespace std::chrono;
-    double ms = duration<double, std::milli>(steady_clock::now() - g_begin).count();
+    double ms = (SteadySeconds() - g_origin) * 1000.0;
     double wall = duration<double>(system_clock::now().time_since_epoch()).count();
     std::fprintf(stderr, "ambrel: startup %s %.1f ms (wall %.6f)\n", step, ms, wall);
 }
 
-}  // namespace plat::sdl::trace
+}  // namespace eng::startup
