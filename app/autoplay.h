@@ -107,7 +107,6 @@ private:
     int tapFrame_ = 0;
     std::vector<eng::Vec2> path_;
     size_t pathStep_ = 0;
-    int hold_ = 0;
     eng::ObjRef launched_;
     bool finished_ = false;
     bool gameOver_ = false;

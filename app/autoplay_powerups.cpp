@@ -44,7 +44,7 @@ int Room(const Board& b) {
 
 Autoplay::Action Autoplay::Click(const std::string& name) {
     auto frame = std::make_shared<int>(0);
-    return [this, name, frame](eng::World& w) {
+    return [name, frame](eng::World& w) {
         eng::GameObject* o = w.Find(name);
         if (!o) return true;  // gone: nothing to press
         w.ui().Layout();

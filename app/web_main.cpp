@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/keyboard_play.h"
 #include "board/hex_grid_manager.h"
@@ -199,6 +200,28 @@ EMSCRIPTEN_KEEPALIVE double ambrel_frame_ms(int which) {
     return drawn ? sum / drawn : 0;
 }
 
+// A share q (0..1) of the last drawn frames cost at most this, ms: series 0 the whole
+// frame, 2 drawing into the buffer, 3 handing the picture over (as above).
+EMSCRIPTEN_KEEPALIVE double ambrel_frame_share_ms(int which, double q) {
+    if (!g_app || (which != 0 && which != 2 && which != 3) || !(q >= 0 && q <= 1)) return 0;
+    long n = std::min<long>(g_app->frames, WebApp::kKept);
+    const double* series = which == 2 ? g_app->raster : which == 3 ? g_app->present : g_app->costs;
+    std::vector<double> drawn;
+    for (long i = 0; i < n; ++i)
+        if (g_app->drawn[i]) drawn.push_back(series[i]);
+    if (drawn.empty()) return 0;
+    std::sort(drawn.begin(), drawn.end());
+    return drawn[std::min(drawn.size() - 1, static_cast<size_t>(q * static_cast<double>(drawn.size())))];
+}
+
+// Each of the next n drawn frames is drawn whole again and compared with the one drawn in
+// parts; then 0 gives how many were compared, 1 how many differed.
+EMSCRIPTEN_KEEPALIVE void ambrel_check_frames(int n) { g_app->platform->Renderer().CheckFrames(n); }
+EMSCRIPTEN_KEEPALIVE int ambrel_frame_checks(int which) {
+    const plat::web::WebRenderer& r = g_app->platform->Renderer();
+    return which == 0 ? r.CheckedFrames() : r.MismatchedFrames();
+}
+
 }  // extern "C"
 
 int main() {
@@ -220,6 +243,8 @@ int main() {
     g_app->sdk = std::make_unique<plat::sdk::StandInSdk>(adsMode.value_or(plat::sdk::AdsMode::Simulated),
                                                         storeMode.value_or(plat::sdk::StoreMode::Player),
                                                         ws.settings, &g_app->device, nullptr);
+    // The page has no analytics file: the stand-in's own lines go where the game's go.
+    g_app->sdk->SetLineSink([](const std::string& line) { plat::web::LogAnalytics(line); });
     ws.sdk = g_app->sdk.get();
     std::string seed = plat::web::PageParameter("seed");
     char* end = nullptr;

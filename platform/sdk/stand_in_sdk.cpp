@@ -278,13 +278,15 @@ void StandInSdk::RestorePurchases(std::function<void(bool)> onDone) {
 // ---------------------------------------------------------------- analytics
 
 void StandInSdk::WriteLine(int target, const std::string& name, const eng::ParamMap* params, const char* extra) {
-    if (!log_ || !log_->enabled()) return;
+    const bool toFile = log_ && log_->enabled();
+    if (!toFile && !sink_) return;
     std::string line = "{\"time\":\"" + UtcNow() + "\",\"target\":" + std::to_string(target) +
                        ",\"name\":" + eng::JsonQuote(name);
     if (extra) line += extra;
     if (params) line += ",\"params\":" + eng::ToJson(*params);
     line += "}";
-    log_->Append(std::move(line));
+    if (sink_) sink_(line);
+    if (toFile) log_->Append(std::move(line));
 }
 
 void StandInSdk::LogEvent(int target, const std::string& name, const eng::ParamMap* params, bool timed, bool internal) {

@@ -60,6 +60,9 @@ public:
     // store: where owned products, pending purchases, scores and consent are kept;
     // log: may be null (no analytics file).
     StandInSdk(AdsMode ads, StoreMode storeMode, eng::SettingsBackend* store, eng::Device* device, AnalyticsLog* log);
+    // Every analytics line also goes to sink, file or not (the browser has no file: its
+    // lines go to the console and storage).
+    void SetLineSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
 
     // ---- PublishingSdk
     void Setup() override { setups_++; }
@@ -138,6 +141,7 @@ private:
     eng::SettingsBackend* store_;
     eng::Device* device_;
     AnalyticsLog* log_;
+    std::function<void(const std::string&)> sink_;
     int setups_ = 0;
 
     bool bannerWanted_ = false;

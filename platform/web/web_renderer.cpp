@@ -229,11 +229,11 @@ bool WebRenderer::SaveScreenshot(const std::string&, std::string* error) {
     return false;
 }
 
-void WebRenderer::Render(const eng::DrawList& list) {
-    double begin = emscripten_get_now();
+void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster& into, uint32_t* pixels) {
+    into_ = &into;
     iconMissing_ = false;
     raster::PixelTarget target;
-    target.pixels = frame_.data();
+    target.pixels = pixels;
     target.stride = w_;
     target.w = w_;
     target.h = h_;
@@ -241,7 +241,7 @@ void WebRenderer::Render(const eng::DrawList& list) {
     target.clipY1 = h_;
     raster::Rgba8 clear = ToRgba(list.clear);
     clear.a = 255;
-    raster_.Begin(target, clear);
+    into.Begin(target, clear);
 
     float lw = list.width > 0 ? static_cast<float>(list.width) : static_cast<float>(w_);
     float lh = list.height > 0 ? static_cast<float>(list.height) : static_cast<float>(h_);
@@ -263,13 +263,18 @@ void WebRenderer::Render(const eng::DrawList& list) {
                 if (cmd.count == 0 || end > list.indices.size() || cmd.count % 3 != 0) break;
                 const uint32_t* idx = list.indices.data() + cmd.first;
                 if (std::any_of(idx, idx + cmd.count, [nv](uint32_t i) { return i >= nv; })) break;
-                raster_.Triangles(xy_.data(), rgba_.data(), idx, cmd.count);
+                into.Triangles(xy_.data(), rgba_.data(), idx, cmd.count);
                 break;
             }
             case eng::DrawCmd::Kind::Text: DrawText(cmd); break;
             case eng::DrawCmd::Kind::Icon: DrawIcon(cmd); break;
         }
     }
+}
+
+void WebRenderer::Render(const eng::DrawList& list) {
+    double begin = emscripten_get_now();
+    Record(list, raster_, frame_.data());
     raster_.FinishChanged(&changed_);
     retired_.clear();
     double drawn = emscripten_get_now();
@@ -278,6 +283,16 @@ void WebRenderer::Render(const eng::DrawList& list) {
     if (!changed_.empty()) Present();
     rasterMs_ = drawn - begin;
     presentMs_ = emscripten_get_now() - drawn;
+    if (checksLeft_ > 0) {
+        --checksLeft_;
+        check_.assign(frame_.size(), 0);
+        raster::BandRaster whole(1);
+        Record(list, whole, check_.data());
+        whole.Finish();
+        retired_.clear();
+        ++checked_;
+        if (check_ != frame_) ++mismatched_;
+    }
 }
 
 void WebRenderer::Present() {
@@ -366,7 +381,7 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
                 if (k == 1.0f) x = std::round(x);
                 float ty = y + (lineH - hh) * 0.5f;
                 if (k == 1.0f) ty = std::round(ty);
-                raster_.Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a}, img->id);
+                into_->Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a}, img->id);
             }
         }
         y += lineH;
@@ -406,7 +421,7 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     }
     float x = cmd.rect.x * scaleX_ + (rw - w) * 0.5f;
     float y = cmd.rect.y * scaleY_ + (rh - h) * 0.5f;
-    raster_.Image(img->pixels.data(), img->w, img->h, img->w, x, y, w, h, ToRgba(cmd.color), img->id);
+    into_->Image(img->pixels.data(), img->w, img->h, img->w, x, y, w, h, ToRgba(cmd.color), img->id);
 }
 
 }  // namespace plat::web

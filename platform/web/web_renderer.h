@@ -31,6 +31,11 @@ public:
     // What the last frame cost, ms: drawing it into the buffer, and handing it over.
     double RasterMs() const { return rasterMs_; }
     double PresentMs() const { return presentMs_; }
+    // For the page's tests: each of the next n frames is drawn whole a second time, into a
+    // buffer of its own, and compared with the frame drawn in parts.
+    void CheckFrames(int n) { checksLeft_ = n; }
+    int CheckedFrames() const { return checked_; }
+    int MismatchedFrames() const { return mismatched_; }
 
 private:
     struct Image {
@@ -40,6 +45,7 @@ private:
         bool Ok() const { return w > 0 && h > 0; }
     };
 
+    void Record(const eng::DrawList& list, raster::BandRaster& into, uint32_t* pixels);
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
     const Image* TextLine(const std::string& line, int px, bool bold, uint32_t rgb, float* lineH);
@@ -57,6 +63,9 @@ private:
     std::vector<uint32_t> swizzled_;  // RGBA byte order, for putImageData
     int mode_ = 0;                    // 0 unknown, 1 WebGL, 2 putImageData
     raster::BandRaster raster_{1};
+    raster::BandRaster* into_ = &raster_;  // what the frame being recorded goes to
+    int checksLeft_ = 0, checked_ = 0, mismatched_ = 0;
+    std::vector<uint32_t> check_;
     float scaleX_ = 1, scaleY_ = 1;
     std::vector<float> xy_;
     std::vector<raster::Rgba8> rgba_;

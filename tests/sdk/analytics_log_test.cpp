@@ -90,9 +90,11 @@ TEST_F(LogFolder, HostileValuesAreEscapedIntoValidJsonLines) {
         {"infinite", 1.0f / 0.0f},
         {"key \"with\" quotes\n", 1},
     };
+    std::vector<std::string> sunk;  // what a line sink saw beside the file
     {
         plat::sdk::AnalyticsLog log(dir);
         plat::sdk::StandInSdk sdk(plat::sdk::AdsMode::Instant, plat::sdk::StoreMode::Player, nullptr, nullptr, &log);
+        sdk.SetLineSink([&sunk](const std::string& line) { sunk.push_back(line); });
         for (const auto& [k, v] : hostile) {
             eng::ParamMap m{{k, v}};
             sdk.LogEvent(4, "e\"vil\n", &m, false, false);
@@ -110,6 +112,18 @@ TEST_F(LogFolder, HostileValuesAreEscapedIntoValidJsonLines) {
     EXPECT_NE(lines[hostile.size()].find(R"("target":4,"name":"gameStarted")"), std::string::npos);
     EXPECT_NE(lines.back().find(R"("target":0,"name":"game_over","params":{"score":12})"), std::string::npos);
     EXPECT_EQ(lines[0].rfind(R"({"time":")", 0), 0u);
+    EXPECT_EQ(sunk, lines);
+}
+
+TEST(AnalyticsSink, WithoutAFileLinesStillReachTheSink) {
+    plat::sdk::StandInSdk sdk(plat::sdk::AdsMode::Instant, plat::sdk::StoreMode::Player, nullptr, nullptr, nullptr);
+    std::vector<std::string> sunk;
+    sdk.SetLineSink([&sunk](const std::string& line) { sunk.push_back(line); });
+    sdk.LogEvent(4, "gameStarted", nullptr, false, false);
+    sdk.CustomEvent("game_over", eng::ParamMap{{"score", 12}});
+    ASSERT_EQ(sunk.size(), 2u);
+    EXPECT_NE(sunk[0].find(R"("target":4,"name":"gameStarted")"), std::string::npos) << sunk[0];
+    EXPECT_NE(sunk[1].find(R"("target":0,"name":"game_over","params":{"score":12})"), std::string::npos) << sunk[1];
 }
 
 TEST_F(LogFolder, TheFileRotatesOnceItWouldPassItsLimit) {

@@ -142,6 +142,9 @@ test("a phone plays by mouse, touch and tap, and a reload resumes the board", { 
   assert.ok(bh > bw * 16 / 9 - 2, `the canvas fills the phone's height (${bw}x${bh})`);
 
   await startGame(page);
+  // Every frame of the three drops below is drawn whole a second time: the frames drawn
+  // in parts, as the page shows them, must be the same pixels.
+  await page.evaluate(() => ambrelTest.checkFrames(1e6));
   // Mouse: press on the group, drag it over column 1, let go.
   let from = await groupReady(page);
   await mouseDrag(page, from, await page.evaluate(() => ambrelTest.columnPoint(1)));
@@ -166,6 +169,9 @@ test("a phone plays by mouse, touch and tap, and a reload resumes the board", { 
   await mouseDrag(page, from, await page.evaluate(() => ambrelTest.columnPoint(3)));
   const afterTurn = await boardChangedFrom(page, afterTouch);
   assertDroppedNear(afterTouch, afterTurn, 3);
+  const checks = await page.evaluate(() => { const c = ambrelTest.frameChecks(); ambrelTest.checkFrames(0); return c; });
+  assert.ok(checks.checked > 20, `frames compared with whole ones: ${checks.checked}`);
+  assert.equal(checks.differing, 0, `of ${checks.checked} frames drawn in parts, ${checks.differing} differ from whole ones`);
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-390x844.png") });
 
   // Leaving the page saves the game: a reload shows the same board under the
@@ -207,6 +213,9 @@ test("a desktop window shows the portrait page, drawn with its keys", { timeout:
   assert.notEqual(after, empty);
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-1280x800.png") });
   assert.deepEqual(problems, [], "no errors in the console");
+  // The publishing stand-in's own events are kept with the game's.
+  const kept = await page.evaluate(() => JSON.parse(localStorage.getItem("ambrel.analytics") || "[]"));
+  assert.ok(kept.some((l) => l.includes('"target":4,"name":"gameStarted"')), `no gameStarted among ${kept.length} lines`);
 
   // A second tab of the same browser would play the same saved game over this one.
   const second = await context.newPage();
