@@ -32,14 +32,6 @@ std::string Price(float price) {
     return buf;
 }
 
-eng::Image* Panel(GameObject* o, Color c, float corner) {
-    auto* img = o->AddComponent<eng::Image>();
-    img->shape = eng::Shape::RoundRect;
-    img->corner = corner;
-    img->color = c;
-    return img;
-}
-
 // A fan of coins: more of them for the bigger packs.
 void CoinFan(GameObject* parent, int count, Vec2 at, float size) {
     float step = size * 0.28f;
@@ -55,14 +47,14 @@ eng::Button* ShopTile(PanelContext& ctx, GameObject* card, const std::string& na
                       const std::string& cost, const std::string& costIcon, std::function<void()> onClick) {
     eng::World& w = ctx.world;
     GameObject* tile = ui::Rect(w, name, card, {0.5f, 0.5f}, pos, {400, 290});
-    Panel(tile, ctx.skin.background, 40);
+    ui::Panel(tile, ctx.skin.background, 40);
     auto* b = tile->AddComponent<eng::Button>();
     b->onClick = std::move(onClick);
     CoinFan(tile, coinsShown, {0, 62}, 96);
     auto* amountText = ui::Label(tile, "Amount", std::to_string(amount), 68, ctx.skin.accent, {0, -20}, {380, 80});
     amountText->shadow = Color(0, 0, 0, 0.35f);
     GameObject* pill = ui::Rect(w, "Price", tile, {0.5f, 0.5f}, {0, -100}, {300, 76});
-    Panel(pill, ctx.skin.accent, 38)->raycastTarget = false;
+    ui::Panel(pill, ctx.skin.accent, 38)->raycastTarget = false;
     if (costIcon.empty()) {
         ui::Label(pill, "PriceText", cost, 46, kInk, {0, 0}, {300, 76});
     } else {
@@ -113,10 +105,7 @@ eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx) {
 
     // The two pictures; showing the popup turns on today's.
     GameObject* glow = ui::Rect(w, "Glow", card, {0.5f, 0.5f}, {0, 150}, {360, 360});
-    auto* glowImg = glow->AddComponent<eng::Image>();
-    glowImg->shape = eng::Shape::Circle;
-    glowImg->color = Color(ctx.skin.accent.r, ctx.skin.accent.g, ctx.skin.accent.b, 0.18f);
-    glowImg->raycastTarget = false;
+    ui::Picture(glow, eng::Shape::Circle, Color(ctx.skin.accent.r, ctx.skin.accent.g, ctx.skin.accent.b, 0.18f));
     GameObject* coinBonus = ui::Rect(w, "CoinBonus", card, {0.5f, 0.5f}, {0, 150}, {360, 360});
     ui::Icon(coinBonus, "coin", {0, 30}, 220, kWhite);
     ui::Label(coinBonus, "Amount", "+" + std::to_string(DailyBonusManager::DefaultCoinBonus), 84, ctx.skin.accent,
@@ -158,7 +147,7 @@ eng::GameObject* BuildStarterPackPanel(PanelContext& ctx) {
     ui::Icon(card, "gift", {0, 300}, 170, kWhite);
     const IAPItem* item = Purchaser::Item(Purchaser::productIDStarterPack);
     GameObject* contents = ui::Rect(w, "Contents", card, {0.5f, 0.5f}, {0, 90}, {740, 200});
-    Panel(contents, ctx.skin.background, 40)->raycastTarget = false;
+    ui::Panel(contents, ctx.skin.background, 40)->raycastTarget = false;
     ui::Icon(contents, "coin", {-275, 0}, 120, kWhite);
     ui::Label(contents, "Coins", std::to_string(item->amount), 72, ctx.skin.accent, {-110, 0}, {200, 100});
     ui::Icon(contents, "undo", {110, 0}, 110, ctx.skin.hud);

@@ -69,6 +69,22 @@ eng::Image* Icon(GameObject* parent, const std::string& icon, Vec2 pos, float si
     return img;
 }
 
+eng::Image* Panel(GameObject* o, Color color, float corner) {
+    auto* img = o->AddComponent<eng::Image>();
+    img->shape = eng::Shape::RoundRect;
+    img->corner = corner;
+    img->color = color;
+    return img;
+}
+
+eng::Image* Picture(GameObject* o, eng::Shape shape, Color color) {
+    auto* img = o->AddComponent<eng::Image>();
+    img->shape = shape;
+    img->color = color;
+    img->raycastTarget = false;
+    return img;
+}
+
 eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
                         Color fill, const std::string& icon, const std::string& label, Color ink,
                         std::function<void()> onClick) {
@@ -105,16 +121,9 @@ GameObject* PopupFrame(PanelContext& ctx, const std::string& name, Vec2 cardSize
     dim->color = Color(0, 0, 0, 0.62f);
     auto* group = root->AddComponent<eng::CanvasGroup>();
     GameObject* card = Rect(w, "Card", root, {0.5f, 0.5f}, {0, 0}, cardSize);
-    auto* img = card->AddComponent<eng::Image>();
-    img->shape = eng::Shape::RoundRect;
-    img->corner = 56;
-    img->color = ctx.skin.panel;
+    Panel(card, ctx.skin.panel, 56);
     GameObject* band = Rect(w, "TitleBand", card, {0.5f, 1}, {0, -90}, {cardSize.x - 80, 130});
-    auto* bandImg = band->AddComponent<eng::Image>();
-    bandImg->shape = eng::Shape::RoundRect;
-    bandImg->corner = 44;
-    bandImg->color = ctx.skin.background;
-    bandImg->raycastTarget = false;
+    Panel(band, ctx.skin.background, 44)->raycastTarget = false;
     auto* titleText = Label(band, "Title", title, 72, ctx.skin.accent, {0, 0}, {cardSize.x - 200, 120});
     titleText->shadow = Color(0, 0, 0, 0.35f);
 
@@ -159,20 +168,14 @@ eng::GameObject* Pill(PanelContext& ctx, GameObject* parent, const std::string& 
                       std::function<void()> onClick, eng::Text** text, GameObject** icon) {
     eng::World& w = ctx.world;
     GameObject* o = ui::Rect(w, name, parent, anchor, pos, {300, 100});
-    auto* img = o->AddComponent<eng::Image>();
-    img->shape = eng::Shape::RoundRect;
-    img->corner = 50;
-    img->color = ctx.skin.button;
+    ui::Panel(o, ctx.skin.button, 50);
     o->AddComponent<eng::Button>()->onClick = std::move(onClick);
     auto* ic = ui::Icon(o, "coin", {-100, 0}, 80, Color(1, 1, 1, 1));
     ic->gameObject().SetName("CoinIcon");
     if (icon) *icon = &ic->gameObject();
     *text = ui::Label(o, "CoinText", "", 56, ctx.skin.buttonText, {10, 0}, {150, 80});
     GameObject* plus = ui::Rect(w, "Plus", o, {1, 0.5f}, {-44, 0}, {64, 64});
-    auto* pimg = plus->AddComponent<eng::Image>();
-    pimg->shape = eng::Shape::Circle;
-    pimg->color = ctx.skin.accent;
-    pimg->raycastTarget = false;
+    ui::Picture(plus, eng::Shape::Circle, ctx.skin.accent);
     ui::Icon(plus, "plus", {0, 0}, 40, InkOn(ctx.skin.accent));
     return o;
 }
@@ -249,10 +252,7 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     const Vec2 tiles[3] = {{-143, 150}, {0, 233}, {143, 150}};
     for (int i = 0; i < 3; ++i) {
         GameObject* t = ui::Rect(w, "TitleTile", title, {0.5f, 0.5f}, tiles[i], {190, 165});
-        auto* img = t->AddComponent<eng::Image>();
-        img->shape = eng::Shape::Hexagon;
-        img->color = skin.tile[static_cast<size_t>(i + 1)];
-        img->raycastTarget = false;
+        ui::Picture(t, eng::Shape::Hexagon, skin.tile[static_cast<size_t>(i + 1)]);
         auto* n = ui::Label(t, "Number", std::to_string(i + 2), 84, skin.tileText[static_cast<size_t>(i + 1)], {0, 0}, {160, 120});
         n->shadow = Color(0, 0, 0, 0.18f);
     }
@@ -330,15 +330,9 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     GameObject* reviveText = ui::Rect(w, "ReviveText", over, {0.5f, 0.5f}, {0, 60}, {900, 300});
     ui::Label(reviveText, "Ask", "Keep playing?", 66, skin.hud, {0, 110}, {900, 90});
     GameObject* ring = ui::Rect(w, "Countdown", reviveText, {0.5f, 0.5f}, {0, -60}, {190, 190});
-    auto* ringImg = ring->AddComponent<eng::Image>();
-    ringImg->shape = eng::Shape::Circle;
-    ringImg->color = skin.cell;
-    ringImg->raycastTarget = false;
+    ui::Picture(ring, eng::Shape::Circle, skin.cell);
     GameObject* fill = ui::Rect(w, "CountdownFill", ring, {0.5f, 0.5f}, {0, 0}, {170, 170});
-    auto* fillImg = fill->AddComponent<eng::Image>();
-    fillImg->shape = eng::Shape::Circle;
-    fillImg->color = skin.tile[2];
-    fillImg->raycastTarget = false;
+    ui::Picture(fill, eng::Shape::Circle, skin.tile[2]);
     auto* count = ui::Label(ring, "CountdownNumber", "5", 96, Color::Hex(0xFFFFFF), {0, 0}, {170, 130});
     gom->reviveText = reviveText;
     auto* revive = ui::MakeButton(w, "ReviveButton", over, {0.5f, 0.5f}, {0, -230}, {620, 190}, skin.accent, "video",

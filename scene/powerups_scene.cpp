@@ -12,6 +12,7 @@
 #include "engine/ui.h"
 #include "powerups/powerups.h"
 #include "resolution/coin_manager.h"
+#include "scene/panels.h"
 
 namespace ambrel {
 
@@ -32,29 +33,12 @@ constexpr Color kWhite{1, 1, 1, 1};
 // Disabled popup buttons are drawn at half opacity.
 constexpr Color kDisabled{1, 1, 1, 0.5f};
 
-GameObject* Ui(eng::World& w, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* o = w.CreateObject(name, parent);
-    auto* rt = o->AddComponent<eng::RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return o;
-}
-
 eng::Image* Icon(GameObject* o, const std::string& icon, Color c = kWhite) {
     auto* img = o->AddComponent<eng::Image>();
     img->shape = eng::Shape::Icon;
     img->icon = icon;
     img->color = c;
     img->raycastTarget = false;
-    return img;
-}
-
-eng::Image* Panel(GameObject* o, Color c, float corner) {
-    auto* img = o->AddComponent<eng::Image>();
-    img->shape = eng::Shape::RoundRect;
-    img->corner = corner;
-    img->color = c;
     return img;
 }
 
@@ -77,8 +61,8 @@ eng::Button* MakeButton(GameObject* o) {
 // A round control with its icon as the first child.
 GameObject* Control(eng::World& w, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
                     const Palette& skin) {
-    GameObject* o = Ui(w, name, parent, anchor, pos, {kButton, kButton});
-    Panel(o, skin.cell, kButton * 0.5f);
+    GameObject* o = ui::Rect(w, name, parent, anchor, pos, {kButton, kButton});
+    ui::Panel(o, skin.cell, kButton * 0.5f);
     // The whole control, price label included, fades when disabled.
     MakeButton(o)->disabledTint = kWhite;
     o->AddComponent<eng::CanvasGroup>();
@@ -88,14 +72,14 @@ GameObject* Control(eng::World& w, const std::string& name, GameObject* parent, 
 // The price under a control: a coin and the number, or a video sign.
 void PriceLabels(eng::World& w, GameObject* control, const Palette& skin, GameObject** coinPrice,
                  GameObject** rvPrice, eng::Text** priceText) {
-    GameObject* coin = Ui(w, "CoinPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
-    Panel(coin, skin.cell, 28)->raycastTarget = false;
-    Icon(Ui(w, "Coin", coin, {0, 0.5f}, {30, 0}, {46, 46}), "coin");
-    *priceText = Label(Ui(w, "Price", coin, {0.5f, 0.5f}, {18, 0}, {96, 50}), "20", 38, skin.hud);
-    GameObject* rv = Ui(w, "RvPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
-    Panel(rv, Color::Hex(0x7A5CFF), 28)->raycastTarget = false;
-    Icon(Ui(w, "Video", rv, {0, 0.5f}, {32, 0}, {50, 50}), "video", Color(1, 1, 1, 1));
-    Label(Ui(w, "Free", rv, {0.5f, 0.5f}, {20, 0}, {96, 50}), "FREE", 32, kWhite);
+    GameObject* coin = ui::Rect(w, "CoinPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
+    ui::Panel(coin, skin.cell, 28)->raycastTarget = false;
+    Icon(ui::Rect(w, "Coin", coin, {0, 0.5f}, {30, 0}, {46, 46}), "coin");
+    *priceText = Label(ui::Rect(w, "Price", coin, {0.5f, 0.5f}, {18, 0}, {96, 50}), "20", 38, skin.hud);
+    GameObject* rv = ui::Rect(w, "RvPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
+    ui::Panel(rv, Color::Hex(0x7A5CFF), 28)->raycastTarget = false;
+    Icon(ui::Rect(w, "Video", rv, {0, 0.5f}, {32, 0}, {50, 50}), "video", Color(1, 1, 1, 1));
+    Label(ui::Rect(w, "Free", rv, {0.5f, 0.5f}, {20, 0}, {96, 50}), "FREE", 32, kWhite);
     rv->SetActive(false);
     *coinPrice = coin;
     *rvPrice = rv;
@@ -180,7 +164,7 @@ const PowerUpAssets& AssetsFor(const Palette& skin) {
 HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hud, GameObject* footer,
                               CoinManager* coins) {
     GameObject* o = Control(w, "HammerButton", footer, kCentre, kHammerAt, skin);
-    Icon(Ui(w, "HammerIcon", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "hammer", skin.hud);
+    Icon(ui::Rect(w, "HammerIcon", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "hammer", skin.hud);
     auto* h = o->AddComponent<HammerController>();
     PriceLabels(w, o, skin, &h->coinPrice, &h->rvPrice, &h->priceText);
     h->coinManager = coins;
@@ -235,8 +219,8 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
 
 TrashController* BuildTrash(eng::World& w, const Palette& skin, GameObject* footer, CoinManager* coins) {
     GameObject* o = Control(w, "ReplaceButton", footer, kCentre, kReplaceAt, skin);
-    auto* body = Icon(Ui(w, "CanBody", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_body", skin.hud);
-    auto* lid = Icon(Ui(w, "CanLid", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_lid", skin.hud);
+    auto* body = Icon(ui::Rect(w, "CanBody", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_body", skin.hud);
+    auto* lid = Icon(ui::Rect(w, "CanLid", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_lid", skin.hud);
     auto* t = o->AddComponent<TrashController>();
     PriceLabels(w, o, skin, &t->coinPrice, &t->rvPrice, &t->priceText);
     t->bgHexImage = body;
@@ -251,13 +235,13 @@ TrashController* BuildTrash(eng::World& w, const Palette& skin, GameObject* foot
 
 UndoController* BuildUndo(eng::World& w, const Palette& skin, GameObject* footer) {
     GameObject* o = Control(w, "UndoButton", footer, kCentre, kUndoAt, skin);
-    auto* icon = Icon(Ui(w, "UndoIcon", o, {0.5f, 0.5f}, {0, 0}, {112, 112}), "undo", skin.hud);
-    GameObject* badge = Ui(w, "UndoBadge", o, {1, 1}, {-28, -28}, {76, 76});
-    auto* badgeImage = Panel(badge, skin.accent, 38);
+    auto* icon = Icon(ui::Rect(w, "UndoIcon", o, {0.5f, 0.5f}, {0, 0}, {112, 112}), "undo", skin.hud);
+    GameObject* badge = ui::Rect(w, "UndoBadge", o, {1, 1}, {-28, -28}, {76, 76});
+    auto* badgeImage = ui::Panel(badge, skin.accent, 38);
     badgeImage->raycastTarget = false;
-    auto* number = Label(Ui(w, "UndoNumber", badge, {0.5f, 0.5f}, {0, 0}, {76, 70}), "", 44, skin.background);
+    auto* number = Label(ui::Rect(w, "UndoNumber", badge, {0.5f, 0.5f}, {0, 0}, {76, 70}), "", 44, skin.background);
     number->shadow = Color(0, 0, 0, 0);
-    auto* video = Icon(Ui(w, "UndoVideo", o, {1, 1}, {-28, -28}, {78, 78}), "video");
+    auto* video = Icon(ui::Rect(w, "UndoVideo", o, {1, 1}, {-28, -28}, {78, 78}), "video");
     auto* u = o->AddComponent<UndoController>();
     u->number = number;
     u->video = video;
@@ -281,40 +265,40 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     auto page = [&](const char* name, const char* title) {
         GameObject* p = w.CreateObject(name, popup);
         p->AddComponent<eng::RectTransform>()->Stretch();
-        GameObject* card = Ui(w, "Card", p, {0.5f, 0.5f}, {0, 0}, {860, 1000});
-        Panel(card, skin.cell, 60);
-        Label(Ui(w, "Title", p, {0.5f, 0.5f}, {0, 390}, {800, 120}), title, 80, skin.accent);
+        GameObject* card = ui::Rect(w, "Card", p, {0.5f, 0.5f}, {0, 0}, {860, 1000});
+        ui::Panel(card, skin.cell, 60);
+        Label(ui::Rect(w, "Title", p, {0.5f, 0.5f}, {0, 390}, {800, 120}), title, 80, skin.accent);
         return p;
     };
 
     // The offer: a closed box that a video opens.
     GameObject* offer = page("WinAPrizePanel", "SURPRISE BOX");
-    Icon(Ui(w, "Box", offer, {0.5f, 0.5f}, {0, 80}, {380, 380}), "gift");
-    Label(Ui(w, "Hint", offer, {0.5f, 0.5f}, {0, -170}, {780, 80}), "Watch a video to open it", 46, skin.hud);
-    GameObject* open = Ui(w, "OpenButton", offer, {0.5f, 0.5f}, {0, -330}, {460, 140});
-    Panel(open, Color::Hex(0x7A5CFF), 70);
+    Icon(ui::Rect(w, "Box", offer, {0.5f, 0.5f}, {0, 80}, {380, 380}), "gift");
+    Label(ui::Rect(w, "Hint", offer, {0.5f, 0.5f}, {0, -170}, {780, 80}), "Watch a video to open it", 46, skin.hud);
+    GameObject* open = ui::Rect(w, "OpenButton", offer, {0.5f, 0.5f}, {0, -330}, {460, 140});
+    ui::Panel(open, Color::Hex(0x7A5CFF), 70);
     auto* openButton = MakeButton(open);
-    Icon(Ui(w, "Video", open, {0, 0.5f}, {90, 0}, {90, 90}), "video", kWhite);
-    Label(Ui(w, "Text", open, {0.5f, 0.5f}, {40, 0}, {300, 100}), "OPEN", 64, kWhite);
+    Icon(ui::Rect(w, "Video", open, {0, 0.5f}, {90, 0}, {90, 90}), "video", kWhite);
+    Label(ui::Rect(w, "Text", open, {0.5f, 0.5f}, {40, 0}, {300, 100}), "OPEN", 64, kWhite);
 
     // The prize: the opened box, the card and Get.
     GameObject* prize = page("PrizePanel", "YOU WON!");
     // The opened box below the card; with the card still in it, a card stands on the box
     // where the prize card will be, so nothing jumps when Get sends the real one off.
-    GameObject* opened = Ui(w, "BoxOpened", prize, {0.5f, 0.5f}, {0, -235}, {240, 240});
+    GameObject* opened = ui::Rect(w, "BoxOpened", prize, {0.5f, 0.5f}, {0, -235}, {240, 240});
     Icon(opened, "box_open");
-    GameObject* openedWithCard = Ui(w, "BoxOpenedWithCard", prize, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    GameObject* inBox = Ui(w, "CardInBox", openedWithCard, {0.5f, 0.5f}, {0, 65}, {300, 340});
-    Panel(inBox, Color::Hex(0xFFF8EC), 36)->raycastTarget = false;
-    Icon(Ui(w, "Box", openedWithCard, {0.5f, 0.5f}, {0, -235}, {240, 240}), "box_open");
-    GameObject* card = Ui(w, "PrizeCard", prize, {0.5f, 0.5f}, {0, 65}, {300, 340});
-    auto* cardImage = Panel(card, Color::Hex(0xFFF8EC), 36);
+    GameObject* openedWithCard = ui::Rect(w, "BoxOpenedWithCard", prize, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* inBox = ui::Rect(w, "CardInBox", openedWithCard, {0.5f, 0.5f}, {0, 65}, {300, 340});
+    ui::Panel(inBox, Color::Hex(0xFFF8EC), 36)->raycastTarget = false;
+    Icon(ui::Rect(w, "Box", openedWithCard, {0.5f, 0.5f}, {0, -235}, {240, 240}), "box_open");
+    GameObject* card = ui::Rect(w, "PrizeCard", prize, {0.5f, 0.5f}, {0, 65}, {300, 340});
+    auto* cardImage = ui::Panel(card, Color::Hex(0xFFF8EC), 36);
     cardImage->raycastTarget = false;
     auto makePrize = [&](const char* name, const char* icon) {
-        GameObject* c = Ui(w, name, card, {0.5f, 0.5f}, {0, 0}, {300, 340});
-        auto* amount = Label(Ui(w, "Amount", c, {0.5f, 0.5f}, {0, -100}, {280, 100}), "", 84, Color::Hex(0x3A2E1E));
+        GameObject* c = ui::Rect(w, name, card, {0.5f, 0.5f}, {0, 0}, {300, 340});
+        auto* amount = Label(ui::Rect(w, "Amount", c, {0.5f, 0.5f}, {0, -100}, {280, 100}), "", 84, Color::Hex(0x3A2E1E));
         amount->shadow = Color(0, 0, 0, 0);
-        auto* i = Icon(Ui(w, "Icon", c, {0.5f, 0.5f}, {0, 50}, {170, 170}), icon,
+        auto* i = Icon(ui::Rect(w, "Icon", c, {0.5f, 0.5f}, {0, 50}, {170, 170}), icon,
                        std::string(icon) == "undo" ? Color::Hex(0x3D8BE0) : kWhite);
         (void)i;
         return c;
@@ -323,14 +307,14 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     GameObject* cardUndo = makePrize("CardUndo", "undo");
     auto* flight = card->AddComponent<PrizeCardController>();
     // One close for both pages: a prize already won stays won when the popup closes.
-    GameObject* close = Ui(w, "CloseButton", popup, {0.5f, 0.5f}, {370, 440}, {110, 110});
-    Panel(close, skin.cell, 55);
+    GameObject* close = ui::Rect(w, "CloseButton", popup, {0.5f, 0.5f}, {370, 440}, {110, 110});
+    ui::Panel(close, skin.cell, 55);
     auto* closeButton = MakeButton(close);
-    Icon(Ui(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
-    GameObject* get = Ui(w, "GetButton", prize, {0.5f, 0.5f}, {0, -420}, {400, 130});
-    Panel(get, skin.accent, 65);
+    Icon(ui::Rect(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
+    GameObject* get = ui::Rect(w, "GetButton", prize, {0.5f, 0.5f}, {0, -420}, {400, 130});
+    ui::Panel(get, skin.accent, 65);
     auto* getButton = MakeButton(get);
-    Label(Ui(w, "Text", get, {0.5f, 0.5f}, {0, 0}, {300, 100}), "GET", 66, skin.background)->shadow = Color(0, 0, 0, 0);
+    Label(ui::Rect(w, "Text", get, {0.5f, 0.5f}, {0, 0}, {300, 100}), "GET", 66, skin.background)->shadow = Color(0, 0, 0, 0);
     card->SetAsLastSibling();  // the card flies over everything on the page
 
     panel->rVideoButton = openButton;
@@ -360,14 +344,14 @@ SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* 
     GameObject* o = Control(w, "SurpriseBoxButton", footer, kCentre, kBoxAt, skin);
     // The meter under the box, like the price labels under the other controls: it fills
     // from the left in tenths.
-    GameObject* meter = Ui(w, "SurpriseBoxMeter", o, {0.5f, 0}, {0, -8}, {150, 40});
-    Panel(meter, skin.cell, 20)->raycastTarget = false;
-    GameObject* fillObj = Ui(w, "SurpriseBoxFill", meter, {0, 0.5f}, {6, 0}, {0, 28});
+    GameObject* meter = ui::Rect(w, "SurpriseBoxMeter", o, {0.5f, 0}, {0, -8}, {150, 40});
+    ui::Panel(meter, skin.cell, 20)->raycastTarget = false;
+    GameObject* fillObj = ui::Rect(w, "SurpriseBoxFill", meter, {0, 0.5f}, {6, 0}, {0, 28});
     fillObj->GetComponent<eng::RectTransform>()->pivot = {0, 0.5f};
-    Panel(fillObj, skin.accent, 14)->raycastTarget = false;
-    GameObject* maskObj = Ui(w, "SurpriseBoxMask", o, {0.5f, 0.5f}, {0, -140}, {150, 140});
-    GameObject* active = Ui(w, "SurpriseBoxActive", maskObj, {0.5f, 0.5f}, {0, 140}, {150, 140});
-    GameObject* iconObj = Ui(w, "BoxIcon", o, {0.5f, 0.5f}, {0, 0}, {120, 120});
+    ui::Panel(fillObj, skin.accent, 14)->raycastTarget = false;
+    GameObject* maskObj = ui::Rect(w, "SurpriseBoxMask", o, {0.5f, 0.5f}, {0, -140}, {150, 140});
+    GameObject* active = ui::Rect(w, "SurpriseBoxActive", maskObj, {0.5f, 0.5f}, {0, 140}, {150, 140});
+    GameObject* iconObj = ui::Rect(w, "BoxIcon", o, {0.5f, 0.5f}, {0, 0}, {120, 120});
     Icon(iconObj, "gift");
     auto* b = o->AddComponent<SurpriseBoxController>();
     b->mask = maskObj->GetComponent<eng::RectTransform>();
