@@ -49,6 +49,12 @@ GameObject* Rect(eng::World& w, const std::string& name, GameObject* parent, Vec
     return o;
 }
 
+GameObject* Stretched(eng::World& w, const std::string& name, GameObject* parent) {
+    GameObject* o = w.CreateObject(name, parent);
+    o->AddComponent<eng::RectTransform>()->Stretch();
+    return o;
+}
+
 eng::Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Color color, Vec2 pos,
                  Vec2 box) {
     GameObject* o = Rect(parent->world(), name, parent, {0.5f, 0.5f}, pos, box);
@@ -115,8 +121,7 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
 
 GameObject* PopupFrame(PanelContext& ctx, const std::string& name, Vec2 cardSize, const std::string& title) {
     eng::World& w = ctx.world;
-    GameObject* root = w.CreateObject(name, ctx.canvas);
-    root->AddComponent<eng::RectTransform>()->Stretch();
+    GameObject* root = Stretched(w, name, ctx.canvas);
     auto* dim = root->AddComponent<eng::Image>();
     dim->color = Color(0, 0, 0, 0.62f);
     auto* group = root->AddComponent<eng::CanvasGroup>();
@@ -185,8 +190,7 @@ eng::GameObject* Pill(PanelContext& ctx, GameObject* parent, const std::string& 
 GameObject* BuildHud(PanelContext& ctx, CoinManager* coins) {
     eng::World& w = ctx.world;
     const Palette& skin = ctx.skin;
-    GameObject* hud = w.CreateObject("HudPanel", ctx.canvas);
-    hud->AddComponent<eng::RectTransform>()->Stretch();
+    GameObject* hud = ui::Stretched(w, "HudPanel", ctx.canvas);
     auto* hudc = hud->AddComponent<HUD>();
     auto* layout = hud->AddComponent<HUDLayout>();
 
@@ -223,8 +227,7 @@ GameObject* BuildHud(PanelContext& ctx, CoinManager* coins) {
 GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     eng::World& w = ctx.world;
     const Palette& skin = ctx.skin;
-    GameObject* home = w.CreateObject("HomePanel", ctx.canvas);
-    home->AddComponent<eng::RectTransform>()->Stretch();
+    GameObject* home = ui::Stretched(w, "HomePanel", ctx.canvas);
     home->AddComponent<eng::Image>()->color = skin.background;
     auto* hm = home->AddComponent<HomeManager>();
     hm->coinManager = coins;
@@ -313,8 +316,7 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
 GameObject* BuildGameOver(PanelContext& ctx) {
     eng::World& w = ctx.world;
     const Palette& skin = ctx.skin;
-    GameObject* over = w.CreateObject("GameOverPanel", ctx.canvas);
-    over->AddComponent<eng::RectTransform>()->Stretch();
+    GameObject* over = ui::Stretched(w, "GameOverPanel", ctx.canvas);
     over->AddComponent<eng::Image>()->color = Color(skin.background.r, skin.background.g, skin.background.b, 0.95f);
     auto* gom = over->AddComponent<GameOverManager>();
     auto* gol = over->AddComponent<GameOverLayout>();

@@ -42,6 +42,8 @@ CoinManager* BuildPanels(PanelContext& ctx);
 namespace ui {
 eng::GameObject* Rect(eng::World& w, const std::string& name, eng::GameObject* parent, eng::Vec2 anchor, eng::Vec2 pos,
                       eng::Vec2 size);
+// An object filling its parent: a screen, a popup's root, a page of a popup.
+eng::GameObject* Stretched(eng::World& w, const std::string& name, eng::GameObject* parent);
 eng::Text* Label(eng::GameObject* parent, const std::string& name, const std::string& text, float size, eng::Color color,
                  eng::Vec2 pos = {}, eng::Vec2 box = {900, 120});
 eng::Image* Icon(eng::GameObject* parent, const std::string& icon, eng::Vec2 pos, float size, eng::Color color);

@@ -254,8 +254,7 @@ UndoController* BuildUndo(eng::World& w, const Palette& skin, GameObject* footer
 
 void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, SurpriseBoxController* box,
                 UndoController* undo, CoinManager* coins) {
-    GameObject* popup = w.CreateObject("SurpriseBoxPanel", canvas);
-    popup->AddComponent<eng::RectTransform>()->Stretch();
+    GameObject* popup = ui::Stretched(w, "SurpriseBoxPanel", canvas);
     popup->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.65f);
     auto* panel = popup->AddComponent<SurpriseBoxPanel>();
     panel->surpriseBoxController = box;
@@ -263,8 +262,7 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     box->surpriseBoxPanel = popup;
 
     auto page = [&](const char* name, const char* title) {
-        GameObject* p = w.CreateObject(name, popup);
-        p->AddComponent<eng::RectTransform>()->Stretch();
+        GameObject* p = ui::Stretched(w, name, popup);
         GameObject* card = ui::Rect(w, "Card", p, {0.5f, 0.5f}, {0, 0}, {860, 1000});
         ui::Panel(card, skin.cell, 60);
         Label(ui::Rect(w, "Title", p, {0.5f, 0.5f}, {0, 390}, {800, 120}), title, 80, skin.accent);
