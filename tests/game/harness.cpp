@@ -177,6 +177,20 @@ void Harness::SetBoard(const std::string& boardText) {
     Step();
 }
 
+void Harness::EndGame(int finalScore) {
+    std::vector<std::string> rows;
+    for (int y = 15; y >= 0; --y) {
+        std::string r(7, '.');
+        for (int x = 0; x < 7; ++x)
+            if ((x + y) % 2) r[static_cast<size_t>(x)] = static_cast<char>('1' + (x + y / 2) % 4);
+        rows.push_back(r);
+    }
+    SetBoard(Board(rows));
+    score().Score(finalScore);
+    grid().Spawnable(true);
+    grid().Spawn(nullptr);
+}
+
 std::string Harness::BoardText() const { return grid().Snapshot().Text(); }
 
 eng::GameObject* Harness::SetNextGroup(int templateIndex, const std::vector<int>& numbers) {

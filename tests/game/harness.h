@@ -85,6 +85,9 @@ public:
     eng::GameObject* SetNextGroup(int templateIndex, const std::vector<int>& numbers);
     // Waits until the next group has started and its tiles carry numbers.
     bool WaitForGroup();
+    // Ends the game at finalScore: the board fills so that nothing merges and no
+    // group fits, and the next spawn finds no room.
+    void EndGame(int finalScore);
 
     // ---- parts
     HexGridManager& grid() const;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/ui.h"
 #include "scene/art.h"
@@ -118,17 +117,7 @@ TEST_P(ScreensRender, TheGameOverScreenWithAndWithoutTheReviveOffer) {
         Fresh();
         Play();
         h->fakeSdk.rewardedReady = offer;
-        std::vector<std::string> rows;
-        for (int y = 15; y >= 0; --y) {
-            std::string r(7, '.');
-            for (int x = 0; x < 7; ++x)
-                if ((x + y) % 2) r[static_cast<size_t>(x)] = static_cast<char>('1' + (x + y / 2) % 4);
-            rows.push_back(r);
-        }
-        h->SetBoard(Harness::Board(rows));
-        h->score().Score(480);
-        h->grid().Spawnable(true);
-        h->grid().Spawn(nullptr);
+        h->EndGame(480);
         Shoot(offer ? "game_over_revive" : "game_over");
         EXPECT_EQ(h->Shown("ReviveButton"), offer);
         EXPECT_EQ(h->Shown("RetryButton"), !offer);

@@ -257,21 +257,6 @@ TEST(Panels, AWarningOutsideAGameLeavesTheStateItFound) {
 
 // ------------------------------------------------------------------ game over
 
-// Ends the game on a board where nothing fits, with the given score.
-void EndGame(Harness& h, int score) {
-    std::vector<std::string> rows;
-    for (int y = 15; y >= 0; --y) {
-        std::string r(7, '.');
-        for (int x = 0; x < 7; ++x)
-            if ((x + y) % 2) r[static_cast<size_t>(x)] = static_cast<char>('1' + (x + y / 2) % 4);
-        rows.push_back(r);
-    }
-    h.SetBoard(Harness::Board(rows));
-    h.score().Score(score);
-    h.grid().Spawnable(true);
-    h.grid().Spawn(nullptr);
-}
-
 TEST(GameOver, TheReviveIsOfferedFromAThirdOfTheDaysBest) {
     EXPECT_TRUE(GameOverManager::ScoreEarnsRevive(35, 100));
     EXPECT_FALSE(GameOverManager::ScoreEarnsRevive(34, 100));
@@ -292,7 +277,7 @@ TEST(GameOver, TheReviveIsOfferedFromAThirdOfTheDaysBest) {
         }
         h.settings.SetInt("ReviveRequested", c.used ? 1 : 0);
         h.fakeSdk.rewardedReady = c.video;
-        EndGame(h, c.score);
+        h.EndGame(c.score);
         EXPECT_EQ(h.Shown("ReviveButton"), c.offered);
         EXPECT_EQ(h.game().GameState(), c.offered ? S::Play : S::GameOver);
         EXPECT_EQ(h.fakeSdk.LastEvent("missionFailed")->params->Find("failType")->AsText(),
@@ -312,7 +297,7 @@ TEST(GameOver, TheEndReportsHowFullTheSurpriseBoxIs) {
         auto* box = h.world->FindObjectOfType<SurpriseBoxController>(true);
         ASSERT_NE(box, nullptr);
         box->SurpriseBoxScore(c.openedAt);
-        EndGame(h, c.score);
+        h.EndGame(c.score);
         const auto* e = h.fakeSdk.LastEvent("missionFailed");
         ASSERT_NE(e, nullptr);
         EXPECT_FLOAT_EQ(e->params->Find("surpriseBoxStatus")->AsReal(), c.fill);
@@ -321,7 +306,7 @@ TEST(GameOver, TheEndReportsHowFullTheSurpriseBoxIs) {
 
 TEST(GameOver, TapToContinueEndsTheGameOnce) {
     Harness h(3);
-    EndGame(h, 50);
+    h.EndGame(50);
     ASSERT_TRUE(h.Shown("TapToContinueButton"));
     ASSERT_TRUE(h.ClickButton("TapToContinueButton"));
     EXPECT_EQ(h.game().GameState(), S::GameOver);
@@ -333,13 +318,13 @@ TEST(GameOver, TapToContinueEndsTheGameOnce) {
 
 TEST(GameOver, TheCountdownEndsTheGameOnceAndARevivedGameKeepsItsScore) {
     Harness h(3);
-    EndGame(h, 50);
+    h.EndGame(50);
     h.Step(60 * 6);
     EXPECT_EQ(h.game().GameState(), S::GameOver);
     EXPECT_EQ(h.fakeSdk.Count("ShowInterstitial(FAIL)"), 1u);
 
     Harness r(3);
-    EndGame(r, 60);
+    r.EndGame(60);
     r.Step(30);
     ASSERT_TRUE(r.ClickButton("ReviveButton"));
     ASSERT_TRUE(r.RunUntil([&] { return StartKind(r) == "revived"; }));
@@ -359,7 +344,7 @@ TEST(GameOver, TheCountUpShowsTheFullScoreAfterHalfASecondAtAnyFrameRate) {
         SCOPED_TRACE(fps);
         Harness h(3);
         h.fakeSdk.rewardedReady = false;
-        EndGame(h, 1234);
+        h.EndGame(1234);
         auto* text = h.world->Find("GameOverScore")->GetComponent<eng::Text>();
         int frames = static_cast<int>(0.25 * fps);
         for (int i = 0; i < frames; ++i) h.world->Frame(1.0 / fps);
@@ -390,7 +375,7 @@ TEST(GameOver, RetryGoesHomeUntilTheStarterPackHasBeenClosedOnce) {
             ASSERT_TRUE(h.ClickButton("PausePanel", "ReplayButton"));
         } else {
             h.fakeSdk.rewardedReady = false;
-            EndGame(h, 10);
+            h.EndGame(10);
             h.Step();
             ASSERT_TRUE(h.ClickButton("RetryButton"));
         }
