@@ -16,7 +16,7 @@ class PrizeCardController;
 class SurpriseBoxPanel;
 class UndoController;
 
-class SurpriseBoxController : public eng::Component, public SurpriseBoxMeter {
+class SurpriseBoxController : public SurpriseBoxMeter {
 public:
     static constexpr float maxPositionY = 140.0f;
 

@@ -1,10 +1,13 @@
 // What the screens' buttons ask of the game session: play, pause, retry, go home, the
 // music around an advert. The game manager is the one session; the screens sit below it
-// and reach it only through this face.
+// and reach it only through this face. A component of its own rather than a second base
+// of the game manager: a single line of bases keeps every GetComponent cast on the canvas
+// cheap.
 #pragma once
 
 #include <functional>
 
+#include "engine/object.h"
 #include "services/publishing_service.h"
 
 namespace eng {
@@ -16,7 +19,7 @@ namespace ambrel {
 class PanelManager;
 class ScoreManager;
 
-class GameSession {
+class GameSession : public eng::Component {
 public:
     // The session of the running scene (the game manager sets and clears it).
     static inline GameSession* Current = nullptr;
@@ -40,9 +43,6 @@ public:
     static void ShowInterstitial(eng::World& w, InterstitialLocation where, std::function<void()> onContinue);
     // Whether a rewarded video is ready now.
     static bool RewardedVideoReady();
-
-protected:
-    ~GameSession() = default;
 };
 
 }  // namespace ambrel

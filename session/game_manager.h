@@ -18,7 +18,7 @@ class ScoreManager;
 class HexGridManager;
 class CoinManager;
 
-class GameManager : public eng::Component, public GameSession {
+class GameManager : public GameSession {
 public:
     enum class States { Start = 0, Play = 1, Pause = 2, GameOver = 3 };
 
