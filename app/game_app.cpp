@@ -217,7 +217,10 @@ void GameApp::Draw() {
     if (still) return;
     renderer.Render(list_);
     if (eng::FrameTrace* trace = eng::FrameTrace::Current()) {
-        trace->AddNested(eng::FramePhase::Present, renderer.LastPresentMs());
+        eng::Renderer::RenderSplit split = renderer.LastRenderSplit();
+        trace->AddNested(eng::FramePhase::Present, split.presentMs);
+        trace->AddNested(eng::FramePhase::Text, split.textMs);
+        trace->AddNested(eng::FramePhase::Icons, split.iconMs);
         trace->Mark(eng::FramePhase::Raster);
     }
     redraw_.Presented(list_);

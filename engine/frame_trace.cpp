@@ -9,7 +9,8 @@ namespace {
 FrameTrace* g_current = nullptr;
 
 constexpr const char* kNames[] = {"events",  "sdk",     "input",        "update",  "routines", "sound", "drawList",
-                                  "raster",  "present", "lateRoutines", "cleanup", "settings", "app"};
+                                  "raster",  "text",    "icons",        "present", "lateRoutines", "cleanup",
+                                  "settings", "app"};
 static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(FramePhase::Count));
 
 double Ms(FrameTrace::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }

@@ -22,6 +22,8 @@ enum class FramePhase : uint8_t {
     Sound,
     DrawList,      // building the draw list and comparing it with the last one
     Raster,        // drawing the list into pixels
+    Text,          // rasterising new text (nested in raster)
+    Icons,         // rasterising new icons (nested in raster)
     Present,       // handing the pixels to the screen
     LateRoutines,  // routines at the end of the frame
     Cleanup,       // destroyed objects, a scene reload

@@ -69,9 +69,14 @@ public:
     // True when drawing the last list again would give a better picture (text settling
     // on its exact size), so a still frame is presented once more.
     virtual bool WantsRedraw() const { return false; }
-    // Of the last Render, the milliseconds spent handing the frame to the screen (0 when
-    // not known), so a frame trace can tell drawing from presenting.
-    virtual double LastPresentMs() const { return 0; }
+    // Where the last Render's time went beyond drawing pixels, in milliseconds (0 when not
+    // known), so a frame trace can tell the kinds of work apart.
+    struct RenderSplit {
+        double presentMs = 0;  // handing the frame to the screen
+        double textMs = 0;     // rasterising text not drawn before
+        double iconMs = 0;     // reading and rasterising icons not drawn before at that size
+    };
+    virtual RenderSplit LastRenderSplit() const { return {}; }
     // Writes the last presented frame (viewport only) as PNG. False with a message on failure.
     virtual bool SaveScreenshot(const std::string& path, std::string* error) = 0;
 };

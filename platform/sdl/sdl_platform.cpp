@@ -13,6 +13,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/headless/headless.h"
 
 #include "platform/sdl/pointer_queue.h"
@@ -56,6 +58,30 @@ public:
     }
     SkipComposeTable(const SkipComposeTable&) = delete;
     SkipComposeTable& operator=(const SkipComposeTable&) = delete;
+
+private:
+    bool set_ = false;
+};
+
+// With no session bus to reach, SDL's D-Bus start (for input methods and the screen saver)
+// has libdbus fork and run dbus-launch, which costs the start several milliseconds and may
+// leave a bus daemon behind. Naming an address that cannot work makes it give up at once;
+// a bus that is there (the address set, or the standard socket in XDG_RUNTIME_DIR) is used
+// as before. Taken back with the compose guard, so no child of ours inherits it.
+class SkipBusLaunch {
+public:
+    SkipBusLaunch() {
+        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (address && *address) return;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
+        set_ = setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+    }
+    ~SkipBusLaunch() {
+        if (set_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    SkipBusLaunch(const SkipBusLaunch&) = delete;
+    SkipBusLaunch& operator=(const SkipBusLaunch&) = delete;
 
 private:
     bool set_ = false;
@@ -169,6 +195,8 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     // start we avoid. The environment variable of the same name still wins.
     if (how == WindowRenderer::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
+    std::optional<SkipBusLaunch> bus;
+    if (!headless_) bus.emplace();
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL: ") + SDL_GetError());
     start_ = SDL_GetPerformanceCounter();
     freq_ = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
@@ -239,22 +267,15 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
 
     fontSearch.join();
     compose.reset();
+    bus.reset();
     if (!fontsOk) return fail(fontError);
     if (sdlRenderer_)
         renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir);
     else
         renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir);  // no vsync: paced by sleeping
 
-    if (o.audio) {
-        std::string why;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            why = SDL_GetError();
-        else
-            sound_ = OpenSdlSound(&why);
-        if (!sound_) std::fprintf(stderr, "ambrel: no audio device; running silently (%s)\n", why.c_str());
-    }
-    if (!sound_) sound_ = std::make_unique<plat::NullSound>();
-    eng::startup::Mark("audio");
+    // The sound server answers on a thread of its own: the first frame does not wait for it.
+    sound_ = o.audio ? StartSdlSound() : std::make_unique<plat::NullSound>();
 
     // Shown only now, so a failed start never flashes a window.
     if (window_) SDL_ShowWindow(window_);

@@ -49,6 +49,9 @@ void DestroyTex(auto& t) {
 
 Rgba8 ToRgba(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
 
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
 bool ValidIconName(const std::string& name) {
     if (name.empty() || name.size() > 128 || name[0] == '.') return false;
     for (char c : name)
@@ -57,6 +60,39 @@ bool ValidIconName(const std::string& name) {
 }
 
 }  // namespace
+
+bool SvgStatedSize(const std::string& svg, int* w, int* h) {
+    size_t open = svg.find("<svg");
+    if (open == std::string::npos) return false;
+    size_t close = svg.find('>', open);
+    if (close == std::string::npos) return false;
+    const std::string tag = svg.substr(open, close - open);
+    // A plain number of pixels ("64" or "64px"), whole and sane; anything else (percent,
+    // other units, no attribute) is left to the SVG library.
+    auto read = [&](const char* attr, int* out) {
+        const std::string key = std::string(" ") + attr + "=\"";
+        size_t at = tag.find(key);
+        if (at == std::string::npos) return false;
+        size_t from = at + key.size(), end = tag.find('"', from);
+        if (end == std::string::npos) return false;
+        std::string value = tag.substr(from, end - from);
+        if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0) value.resize(value.size() - 2);
+        if (value.empty() || value.size() > 5) return false;
+        int v = 0;
+        for (char c : value) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        if (v <= 0) return false;
+        *out = v;
+        return true;
+    };
+    int sw = 0, sh = 0;
+    if (!read("width", &sw) || !read("height", &sh)) return false;
+    *w = sw;
+    *h = sh;
+    return true;
+}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir)
     : renderer_(renderer),
@@ -189,7 +225,7 @@ void SdlRenderer::WarnOnce(const std::string& key, const std::string& message) {
 }
 
 void SdlRenderer::Render(const eng::DrawList& list) {
-    using Clock = std::chrono::steady_clock;
+    split_ = {};
     Clock::time_point presenting;
     if (window_) {
         if (!AcquireSurface()) return;
@@ -201,7 +237,7 @@ void SdlRenderer::Render(const eng::DrawList& list) {
         presenting = Clock::now();
         SDL_RenderPresent(renderer_);
     }
-    presentMs_ = std::chrono::duration<double, std::milli>(Clock::now() - presenting).count();
+    split_.presentMs = MsSince(presenting);
     if (!presented_) eng::startup::Mark("first-present");
     presented_ = true;
     presentedSinceAsked_ = true;
@@ -339,6 +375,7 @@ const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std:
                                               SDL_Color color) {
     if (Tex* t = texts_.Find(key)) return t->Ok() ? t : nullptr;
     if (!font) return nullptr;
+    Clock::time_point start = Clock::now();
     Tex t;
     SDL_Color opaque{color.r, color.g, color.b, 255};
     if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), opaque)) {
@@ -346,6 +383,7 @@ const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std:
     } else {
         WarnOnce("text-render", std::string("cannot render text: ") + TTF_GetError());
     }
+    split_.textMs += MsSince(start);
     // Failures are cached too, so a bad string costs one attempt, not one per frame.
     Tex& stored = texts_.Insert(key, t, static_cast<size_t>(t.w) * t.h);
     return stored.Ok() ? &stored : nullptr;
@@ -423,17 +461,21 @@ const SdlRenderer::Svg* SdlRenderer::LoadSvg(const std::string& name) {
         bytes << in.rdbuf();
         auto s = std::make_unique<Svg>();
         s->bytes = bytes.str();
-        SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
-        SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
-        if (rw) SDL_RWclose(rw);
-        if (natural && natural->w > 0 && natural->h > 0) {
-            s->w = natural->w;
-            s->h = natural->h;
-            svg = std::move(s);
-        } else {
-            WarnOnce("icon:" + name, "icon '" + name + "' at " + path + " is not a readable SVG; drawing nothing");
+        // The size its root element states saves rasterising it once just to learn it.
+        if (!SvgStatedSize(s->bytes, &s->w, &s->h)) {
+            SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
+            SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+            if (rw) SDL_RWclose(rw);
+            if (natural) {
+                s->w = natural->w;
+                s->h = natural->h;
+                SDL_FreeSurface(natural);
+            }
         }
-        if (natural) SDL_FreeSurface(natural);
+        if (s->w > 0 && s->h > 0)
+            svg = std::move(s);
+        else
+            WarnOnce("icon:" + name, "icon '" + name + "' at " + path + " is not a readable SVG; drawing nothing");
     }
     const Svg* result = svg.get();
     svgs_[name] = std::move(svg);
@@ -441,6 +483,8 @@ const SdlRenderer::Svg* SdlRenderer::LoadSvg(const std::string& name) {
 }
 
 void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
+    Clock::time_point start = Clock::now();
+    bool fresh = svgs_.find(cmd.text) == svgs_.end();
     const Svg* svg = LoadSvg(cmd.text);
     if (!svg) return;
     float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
@@ -453,6 +497,7 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     std::string key = cmd.text + '\x1f' + std::to_string(qw) + 'x' + std::to_string(qh);
     Tex* t = icons_.Find(key);
     if (!t) {
+        fresh = true;
         Tex made;
         SDL_RWops* rw2 = SDL_RWFromConstMem(svg->bytes.data(), static_cast<int>(svg->bytes.size()));
         SDL_Surface* s = rw2 ? IMG_LoadSizedSVG_RW(rw2, qw, qh) : nullptr;
@@ -464,6 +509,7 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
         }
         t = &icons_.Insert(key, made, static_cast<size_t>(made.w) * made.h);
     }
+    if (fresh) split_.iconMs += MsSince(start);
     if (!t->Ok()) return;
     float x = cmd.rect.x * scaleX_ + offsetX_ + (rw - w) * 0.5f;
     float y = cmd.rect.y * scaleY_ + offsetY_ + (rh - h) * 0.5f;

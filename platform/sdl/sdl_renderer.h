@@ -29,6 +29,10 @@ using raster::Fill;
 using raster::FillTriangle;
 using raster::Premultiply;
 
+// The pixel size an SVG's root element states (width="64" height="64", "px" allowed);
+// false when it states none in plain pixels.
+bool SvgStatedSize(const std::string& svg, int* w, int* h);
+
 class SdlRenderer : public eng::Renderer {
 public:
     // Draws into renderer; target is the offscreen surface when headless (else nullptr).
@@ -43,7 +47,7 @@ public:
     int Height() const override { return Viewport().h; }
     void Render(const eng::DrawList& list) override;
     bool WantsRedraw() const override { return settling_; }
-    double LastPresentMs() const override { return presentMs_; }
+    RenderSplit LastRenderSplit() const override { return split_; }
     // Whether a frame was presented since the last call.
     bool TakePresented() { return std::exchange(presentedSinceAsked_, false); }
     bool SaveScreenshot(const std::string& path, std::string* error) override;
@@ -133,7 +137,7 @@ private:
     bool presentedSinceAsked_ = false;
     // The last frame drew text at a stand-in size that the next one would draw exactly.
     bool settling_ = false;
-    double presentMs_ = 0;
+    RenderSplit split_;
 };
 
 }  // namespace plat::sdl

@@ -1,6 +1,5 @@
 // eng::SoundDevice on SDL's own audio: one output stream fed by our mixer from SDL's audio
-// thread. When audio is off or there is no device the platform hands out plat::NullSound
-// instead.
+// thread. When audio is off the platform hands out plat::NullSound instead.
 #pragma once
 
 #include <memory>
@@ -10,8 +9,13 @@
 
 namespace plat::sdl {
 
-// Opens the default output (SDL's audio subsystem must be initialised). nullptr with
-// *error when no device opens.
-std::unique_ptr<eng::SoundDevice> OpenSdlSound(std::string* error);
+// Starts SDL's audio subsystem and opens the default output on a thread of its own, so
+// the first frame never waits for the sound server. The device plays as soon as it is
+// open: clips and voices given meanwhile are kept. When no device opens it says so once on
+// stderr (with SDL's reason) and behaves as a silent device from then on.
+std::unique_ptr<eng::SoundDevice> StartSdlSound();
+// Waits until a device from StartSdlSound is open or has failed; any other device returns
+// at once.
+void WaitForSdlSound(eng::SoundDevice& device);
 
 }  // namespace plat::sdl

@@ -1,6 +1,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_sound.h"
 
 namespace plat::sdl {
 namespace {
@@ -144,6 +147,7 @@ private:
 TEST_F(Sound, VoicesOnTheDummyDevice) {
     ASSERT_NO_FATAL_FAILURE(Start("dummy"));
     eng::SoundDevice& s = Device();
+    WaitForSdlSound(s);
     ASSERT_TRUE(s.Available());
     s.LoadClip("tick", Tone(22050), 22050);  // half a second, another rate than the device's
     s.LoadClip("empty", {}, 22050);
@@ -171,13 +175,44 @@ TEST_F(Sound, VoicesOnTheDummyDevice) {
     EXPECT_TRUE(s.IsPlaying(a));
 }
 
-TEST_F(Sound, MissingDeviceRunsSilently) {
+TEST_F(Sound, WhatIsPlayedWhileTheDeviceOpensKeepsPlaying) {
+    ASSERT_NO_FATAL_FAILURE(Start("dummy"));
+    eng::SoundDevice& s = Device();
+    // The first frame runs before the sound server has answered.
+    EXPECT_TRUE(s.Available());
+    s.LoadClip("loop", Tone(4410), 44100);
+    int music = s.Play("loop", 1, true);
+    EXPECT_GT(music, 0);
+    WaitForSdlSound(s);
+    EXPECT_TRUE(s.Available());
+    EXPECT_TRUE(s.IsPlaying(music));
+}
+
+TEST_F(Sound, MissingDeviceRunsSilentlyAndSaysSoOnce) {
+    testing::internal::CaptureStderr();
     ASSERT_NO_FATAL_FAILURE(Start("no_such_driver"));
     eng::SoundDevice& s = Device();
-    EXPECT_FALSE(s.Available());
     s.LoadClip("tick", Tone(100), 44100);
+    int early = s.Play("tick", 1, true);  // before the failure is known
+    WaitForSdlSound(s);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(s.Available());
     EXPECT_EQ(s.Play("tick", 1, false), 0);
-    EXPECT_FALSE(s.IsPlaying(1));
+    EXPECT_FALSE(s.IsPlaying(early)) << "a voice on a device that never opened is not playing";
+    EXPECT_EQ(err.rfind("ambrel: no audio device; running silently (", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// Without a sound card ALSA itself prints each step of the failed open; only our line,
+// with SDL's reason, reaches stderr.
+TEST_F(Sound, NoSoundCardIsOneLineNotAlsasOwn) {
+    testing::internal::CaptureStderr();
+    ASSERT_NO_FATAL_FAILURE(Start("alsa"));
+    WaitForSdlSound(Device());
+    std::string err = testing::internal::GetCapturedStderr();
+    if (Device().Available()) GTEST_SKIP() << "this machine has a sound card";
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST(OpenUrl, OnlyPlainWebAddresses) {
@@ -443,6 +478,43 @@ TEST(StartupTrace, MarksTheFirstPresentOnlyWhenAsked) {
             EXPECT_NE(err.find("(wall ", first), std::string::npos) << err;
         } else {
             EXPECT_EQ(err, "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace plat::sdl
+
+namespace plat::sdl {
+namespace {
+
+// An icon's size comes from its root element when that states plain pixels; anything else
+// is left to the SVG library (false).
+TEST(SvgStatedSize, PlainPixelSizesOnly) {
+    struct Case {
+        const char* svg;
+        bool stated;
+        int w, h;
+    } cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="48" viewBox="0 0 64 48">)", true, 64, 48},
+        {R"(<?xml version="1.0"?><svg width="32px" height="32px">)", true, 32, 32},
+        {R"(<svg viewBox="0 0 64 64">)", false, 0, 0},
+        {R"(<svg width="64">)", false, 0, 0},
+        {R"(<svg width="100%" height="100%">)", false, 0, 0},
+        {R"(<svg width="2em" height="2em">)", false, 0, 0},
+        {R"(<svg width="0" height="64">)", false, 0, 0},
+        {R"(<svg width="999999" height="64">)", false, 0, 0},
+        {R"(<svg stroke-width="3"><rect width="10" height="10"/>)", false, 0, 0},
+        {R"(<svg width="64" height="64")", false, 0, 0},  // cut short
+        {"not an svg", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        int w = 0, h = 0;
+        EXPECT_EQ(SvgStatedSize(c.svg, &w, &h), c.stated);
+        if (c.stated) {
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
         }
     }
 }
