@@ -211,7 +211,9 @@ bool ValidIconName(const std::string& name) {
 
 WebRenderer::WebRenderer()
     : texts_(kMaxTexts, kMaxPixels, [this](Image& i) { retired_.push_back(std::move(i.pixels)); }),
-      icons_(kMaxIcons, kMaxPixels / 4, [this](Image& i) { retired_.push_back(std::move(i.pixels)); }) {}
+      icons_(kMaxIcons, kMaxPixels / 4, [this](Image& i) { retired_.push_back(std::move(i.pixels)); }) {
+    wholeFrames_ = PageParameter("redraw") == "whole";
+}
 
 bool WebRenderer::Resize(int w, int h) {
     w = std::max(1, w);
@@ -275,6 +277,7 @@ void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster& into, ui
 void WebRenderer::Render(const eng::DrawList& list) {
     double begin = emscripten_get_now();
     Record(list, raster_, frame_.data());
+    if (wholeFrames_) raster_.Invalidate();
     raster_.FinishChanged(&changed_);
     retired_.clear();
     double drawn = emscripten_get_now();

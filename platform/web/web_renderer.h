@@ -60,6 +60,7 @@ private:
     std::vector<raster::Rect> changed_;
     std::vector<int32_t> changedXy_;  // changed_ as x0, y0, x1, y1 for the page
     uint64_t nextImageId_ = 1;
+    bool wholeFrames_ = false;  // "?redraw=whole": every frame drawn whole, for comparison
     std::vector<uint32_t> swizzled_;  // RGBA byte order, for putImageData
     int mode_ = 0;                    // 0 unknown, 1 WebGL, 2 putImageData
     raster::BandRaster raster_{1};
