@@ -138,6 +138,8 @@ bool HexGridManager::RestoreHexGrid() {
         std::fprintf(stderr, "ambrel: the saved game could not be read; starting from a fresh board\n");
         return false;
     };
+    // A game stored at its start, before its first group came: the fresh board is that game.
+    if (board && board->Empty() && s.GetString(PrefsHexGroupString, "").empty()) return false;
     if (!board || !groupNumbers || (groupNumbers->size() != 3 && groupNumbers->size() != 4) ||
         hexGroupPrefabs.size() < 2 || !Settled(*board))
         return refuse();

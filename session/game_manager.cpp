@@ -1,5 +1,6 @@
 #include "session/game_manager.h"
 
+#include "board/board.h"
 #include "board/hex_grid_manager.h"
 #include "engine/counter.h"
 #include "engine/world.h"
@@ -56,7 +57,9 @@ void GameManager::Start() {
         if (stored == static_cast<int>(States::Play) || stored == static_cast<int>(States::Pause)) {
             // A game was on the board when the app last left: resume it, paused.
             GameState(States::Start);
+            resumingStoredGame = true;
             Play();
+            resumingStoredGame = false;
             GameState(States::Pause);
             if (scoreMngr) scoreMngr->Score(scoreMngr->LastScore());
             if (hexGridManager) hexGridManager->RestoreHexGrid();
@@ -95,7 +98,10 @@ void GameManager::MusicPause(bool paused) {
 
 void GameManager::Play() {
     if (onPlay) onPlay();
-    GameState(States::Play);
+    if (resumingStoredGame || missionStartedType == "revived")
+        GameState(States::Play);
+    else
+        StoreNewGame();
     if (panelMngr) panelMngr->ShowHUDPanel();
     missionDuration = static_cast<float>(world().time().realtime);
     DontDestroyOnloadObject::GameCount(world(), eng::AddToCounter(DontDestroyOnloadObject::GameCount(world()), 1));
@@ -204,6 +210,16 @@ bool GameManager::StoreStableGame() {
         .SetInt(PrefGameState, static_cast<int>(gameState));
     world().settings().Write(b);
     return true;
+}
+
+void GameManager::StoreNewGame() {
+    gameState = States::Play;
+    eng::Settings::Batch b;
+    b.SetString(HexGridManager::PrefsHexGridString, Board().Text())
+        .SetString(HexGridManager::PrefsHexGroupString, "")
+        .SetInt(ScoreManager::PrefsLastScore, 0)
+        .SetInt(PrefGameState, static_cast<int>(gameState));
+    world().settings().Write(b);
 }
 
 void GameManager::StoreGame() {

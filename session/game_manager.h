@@ -98,6 +98,9 @@ private:
     // The game in progress at a moment it can resume exactly, all in one transaction: the
     // board, the next group, the last score and the state. False when not at rest.
     bool StoreStableGame();
+    // A new game's start, in one transaction: the state with an empty board, no group yet and
+    // a score of 0, so a kill before its first rest never brings back the game before it.
+    void StoreNewGame();
     float SurpriseBoxFill() const;
 
     States gameState = States::Start;
@@ -110,6 +113,8 @@ private:
     double pausedRealtime = 0;
     // The board has come to rest since the last store; stored once the group is ready.
     bool storePending = false;
+    // Play() is bringing back the stored game rather than starting one.
+    bool resumingStoredGame = false;
 };
 
 }  // namespace ambrel

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,44 @@ TEST(Session, AStoredGameResumesPausedUnderTheWelcomeBack) {
         EXPECT_EQ(h->fakeSdk.Count("ShowInterstitial(IN_SCENE)"), 1u);
         EXPECT_EQ(h->game().GameState(), S::Play);
         EXPECT_FALSE(h->Shown("WelcomeBack"));
+    }
+}
+
+TEST(Session, ANewGameIsStoredAtItsStartSoAKillThenNeverBringsBackTheGameBefore) {
+    // The store as a finished game leaves it: its last board, group and score.
+    const std::vector<std::pair<std::string, int>> finished{{"GameState", 3}, {"LastScore", 900}};
+    const std::vector<std::pair<std::string, std::string>> board{{"HexGridString", kBoard}, {"HexGroupString", "4,4,1"}};
+    struct Case {
+        const char* how;
+        std::function<void(Harness&)> start;
+    };
+    const Case cases[] = {
+        {"play from home", [](Harness& h) { ASSERT_TRUE(h.ClickButton("PlayButton")); }},
+        {"retry", [](Harness& h) {
+             h.settings.SetInt("Retry", 1);
+             h.world->ReloadScene();
+             h.Step(2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto h = Launch(finished, board);
+        ASSERT_EQ(h->game().GameState(), S::Start);
+        c.start(*h);
+        ASSERT_EQ(h->game().GameState(), S::Play);
+        // Killed now, before the new game's first rest: the next launch finds the new game.
+        const std::string storedBoard = h->GetString("HexGridString");
+        const std::string storedGroup = h->GetString("HexGroupString");
+        EXPECT_EQ(h->GetInt("GameState"), 1);
+        EXPECT_EQ(h->GetInt("LastScore"), 0);
+        EXPECT_EQ(storedBoard, Harness::EmptyBoard());
+        auto next = Launch({{"GameState", 1}, {"LastScore", 0}},
+                           {{"HexGridString", storedBoard}, {"HexGroupString", storedGroup}});
+        EXPECT_EQ(next->game().GameState(), S::Pause);
+        EXPECT_TRUE(next->Shown("WelcomeBack"));
+        EXPECT_EQ(next->BoardText(), Harness::EmptyBoard());
+        EXPECT_EQ(next->score().Score(), 0);
+        EXPECT_NE(next->grid().GroupText(), "") << "the fresh board has its group";
     }
 }
 
