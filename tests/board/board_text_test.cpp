@@ -220,6 +220,13 @@ TEST_P(RestoreMalformed, IsRefusedKeepsTheFreshBoardAndSaysSoOnce) {
 
 const std::string kBoard = Harness::EmptyBoard();
 
+// A board at rest with one tile.
+std::string OneTile() {
+    Board b;
+    b.Set(2, Board::TopRow(2), 3);
+    return b.Text();
+}
+
 // Boards no play leads to: a tile below an empty cell, and a board with no room at all.
 std::string Floating() {
     Board b;
@@ -236,7 +243,7 @@ std::string Full() {
 
 INSTANTIATE_TEST_SUITE_P(
     BoardText, RestoreMalformed,
-    ::testing::Values(BadText{"nothing stored", "", ""}, BadText{"no group stored", kBoard, ""},
+    ::testing::Values(BadText{"nothing stored", "", ""}, BadText{"tiles but no group stored", OneTile(), ""},
                       BadText{"a board field that is no number", "0,x" + kBoard.substr(3), "1,2,3"},
                       BadText{"a negative field", "0,-1" + kBoard.substr(3), "1,2,3"},
                       BadText{"seventeen rows", kBoard + ";" + kEmptyRow, "1,2,3"},

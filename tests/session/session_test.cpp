@@ -115,8 +115,10 @@ TEST(Session, ANewGameIsStoredAtItsStartSoAKillThenNeverBringsBackTheGameBefore)
         EXPECT_EQ(h->GetInt("GameState"), 1);
         EXPECT_EQ(h->GetInt("LastScore"), 0);
         EXPECT_EQ(storedBoard, Harness::EmptyBoard());
+        ::testing::internal::CaptureStderr();
         auto next = Launch({{"GameState", 1}, {"LastScore", 0}},
                            {{"HexGridString", storedBoard}, {"HexGroupString", storedGroup}});
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a game stored at its start is no damaged save";
         EXPECT_EQ(next->game().GameState(), S::Pause);
         EXPECT_TRUE(next->Shown("WelcomeBack"));
         EXPECT_EQ(next->BoardText(), Harness::EmptyBoard());
