@@ -302,12 +302,16 @@ void SdlPlatform::PollEvents(eng::InputState& input, AppEvents& events) {
                     case SDL_WINDOWEVENT_SHOWN:
                         SetPaused(false, events);
                         events.redraw = true;
+                        if (renderer_) renderer_->ScreenLost();
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: events.redraw = true; break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        events.redraw = true;
+                        if (renderer_) renderer_->ScreenLost();
+                        break;
                     default: break;
                 }
                 break;

@@ -132,6 +132,7 @@ SdlRenderer::Tex SdlRenderer::MakeTex(SDL_Surface* s) {
     if (!s) return t;
     t.w = s->w;
     t.h = s->h;
+    t.id = ++nextTexId_;
     if (direct_) {
         t.surf = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         if (t.surf) Premultiply(static_cast<uint32_t*>(t.surf->pixels), t.w, t.h, t.surf->pitch / 4);
@@ -147,7 +148,7 @@ SdlRenderer::Tex SdlRenderer::MakeTex(SDL_Surface* s) {
 void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) {
     if (t.surf) {
         raster_.Image(static_cast<const uint32_t*>(t.surf->pixels), t.w, t.h, t.surf->pitch / 4, dst.x, dst.y, dst.w,
-                      dst.h, ToRgba(mod));
+                      dst.h, ToRgba(mod), t.id);
     } else if (t.tex) {
         SDL_SetTextureColorMod(t.tex, mod.r, mod.g, mod.b);
         SDL_SetTextureAlphaMod(t.tex, mod.a);
@@ -187,6 +188,7 @@ bool SdlRenderer::AcquireSurface() {
         WarnOnce("window-surface", std::string("cannot get the window surface: ") + SDL_GetError());
         return false;
     }
+    if (s != windowSurface_) screenLost_ = true;  // a new surface holds none of the last frame
     windowSurface_ = s;
     const SDL_PixelFormat* f = s->format;
     // XRGB and ARGB take our pixels as they are; the alpha byte is ignored by the first.
@@ -213,11 +215,31 @@ bool SdlRenderer::AcquireSurface() {
 }
 
 void SdlRenderer::PresentSurface() {
-    if (pixels_.pixels != windowSurface_->pixels && scratch_ &&
-        SDL_BlitSurface(scratch_, nullptr, windowSurface_, nullptr) != 0)
-        WarnOnce("window-blit", std::string("cannot convert the frame for the window: ") + SDL_GetError());
-    if (SDL_UpdateWindowSurface(window_) != 0)
-        WarnOnce("window-update", std::string("cannot present the frame: ") + SDL_GetError());
+    // Only the rectangles that changed go to the screen (the X server copies each frame's
+    // pixels: a whole 1080x1920 frame is 8 MB), unless the screen lost the window's.
+    const bool whole = screenLost_;
+    screenLost_ = false;
+    updateRects_.clear();
+    if (!whole) {
+        for (const raster::Rect& r : changed_)
+            if (!r.Empty()) updateRects_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        if (updateRects_.empty()) return;  // the picture stands as it was
+    }
+    if (pixels_.pixels != windowSurface_->pixels && scratch_) {
+        bool ok = true;
+        if (whole) {
+            ok = SDL_BlitSurface(scratch_, nullptr, windowSurface_, nullptr) == 0;
+        } else {
+            for (SDL_Rect r : updateRects_) {
+                SDL_Rect to = r;
+                ok = SDL_BlitSurface(scratch_, &r, windowSurface_, &to) == 0 && ok;
+            }
+        }
+        if (!ok) WarnOnce("window-blit", std::string("cannot convert the frame for the window: ") + SDL_GetError());
+    }
+    int rc = whole ? SDL_UpdateWindowSurface(window_)
+                   : SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));
+    if (rc != 0) WarnOnce("window-update", std::string("cannot present the frame: ") + SDL_GetError());
 }
 
 void SdlRenderer::WarnOnce(const std::string& key, const std::string& message) {
@@ -229,7 +251,7 @@ void SdlRenderer::Render(const eng::DrawList& list) {
     Clock::time_point presenting;
     if (window_) {
         if (!AcquireSurface()) return;
-        Draw(list);
+        Draw(list, true);
         presenting = Clock::now();
         PresentSurface();
     } else {
@@ -244,7 +266,7 @@ void SdlRenderer::Render(const eng::DrawList& list) {
     if (!target_) last_ = list;
 }
 
-void SdlRenderer::Draw(const eng::DrawList& list) {
+void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
     std::swap(exactBefore_, exactNow_);
     exactNow_.clear();
     settling_ = false;
@@ -304,7 +326,12 @@ void SdlRenderer::Draw(const eng::DrawList& list) {
         }
     }
     if (direct_) {
-        raster_.Finish();
+        if (changedOnly) {
+            raster_.FinishChanged(&changed_);
+        } else {
+            raster_.Finish();
+            changed_.assign(1, raster::Rect{0, 0, pixels_.w, pixels_.h});
+        }
         recording_ = false;
         for (SDL_Surface* s : retired_) SDL_FreeSurface(s);
         retired_.clear();

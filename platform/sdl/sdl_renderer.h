@@ -47,6 +47,9 @@ public:
     int Height() const override { return Viewport().h; }
     void Render(const eng::DrawList& list) override;
     bool WantsRedraw() const override { return settling_; }
+    // The screen lost the window's pixels (exposed, shown again): the next frame is
+    // presented whole, though only what changed is drawn.
+    void ScreenLost() { screenLost_ = true; }
     RenderSplit LastRenderSplit() const override { return split_; }
     // Whether a frame was presented since the last call.
     bool TakePresented() { return std::exchange(presentedSinceAsked_, false); }
@@ -77,6 +80,7 @@ private:
         SDL_Texture* tex = nullptr;
         SDL_Surface* surf = nullptr;
         int w = 0, h = 0;
+        uint64_t id = 0;  // names the pixels, for drawing only what changed
         bool Ok() const { return tex || surf; }
     };
     struct Svg {
@@ -84,7 +88,9 @@ private:
         int w = 0, h = 0;  // natural size
     };
 
-    void Draw(const eng::DrawList& list);
+    // changedOnly: into a window surface that still holds the last frame, only what
+    // changed is drawn (and later presented).
+    void Draw(const eng::DrawList& list, bool changedOnly = false);
     // Window surface mode: points the pixel target at this frame's surface (or the scratch
     // surface when the window's format is not 32-bit RGB). False when there is none.
     bool AcquireSurface();
@@ -134,6 +140,10 @@ private:
     // screenshot draws the last list again; an offscreen surface keeps its pixels.
     eng::DrawList last_;
     bool presented_ = false;
+    std::vector<raster::Rect> changed_;  // of the frame being presented, in surface pixels
+    std::vector<SDL_Rect> updateRects_;
+    bool screenLost_ = true;
+    uint64_t nextTexId_ = 0;
     bool presentedSinceAsked_ = false;
     // The last frame drew text at a stand-in size that the next one would draw exactly.
     bool settling_ = false;

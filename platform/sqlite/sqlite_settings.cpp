@@ -34,8 +34,14 @@ constexpr int kKindText = 2;
 constexpr int kBusyTimeoutMs = 3000;
 // The log folds back into the file this long after a burst of writes, on the store's thread.
 constexpr auto kCheckpointDelay = std::chrono::milliseconds(200);
-// A writer faster than that thread folds the log back itself once it holds this many pages.
-constexpr int kInlineCheckpointPages = 256;
+// A log this long hurries the thread, which then folds it back at once.
+constexpr int kHurryPages = 256;
+// A writer still faster than the thread folds the log back itself once it holds this many
+// pages, without waiting for the thread (a frame should not wait for the disk's lock).
+constexpr int kInlineCheckpointPages = 640;
+// Only a log this long, with the thread stuck behind a stalled disk, makes the writer wait
+// for the thread, so that the log stays bounded however fast it is written.
+constexpr int kWaitCheckpointPages = 1200;
 // A log grown past this is cut back to it once it has been folded in.
 constexpr int kLogSizeLimitBytes = 512 * 1024;
 constexpr int kMaxReports = 6;
@@ -274,6 +280,15 @@ public:
         }
         wake_.notify_one();
     }
+    // The log is long: fold it back without waiting for the rest of the burst.
+    void Hurry() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (hurry_) return;
+            dirty_ = hurry_ = true;
+        }
+        wake_.notify_one();
+    }
 
 private:
     explicit Checkpointer(sqlite3* db) : db_(db) {}
@@ -283,9 +298,9 @@ private:
             wake_.wait(lock, [&] { return dirty_ || stop_; });
             if (stop_) return;
             // Let the rest of the burst (a whole chain's saves) land first.
-            wake_.wait_for(lock, kCheckpointDelay, [&] { return stop_; });
+            wake_.wait_for(lock, kCheckpointDelay, [&] { return stop_ || hurry_; });
             if (stop_) return;
-            dirty_ = false;
+            dirty_ = hurry_ = false;
             lock.unlock();
             // Passive: never waits for, nor holds up, the writer. A failure is tried again
             // after the next write.
@@ -299,6 +314,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool dirty_ = false;
+    bool hurry_ = false;
     bool stop_ = false;
 };
 
@@ -383,11 +399,17 @@ int SqliteSettings::OnCommit(void* self, sqlite3*, const char*, int pages) {
 
 void SqliteSettings::KeepLogSmall() {
     if (!checkpointer_) {
-        if (logPages_ >= kInlineCheckpointPages / 4) CheckpointAndSync(db_, SQLITE_CHECKPOINT_PASSIVE);
-    } else if (logPages_ >= kInlineCheckpointPages) {
-        // A writer far ahead of the thread: restart waits for the thread's checkpoint, so
-        // the next write starts the log anew.
+        if (logPages_ >= kHurryPages / 4) CheckpointAndSync(db_, SQLITE_CHECKPOINT_PASSIVE);
+    } else if (logPages_ >= kWaitCheckpointPages) {
+        // Restart waits for the thread's checkpoint, so the next write starts the log anew.
         CheckpointAndSync(db_, SQLITE_CHECKPOINT_RESTART);
+    } else if (logPages_ >= kInlineCheckpointPages) {
+        // A writer far ahead of the thread: passive never waits for the thread's checkpoint
+        // (a restart would, for up to the busy timeout); once the log is folded in whole the
+        // next write starts it anew.
+        CheckpointAndSync(db_, SQLITE_CHECKPOINT_PASSIVE);
+    } else if (logPages_ >= kHurryPages) {
+        checkpointer_->Hurry();
     }
     logPages_ = 0;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -290,11 +291,12 @@ protected:
         env_.Set("SDL_VIDEODRIVER", "offscreen");
         env_.Set("AMBREL_RENDERER", nullptr);
     }
-    std::unique_ptr<Platform> Open(int w, int h) {
+    std::unique_ptr<Platform> Open(int w, int h, const std::string& assetsDir = "") {
         Options o;
         o.audio = false;
         o.width = w;
         o.height = h;
+        o.assetsDir = assetsDir;
         o.renderer = GetParam();
         std::string error;
         auto p = Platform::Create(o, &error);
@@ -367,6 +369,84 @@ TEST_P(Window, LetterboxTakesTheClearColour) {
     EXPECT_EQ(at(5, 320), kClear);    // left bar
     EXPECT_EQ(at(994, 5), kClear);    // right bar
     EXPECT_EQ(at(265, 320), 0xffffffu);  // the viewport starts at x = 260
+}
+
+// A window frame draws only what changed since the last one into the surface that still
+// holds it; the picture must be the one a whole frame draws, frame after frame.
+TEST_P(Window, DrawingOnlyWhatChangedGivesTheWholeFramesPicture) {
+    if (GetParam() != WindowRenderer::Surface) GTEST_SKIP() << "only the window surface is drawn in parts";
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("ambrel_changed_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "icons");
+    std::ofstream(dir / "icons" / "disc.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                                                 R"(<circle cx="32" cy="32" r="28" fill="#f0c020"/></svg>)";
+    std::ofstream(dir / "icons" / "bar.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32">)"
+                                                R"(<rect width="64" height="32" fill="#30a0f0"/></svg>)";
+    struct RemoveDir {
+        fs::path dir;
+        ~RemoveDir() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removeDir{dir};
+    auto p = Open(270, 480, dir.string());
+    ASSERT_NE(p, nullptr);
+    auto& r = Sdl(*p);
+    auto frame = [](float tileX, const char* score, const char* icon, float alpha) {
+        eng::DrawList list = LeftHalf(270, 480);
+        eng::Color c(0.9f, 0.3f, 0.2f, alpha);
+        uint32_t base = static_cast<uint32_t>(list.vertices.size());
+        list.vertices.insert(list.vertices.end(), {{tileX, 300, c}, {tileX + 40, 300, c}, {tileX + 20, 340, c}});
+        list.indices.insert(list.indices.end(), {base, base + 1, base + 2});
+        list.cmds.push_back({});
+        list.cmds.back().first = 6;
+        list.cmds.back().count = 3;
+        eng::DrawCmd text;
+        text.kind = eng::DrawCmd::Kind::Text;
+        text.text = score;
+        text.fontPx = 42;  // a size drawn exactly from the start (no stand-in size settling)
+        text.rect = {20, 20, 200, 60};
+        text.color = eng::Color(1, 0.8f, 0.2f);
+        list.cmds.push_back(text);
+        eng::DrawCmd pic;
+        pic.kind = eng::DrawCmd::Kind::Icon;
+        pic.text = icon;
+        pic.rect = {180, 400, 48, 48};
+        list.cmds.push_back(pic);
+        return list;
+    };
+    struct Step {
+        const char* what;
+        eng::DrawList list;
+    } steps[] = {
+        {"first frame", frame(40, "120", "disc", 1)},
+        {"the tile moves", frame(70, "120", "disc", 1)},
+        {"the score changes", frame(70, "135", "disc", 1)},
+        {"nothing changes", frame(70, "135", "disc", 1)},
+        {"another icon, a fading tile", frame(70, "135", "bar", 0.5f)},
+        {"back to the first", frame(40, "120", "disc", 1)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        r.Render(step.list);
+        SDL_Surface* s = SDL_GetWindowSurface(r.Window());
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->format->BytesPerPixel, 4);
+        std::vector<uint32_t> shown(static_cast<size_t>(s->w) * s->h);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(shown.data() + static_cast<size_t>(y) * s->w, static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
+                        static_cast<size_t>(s->w) * 4);
+        // Reading the frame back draws the last list whole into the same surface.
+        std::vector<uint32_t> whole;
+        int w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(r.ReadViewport(&whole, &w, &h, &error)) << error;
+        ASSERT_EQ(w, s->w);
+        ASSERT_EQ(h, s->h);
+        size_t differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differ += (shown[i] & 0xffffff) != (whole[i] & 0xffffff);
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 TEST_P(Window, ResizeRefitsTheViewportAndScreenshotsFollow) {
