@@ -225,6 +225,7 @@ void GameApp::Draw() {
     }
     redraw_.Presented(list_);
     presented_ = true;
+    presentedOnce_ = true;
 }
 
 void GameApp::Quit() {
@@ -379,7 +380,8 @@ std::string GameApp::Summary() const {
 
 bool GameApp::Finish() {
     if (!opts_.screenshot.empty() && platform_) {
-        if (headless_) Draw();
+        // A quit that comes before the window's first frame still leaves its picture.
+        if (headless_ || !presentedOnce_) Draw();
         std::string err;
         if (!platform_->Renderer().SaveScreenshot(opts_.screenshot, &err)) {
             std::fprintf(stderr, "ambrel: %s\n", err.c_str());

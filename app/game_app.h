@@ -90,6 +90,7 @@ private:
     eng::DrawList list_;
     eng::RedrawGate redraw_;
     bool presented_ = false;  // this frame reached the screen
+    bool presentedOnce_ = false;  // some frame has
     int stillFrames_ = 0;     // frames in a row that presented nothing
     FrameStats frameStats_;
     // The worst frames phase by phase: in the autoplay summary, and on stderr at the end
