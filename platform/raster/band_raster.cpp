@@ -74,6 +74,8 @@ constexpr int kMergeGap = 16;
 // Past this many changed commands, or this share of the clip, the whole frame is drawn.
 constexpr size_t kMaxChangedOps = 512;
 constexpr double kWholeShare = 0.6;
+// Changes scattered this widely are cheaper drawn whole than merged pair by pair.
+constexpr size_t kMaxScattered = 64;
 
 }  // namespace
 
@@ -354,6 +356,7 @@ bool BandRaster::ChangedRects(std::vector<Rect>* out) {
     if (area > kWholeShare * clipArea * 4) return false;  // boxes overlap: a rough bound first
 
     MergeNear(boxes_, kMergeGap);
+    if (boxes_.size() > kMaxScattered) return false;
     while (boxes_.size() > static_cast<size_t>(kMaxRects)) {
         size_t bi = 0, bj = 1;
         long long best = -1;
