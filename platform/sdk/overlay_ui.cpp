@@ -27,6 +27,11 @@ eng::Vec2 OverlayUi::ToScreen(const Box& b) const {
     return {r.x + r.w * 0.5f, static_cast<float>(sh_) - (r.y + r.h * 0.5f)};
 }
 
+Box OverlayUi::BottomStrip(float height) const {
+    float bottom = (static_cast<float>(sh_) - oy_) / scale_;
+    return {-ox_ / scale_, bottom - height, static_cast<float>(sw_) / scale_, height};
+}
+
 void OverlayUi::Fill(const Box& b, eng::Color c, float corner) {
     if (!list_) return;
     eng::RectPx r = Px(b);

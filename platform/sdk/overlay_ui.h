@@ -60,6 +60,9 @@ public:
     // Canvas units to screen pixels (origin bottom left), the centre of a box.
     eng::Vec2 ToScreen(const Box& b) const;
     float scale() const { return scale_; }
+    // A strip of the given height along the screen's bottom edge, the full screen wide (on
+    // a screen of another shape than the canvas that reaches past the canvas).
+    Box BottomStrip(float height) const;
 
 private:
     eng::RectPx Px(const Box& b) const;

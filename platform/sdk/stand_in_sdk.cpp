@@ -530,7 +530,7 @@ void StandInSdk::Update(eng::InputState& input, double realDelta, int screenWidt
     }
     if (bannerShownHeight_ > 0) {
         OverlayUi ui(screenW_, screenH_, nullptr);
-        float top = OverlayUi::kHeight - bannerShownHeight_;
+        float top = ui.BottomStrip(static_cast<float>(bannerShownHeight_)).y;
         bool inside = ui.ToCanvas(input.pointer).y >= top;
         // A press that starts on the banner belongs to the banner, up to its release.
         if (input.pointerDown && inside) bannerPressed_ = true;
@@ -550,9 +550,11 @@ void StandInSdk::DrawOverlay(eng::DrawList& list) {
 }
 
 void StandInSdk::LayoutBanner(OverlayUi& ui) const {
-    float h = static_cast<float>(bannerShownHeight_), top = OverlayUi::kHeight - h;
-    ui.Fill({0, top, OverlayUi::kWidth, h}, pal::kPanelDeep);
-    ui.Fill({0, top, OverlayUi::kWidth, 4}, pal::kRim);
+    // A banner sits on the screen's bottom edge, where the game keeps its strip free.
+    const Box strip = ui.BottomStrip(static_cast<float>(bannerShownHeight_));
+    float h = strip.h, top = strip.y;
+    ui.Fill(strip, pal::kPanelDeep);
+    ui.Fill({strip.x, top, strip.w, 4}, pal::kRim);
     ui.Fill({36, top + h * 0.5f - 24, 76, 48}, pal::kAccent, 10);
     ui.Label({36, top + h * 0.5f - 24, 76, 48}, "AD", 30, pal::kAccentText);
     ui.Label({0, top, OverlayUi::kWidth, h}, "Advert", 50, pal::kText);

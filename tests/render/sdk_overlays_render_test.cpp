@@ -2,6 +2,7 @@
 // each one covers the game and shows its controls in the game's colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -107,6 +108,29 @@ TEST_F(SdkOverlays, TheBannerIsAStripAlongTheBottomReadingAdvert) {
     EXPECT_TRUE(NearColour(Pixel({kW - 20.f, stripPx * 0.5f}), plat::sdk::palette::kPanelDeep));
     // Its "AD" badge, left of the word.
     EXPECT_TRUE(NearColour(Pixel({40 * s, stripPx * 0.5f}), plat::sdk::palette::kAccent));
+}
+
+// A banner sits on the screen's own bottom edge and spans its width, whatever the screen's
+// shape: on a long or a wide screen the game keeps that strip free, not the canvas's.
+TEST_F(SdkOverlays, TheBannerSitsOnTheScreensBottomEdgeOnEveryShape) {
+    struct Size {
+        int w, h;
+    };
+    for (Size z : {Size{720, 1280}, Size{1080, 2340}, Size{390, 844}, Size{960, 1280}}) {
+        SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+        ASSERT_NO_FATAL_FAILURE(shots.Open(z.w, z.h));
+        h.world->SetScreenSize(z.w, z.h);
+        h.Step(2);
+        ASSERT_EQ(sdk.bannerHeight(), StandInSdk::kBannerHeight);
+        Shoot("banner_" + std::to_string(z.w) + "x" + std::to_string(z.h));
+        float s = std::min(z.w / 1080.0f, z.h / 1920.0f), stripPx = StandInSdk::kBannerHeight * s;
+        for (float x : {2.0f, z.w - 20.0f, z.w - 2.0f})
+            for (float y : {2.0f, stripPx * 0.5f})
+                EXPECT_TRUE(NearColour(Pixel({x, y}), plat::sdk::palette::kPanelDeep)) << x << "," << y;
+        // Its "AD" badge halfway up the strip, left in the canvas's width.
+        float canvasLeft = (z.w - 1080 * s) * 0.5f;
+        EXPECT_TRUE(NearColour(Pixel({canvasLeft + 44 * s, stripPx * 0.5f}), plat::sdk::palette::kAccent));
+    }
 }
 
 }  // namespace
