@@ -31,6 +31,15 @@ constexpr size_t kMaxIcons = 128;
 constexpr double kTextScreens = 0.5;
 constexpr double kIconScreens = 0.25;
 constexpr size_t kMinBudgetPixels = 256u << 10;  // tiny windows still hold a screen's labels
+// New icon sizes rasterised in one frame, in milliseconds, before the others wait a frame
+// behind the last size drawn (a growing popup asks for a new size of each icon on it every
+// frame; at 1080x1920 those cost a frame).
+constexpr double kIconMsPerFrame = 3.0;
+}  // namespace
+
+double SdlRenderer::DefaultIconBudgetMs() { return kIconMsPerFrame; }
+
+namespace {
 
 Uint8 Channel(float v) {
     if (!(v > 0)) return 0;
@@ -247,7 +256,6 @@ void SdlRenderer::WarnOnce(const std::string& key, const std::string& message) {
 }
 
 void SdlRenderer::Render(const eng::DrawList& list) {
-    split_ = {};
     Clock::time_point presenting;
     if (window_) {
         if (!AcquireSurface()) return;
@@ -267,6 +275,7 @@ void SdlRenderer::Render(const eng::DrawList& list) {
 }
 
 void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
+    split_ = {};
     std::swap(exactBefore_, exactNow_);
     exactNow_.clear();
     settling_ = false;
@@ -523,6 +532,15 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     int qh = std::max(1, static_cast<int>(std::lround(static_cast<double>(qw) * svg->h / svg->w)));
     std::string key = cmd.text + '\x1f' + std::to_string(qw) + 'x' + std::to_string(qh);
     Tex* t = icons_.Find(key);
+    std::string& shownKey = iconShown_[cmd.text];
+    bool standIn = false;
+    // Over this frame's budget (a window's frame; pictures are always exact): the size
+    // drawn last stands in, scaled, and a frame soon after draws the exact one.
+    if (!t && window_ && !exactPicture_ && split_.iconMs >= iconBudgetMs_ && !shownKey.empty() &&
+        (t = icons_.Find(shownKey))) {
+        standIn = true;
+        settling_ = true;
+    }
     if (!t) {
         fresh = true;
         Tex made;
@@ -538,6 +556,7 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     }
     if (fresh) split_.iconMs += MsSince(start);
     if (!t->Ok()) return;
+    if (!standIn) shownKey = key;
     float x = cmd.rect.x * scaleX_ + offsetX_ + (rw - w) * 0.5f;
     float y = cmd.rect.y * scaleY_ + offsetY_ + (rh - h) * 0.5f;
     DrawTex(*t, {x, y, w, h}, ToSdl(cmd.color));
@@ -553,7 +572,9 @@ bool SdlRenderer::ReadViewport(std::vector<uint32_t>* pixels, int* w, int* h, st
             if (error) *error = std::string("cannot get the window surface: ") + SDL_GetError();
             return false;
         }
+        exactPicture_ = true;
         Draw(last_);
+        exactPicture_ = false;
     }
     ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h) : Viewport();
     if (vp.w <= 0 || vp.h <= 0) {

@@ -72,6 +72,10 @@ public:
     // for any count.
     void SetRasterThreads(int threads) { raster_.SetThreads(threads); }
     int RasterThreads() const { return raster_.Threads(); }
+    // Milliseconds of new icon sizes a window frame rasterises before the rest stand in
+    // at their last size for a frame or so.
+    void SetIconBudgetMs(double ms) { iconBudgetMs_ = ms; }
+    static double DefaultIconBudgetMs();
 
 private:
     // A texture for the GPU path, or an ARGB8888 surface when drawing straight into the
@@ -119,6 +123,9 @@ private:
     LruCache<Tex> icons_;
     size_t budgetScreen_ = 0;  // viewport pixels the caches' budgets were sized for
     std::unordered_map<std::string, std::unique_ptr<Svg>> svgs_;  // nullptr = missing
+    std::unordered_map<std::string, std::string> iconShown_;     // icon name -> cache key drawn last
+    double iconBudgetMs_ = DefaultIconBudgetMs();
+    bool exactPicture_ = false;  // a picture read back is drawn exactly, whatever the budget
     std::unordered_set<std::string> warned_;
     // Text keys at their exact size, asked for this frame and the one before: text that
     // keeps its size gets its own texture, text whose size animates uses the quantised one.

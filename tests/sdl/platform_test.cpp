@@ -449,6 +449,64 @@ TEST_P(Window, DrawingOnlyWhatChangedGivesTheWholeFramesPicture) {
     }
 }
 
+// A frame over its budget for new icon sizes draws the size shown last in their place and
+// asks for another frame, which draws them exactly; a picture read back is always exact.
+TEST_P(Window, IconSizesOverTheFramesBudgetWaitAFrameBehindTheLastSize) {
+    if (GetParam() != WindowRenderer::Surface) GTEST_SKIP() << "the budget is the window surface's";
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("ambrel_budget_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "icons");
+    std::ofstream(dir / "icons" / "disc.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                                                 R"(<circle cx="32" cy="32" r="30" fill="#f0c020"/></svg>)";
+    struct RemoveDir {
+        fs::path dir;
+        ~RemoveDir() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removeDir{dir};
+    auto p = Open(270, 480, dir.string());
+    ASSERT_NE(p, nullptr);
+    auto& r = Sdl(*p);
+    auto popup = [](float size) {
+        eng::DrawList list = LeftHalf(270, 480);
+        eng::DrawCmd pic;
+        pic.kind = eng::DrawCmd::Kind::Icon;
+        pic.text = "disc";
+        pic.rect = {135 - size / 2, 240 - size / 2, size, size};
+        list.cmds.push_back(pic);
+        return list;
+    };
+    auto shownAt = [&](int x, int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(r.Window());
+        return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4) &
+               0xffffff;
+    };
+    r.SetIconBudgetMs(0);  // every new size is over it
+    r.Render(popup(40));   // nothing shown before: drawn exactly, budget or not
+    EXPECT_FALSE(r.WantsRedraw());
+    EXPECT_EQ(shownAt(135, 240), 0xf0c020u);
+    r.Render(popup(120));  // grown: the 40 stands in, scaled to the new size
+    EXPECT_TRUE(r.WantsRedraw()) << "a stand-in asks for the exact size soon";
+    EXPECT_EQ(shownAt(135 + 50, 240), 0xf0c020u) << "drawn at the new size";
+    r.SetIconBudgetMs(SdlRenderer::DefaultIconBudgetMs());
+    r.Render(popup(120));
+    EXPECT_FALSE(r.WantsRedraw());
+    SDL_Surface* s = SDL_GetWindowSurface(r.Window());
+    std::vector<uint32_t> shown(static_cast<size_t>(s->w) * s->h);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(shown.data() + static_cast<size_t>(y) * s->w, static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    std::vector<uint32_t> exact;
+    int w = 0, h = 0;
+    std::string error;
+    r.SetIconBudgetMs(0);  // reading back draws exactly, whatever the budget
+    ASSERT_TRUE(r.ReadViewport(&exact, &w, &h, &error)) << error;
+    size_t differ = 0;
+    for (size_t i = 0; i < exact.size(); ++i) differ += (shown[i] & 0xffffff) != (exact[i] & 0xffffff);
+    EXPECT_EQ(differ, 0u) << "the exact frame after the stand-in is the whole frame's picture";
+}
+
 TEST_P(Window, ResizeRefitsTheViewportAndScreenshotsFollow) {
     auto p = Open(540, 960);
     ASSERT_NE(p, nullptr);
