@@ -160,6 +160,10 @@ eng::Routine MergeResolution::DeleteHexs() {
     if (grid->Spawnable()) {
         if (comboManager) comboManager->Reset();
         grid->Spawn(nullptr);
+    } else if (grid->onSettled) {
+        // A chain without a launch (a hammer's blow) rests with the same group on offer:
+        // the game is stored as it now stands, not only at the next move.
+        grid->onSettled();
     }
 }
 

@@ -157,6 +157,11 @@ TEST_F(Hammer, TilesBelowTheStruckOneRiseAndMergeWithoutASpawn) {
     EXPECT_EQ(h.number(2, 13), 0);
     EXPECT_EQ(grid().nextHexGroup.get(), waiting) << "no new group";
     EXPECT_GT(h.score().Score(), 0);
+    // Stored as it now stands, with the coins it cost: a kill before the next move loses nothing.
+    h.Step(2);
+    EXPECT_EQ(h.GetString("HexGridString"), h.BoardText());
+    EXPECT_EQ(h.GetInt("LastScore"), h.score().Score());
+    EXPECT_EQ(h.GetString("HexGroupString"), grid().GroupText());
 }
 
 TEST_F(Hammer, IsRefusedWhileItsOwnChainRunsAndWhileAGroupFlies) {
