@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -371,25 +374,33 @@ TEST_P(Window, LetterboxTakesTheClearColour) {
     EXPECT_EQ(at(265, 320), 0xffffffu);  // the viewport starts at x = 260
 }
 
+// An assets folder of our own icons for one test, gone when the test ends.
+class IconFolder {
+public:
+    IconFolder(const std::string& name, const std::vector<std::pair<std::string, std::string>>& svgs)
+        : dir_(std::filesystem::temp_directory_path() / ("ambrel_" + name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir_ / "icons");
+        for (const auto& [icon, svg] : svgs) std::ofstream(dir_ / "icons" / (icon + ".svg")) << svg;
+    }
+    ~IconFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string path() const { return dir_.string(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
 // A window frame draws only what changed since the last one into the surface that still
 // holds it; the picture must be the one a whole frame draws, frame after frame.
 TEST_P(Window, DrawingOnlyWhatChangedGivesTheWholeFramesPicture) {
     if (GetParam() != WindowRenderer::Surface) GTEST_SKIP() << "only the window surface is drawn in parts";
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("ambrel_changed_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "icons");
-    std::ofstream(dir / "icons" / "disc.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
-                                                 R"(<circle cx="32" cy="32" r="28" fill="#f0c020"/></svg>)";
-    std::ofstream(dir / "icons" / "bar.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32">)"
-                                                R"(<rect width="64" height="32" fill="#30a0f0"/></svg>)";
-    struct RemoveDir {
-        fs::path dir;
-        ~RemoveDir() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } removeDir{dir};
-    auto p = Open(270, 480, dir.string());
+    IconFolder icons("changed", {{"disc", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                                          R"(<circle cx="32" cy="32" r="28" fill="#f0c020"/></svg>)"},
+                                 {"bar", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32">)"
+                                         R"(<rect width="64" height="32" fill="#30a0f0"/></svg>)"}});
+    auto p = Open(270, 480, icons.path());
     ASSERT_NE(p, nullptr);
     auto& r = Sdl(*p);
     auto frame = [](float tileX, const char* score, const char* icon, float alpha) {
@@ -453,19 +464,9 @@ TEST_P(Window, DrawingOnlyWhatChangedGivesTheWholeFramesPicture) {
 // asks for another frame, which draws them exactly; a picture read back is always exact.
 TEST_P(Window, IconSizesOverTheFramesBudgetWaitAFrameBehindTheLastSize) {
     if (GetParam() != WindowRenderer::Surface) GTEST_SKIP() << "the budget is the window surface's";
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("ambrel_budget_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "icons");
-    std::ofstream(dir / "icons" / "disc.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
-                                                 R"(<circle cx="32" cy="32" r="30" fill="#f0c020"/></svg>)";
-    struct RemoveDir {
-        fs::path dir;
-        ~RemoveDir() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } removeDir{dir};
-    auto p = Open(270, 480, dir.string());
+    IconFolder icons("budget", {{"disc", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                                         R"(<circle cx="32" cy="32" r="30" fill="#f0c020"/></svg>)"}});
+    auto p = Open(270, 480, icons.path());
     ASSERT_NE(p, nullptr);
     auto& r = Sdl(*p);
     auto popup = [](float size) {
