@@ -775,9 +775,10 @@ TEST_F(SqliteSettingsTest, TheLogStaysSmallAndSyncEmptiesIt) {
         largest = std::max<uintmax_t>(largest, fs::file_size(wal, ec));
     }
     // Bounded: a few hundred pages on a quiet machine. Under heavy load the folding thread
-    // lags and the writer's own fold-backs carry it, so the bar is what 5000 unfolded
-    // writes (20 MB) would be far above, not the quiet figure.
-    EXPECT_LT(largest, 6u << 20) << "bytes";
+    // lags and the writer's own fold-backs carry it (7.8 MB seen with a whole suite running
+    // beside it), so the bar is what a log never folded back would pass: 5000 writes of a
+    // page each, about 20 MB. It is not the quiet figure.
+    EXPECT_LT(largest, 12u << 20) << "bytes";
     std::string error;
     EXPECT_TRUE(store->Sync(&error)) << error;
     EXPECT_EQ(fs::file_size(wal), 0u);
