@@ -28,6 +28,8 @@ public:
         order_.splice(order_.begin(), order_, it->second);
         return &it->second->value;
     }
+    // Whether key is held, leaving the order as it is.
+    bool Contains(const std::string& key) const { return index_.count(key) > 0; }
     // Adds a value (the key must be absent), dropping the least recently used ones as needed.
     Value& Insert(const std::string& key, Value value, size_t pixels) {
         order_.push_front({key, std::move(value), pixels});

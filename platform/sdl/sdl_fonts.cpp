@@ -8,18 +8,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace plat::sdl {
 namespace {
 
-bool Opens(const std::string& path) {
-    TTF_Font* f = TTF_OpenFont(path.c_str(), 16);
-    if (!f) return false;
+// SDL_ttf shares one FreeType library among all fonts: faces may be used on different
+// threads, one thread each, but opening and closing them must be serialised.
+std::mutex g_faces;
+
+TTF_Font* LockedOpen(const char* path, int px) {
+    std::lock_guard lock(g_faces);
+    return TTF_OpenFont(path, px);
+}
+
+TTF_Font* LockedOpen(SDL_RWops* rw, int px) {
+    std::lock_guard lock(g_faces);
+    return TTF_OpenFontRW(rw, 1, px);
+}
+
+void LockedClose(TTF_Font* f) {
+    std::lock_guard lock(g_faces);
     TTF_CloseFont(f);
+}
+
+bool Opens(const std::string& path) {
+    TTF_Font* f = LockedOpen(path.c_str(), 16);
+    if (!f) return false;
+    LockedClose(f);
     return true;
 }
 
@@ -133,60 +155,51 @@ FontSet::FontSet(FontFiles files) : files_(std::move(files)) {
 TTF_Font* FontSet::Open(bool bold, int px) {
     const Mapped& m = mapped_[bold ? 1 : 0];
     if (m.data && m.size <= static_cast<size_t>(INT32_MAX))
-        if (SDL_RWops* rw = SDL_RWFromConstMem(m.data, static_cast<int>(m.size)))
-            return TTF_OpenFontRW(rw, 1, px);
-    return TTF_OpenFont((bold ? files_.bold : files_.regular).c_str(), px);
+        if (SDL_RWops* rw = SDL_RWFromConstMem(m.data, static_cast<int>(m.size))) return LockedOpen(rw, px);
+    return LockedOpen((bold ? files_.bold : files_.regular).c_str(), px);
 }
 
 FontSet::~FontSet() {
-    for (auto& [key, font] : order_)
-        if (font) TTF_CloseFont(font);
-    for (TTF_Font* f : exact_)
-        if (f) TTF_CloseFont(f);
+    for (auto& use : faces_)
+        for (TTF_Font* f : use)
+            if (f) LockedClose(f);
     if (mapped_[0].data) ::munmap(const_cast<void*>(mapped_[0].data), mapped_[0].size);
     if (mapped_[1].data && mapped_[1].data != mapped_[0].data)
         ::munmap(const_cast<void*>(mapped_[1].data), mapped_[1].size);
 }
 
-TTF_Font* FontSet::GetExact(int px, bool bold) {
-    int i = bold ? 1 : 0;
-    if (!exact_[i]) {
-        exact_[i] = Open(bold, px);
-        if (!exact_[i]) return nullptr;
-        if (bold && files_.boldIsSynthetic) TTF_SetFontStyle(exact_[i], TTF_STYLE_BOLD);
-        TTF_SetFontHinting(exact_[i], TTF_HINTING_LIGHT);
-        exactPx_[i] = px;
-    } else if (exactPx_[i] != px) {
-        if (TTF_SetFontSize(exact_[i], px) != 0) return nullptr;
-        exactPx_[i] = px;
-    }
-    return exact_[i];
+void FontSet::OpenAll() {
+    for (int use = 0; use < 2; ++use)
+        for (bool bold : {false, true}) {
+            // A face's first glyph also measures the whole face for the hinter, which costs
+            // more than the glyph: one here takes that off the first real text.
+            if (TTF_Font* f = Sized(use, px_[use][bold] > 0 ? px_[use][bold] : 16, bold))
+                if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, "0", SDL_Color{0, 0, 0, 255})) SDL_FreeSurface(s);
+        }
 }
 
-TTF_Font* FontSet::Get(int px, bool bold) {
-    Key key{px, bold};
-    if (auto it = open_.find(key); it != open_.end()) {
-        order_.splice(order_.begin(), order_, it->second);
-        return it->second->second;
-    }
-    const std::string& path = bold ? files_.bold : files_.regular;
-    TTF_Font* font = Open(bold, px);
-    if (font) {
-        if (bold && files_.boldIsSynthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+TTF_Font* FontSet::Sized(int use, int px, bool bold) {
+    TTF_Font*& face = faces_[use][bold];
+    int& at = px_[use][bold];
+    if (!face) {
+        if (failed_[use][bold]) return nullptr;  // tried once: a missing file stays missing
+        face = Open(bold, px);
+        if (!face) {
+            failed_[use][bold] = true;
+            if (std::exchange(reported_, true)) return nullptr;
+            std::fprintf(stderr, "ambrel: cannot open font %s: %s\n", (bold ? files_.bold : files_.regular).c_str(),
+                         TTF_GetError());
+            return nullptr;
+        }
+        if (bold && files_.boldIsSynthetic) TTF_SetFontStyle(face, TTF_STYLE_BOLD);
         // Light hinting keeps glyph shapes stable while sizes animate.
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    } else if (!reported_) {
-        reported_ = true;
-        std::fprintf(stderr, "ambrel: cannot open font %s at %d px: %s\n", path.c_str(), px, TTF_GetError());
+        TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
+        at = px;
+    } else if (at != px) {
+        if (TTF_SetFontSize(face, px) != 0) return nullptr;
+        at = px;
     }
-    order_.emplace_front(key, font);
-    open_[key] = order_.begin();
-    while (order_.size() > kMaxOpen) {
-        if (order_.back().second) TTF_CloseFont(order_.back().second);
-        open_.erase(order_.back().first);
-        order_.pop_back();
-    }
-    return font;
+    return face;
 }
 
 }  // namespace plat::sdl

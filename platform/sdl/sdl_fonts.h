@@ -1,10 +1,8 @@
 // Font files from fontconfig and SDL_ttf fonts opened once per rasterised size.
 #pragma once
 
-#include <list>
-#include <map>
+#include <cstddef>
 #include <string>
-#include <utility>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -19,41 +17,40 @@ struct FontFiles {
 // opens. False with a one-line message when there is none.
 bool FindFonts(FontFiles* out, std::string* error);
 
+// Fonts of one thread: any number of sets may be used at once, each on one thread.
+// Each weight has one face per use, resized on demand: opening a face parses its whole
+// file (a quarter of a millisecond), resizing it costs microseconds and draws the same
+// pixels as a face opened at that size.
 class FontSet {
 public:
     explicit FontSet(FontFiles files);
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
     ~FontSet();
-    // nullptr when the file cannot be opened at that size (reported once). The font stays
-    // valid until the next call: only the most recently used sizes stay open.
-    TTF_Font* Get(int px, bool bold);
-    size_t OpenFonts() const { return open_.size(); }
-    // One font per weight resized on demand, for text drawn at its exact size: a size
-    // used once costs no file open.
-    TTF_Font* GetExact(int px, bool bold);
+    // nullptr when the file cannot be opened (reported once). The font keeps its size
+    // until the next Get for the same weight.
+    TTF_Font* Get(int px, bool bold) { return Sized(0, px, bold); }
+    // A second face per weight, for text drawn at its exact size: a command can ask for
+    // its quantised size and its exact one in turn without either resizing the other.
+    TTF_Font* GetExact(int px, bool bold) { return Sized(1, px, bold); }
+    // Opens every face now, so the first text drawn does not wait for it.
+    void OpenAll();
 
 private:
+    TTF_Font* Sized(int use, int px, bool bold);
     // Opens the weight's file at a size: from its mapped bytes when it could be mapped
-    // (no file reads per size), else from the file.
+    // (no file reads per face), else from the file.
     TTF_Font* Open(bool bold, int px);
 
     FontFiles files_;
-    // The font files mapped read-only: every size opens from memory shared with the page
-    // cache instead of seeking and reading the file again.
+    // The font files mapped read-only, shared with the page cache.
     struct Mapped {
         const void* data = nullptr;
         size_t size = 0;
     } mapped_[2];
-    // Each open size holds a FreeType face and a cache of its glyph bitmaps (tens of KB a
-    // glyph at large sizes): a grow animation passing through every size must not keep
-    // them all for the rest of the session.
-    static constexpr size_t kMaxOpen = 10;
-    using Key = std::pair<int, bool>;
-    std::list<std::pair<Key, TTF_Font*>> order_;  // most recently used first
-    std::map<Key, std::list<std::pair<Key, TTF_Font*>>::iterator> open_;
-    TTF_Font* exact_[2] = {nullptr, nullptr};
-    int exactPx_[2] = {0, 0};
+    TTF_Font* faces_[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};  // [use][bold]
+    int px_[2][2] = {{0, 0}, {0, 0}};
+    bool failed_[2][2] = {{false, false}, {false, false}};
     bool reported_ = false;
 };
 

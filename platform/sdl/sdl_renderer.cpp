@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,35 @@ Rgba8 ToRgba(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+std::string IconKey(const std::string& name, int w, int h) {
+    return name + '\x1f' + std::to_string(w) + 'x' + std::to_string(h);
+}
+
+// A new window surface is memory the X server shares with us, and every page of it faults
+// on its first write: thousands of faults that the raster threads would otherwise take in
+// the middle of the first frame, contending for one lock. Populated up front instead, in
+// a few parts at once (one write per page where the kernel cannot); the contents stay.
+constexpr int kPopulateParts = 4;
+
+void PopulatePart(uintptr_t from, uintptr_t to) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t aligned = from / page * page;
+    if (madvise(reinterpret_cast<void*>(aligned), to - aligned, MADV_POPULATE_WRITE) == 0) return;
+    for (uintptr_t p = from; p < to; p = (p / page + 1) * page) {
+        auto* byte = reinterpret_cast<volatile unsigned char*>(p);
+        *byte = *byte;
+    }
+}
+
+std::vector<std::future<void>> PopulatePages(void* pixels, size_t bytes) {
+    std::vector<std::future<void>> parts;
+    auto from = reinterpret_cast<uintptr_t>(pixels), end = from + bytes;
+    size_t part = (bytes + kPopulateParts - 1) / kPopulateParts;
+    for (uintptr_t p = from; p < end; p += part)
+        parts.push_back(std::async(std::launch::async, PopulatePart, p, std::min<uintptr_t>(end, p + part)));
+    return parts;
+}
+
 bool ValidIconName(const std::string& name) {
     if (name.empty() || name.size() > 128 || name[0] == '.') return false;
     for (char c : name)
@@ -106,7 +136,9 @@ bool SvgStatedSize(const std::string& svg, int* w, int* h) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir)
     : renderer_(renderer),
       target_(target),
-      fonts_(std::move(fonts)),
+      fontFiles_(std::move(fonts)),
+      fonts_(fontFiles_),
+      maker_(std::make_unique<ImageMaker>(fontFiles_)),
       assetsDir_(std::move(assetsDir)),
       texts_(kMaxTexts, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
       icons_(kMaxIcons, kMinBudgetPixels, [this](Tex& t) { Release(t); }) {
@@ -126,6 +158,8 @@ SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assets
     window_ = window;
     software_ = true;
     direct_ = true;
+    // The surface now, so its pages are ready by the first frame.
+    AcquireSurface();
 }
 
 void SdlRenderer::Release(Tex& t) {
@@ -166,6 +200,7 @@ void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    populating_.clear();
     texts_.Clear();
     icons_.Clear();
     if (scratch_) SDL_FreeSurface(scratch_);
@@ -197,7 +232,11 @@ bool SdlRenderer::AcquireSurface() {
         WarnOnce("window-surface", std::string("cannot get the window surface: ") + SDL_GetError());
         return false;
     }
-    if (s != windowSurface_) screenLost_ = true;  // a new surface holds none of the last frame
+    if (s != windowSurface_) {
+        screenLost_ = true;  // a new surface holds none of the last frame
+        populating_.clear();  // waits for any earlier surface's
+        populating_ = PopulatePages(s->pixels, static_cast<size_t>(s->pitch) * s->h);
+    }
     windowSurface_ = s;
     const SDL_PixelFormat* f = s->format;
     // XRGB and ARGB take our pixels as they are; the alpha byte is ignored by the first.
@@ -295,6 +334,7 @@ void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
     // SDL's renderers offset by the viewport themselves; only our own rasteriser needs it.
     offsetX_ = direct_ ? static_cast<float>(vp.x) : 0.0f;
     offsetY_ = direct_ ? static_cast<float>(vp.y) : 0.0f;
+    MakeNewImages(list);
 
     SDL_Color clear = ToSdl(list.clear);
     if (direct_) {
@@ -335,6 +375,7 @@ void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
         }
     }
     if (direct_) {
+        populating_.clear();
         if (changedOnly) {
             raster_.FinishChanged(&changed_);
         } else {
@@ -425,13 +466,121 @@ const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std:
     return stored.Ok() ? &stored : nullptr;
 }
 
+bool SdlRenderer::TextSizes(const eng::DrawCmd& cmd, float* px, int* q, int* exact) const {
+    if (cmd.text.empty()) return false;
+    *px = cmd.fontPx * std::min(scaleX_, scaleY_);
+    if (!(*px >= 1.0f) || *px > 4096) return false;
+    *q = QuantisedSize(*px);
+    *exact = std::max(1, static_cast<int>(std::lround(*px)));
+    return true;
+}
+
+bool SdlRenderer::IconSizes(const eng::DrawCmd& cmd, const Svg& svg, float* w, float* h, int* qw, int* qh) const {
+    float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
+    if (!(rw >= 1 && rh >= 1) || rw > 8192 || rh > 8192) return false;
+    float fit = std::min(rw / svg.w, rh / svg.h);
+    *w = svg.w * fit;
+    *h = svg.h * fit;
+    // Rasterised at the quantised width; the height keeps the icon's own proportions.
+    *qw = QuantisedSize(*w);
+    *qh = std::max(1, static_cast<int>(std::lround(static_cast<double>(*qw) * svg.h / svg.w)));
+    return true;
+}
+
+void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
+    Clock::time_point start = Clock::now();
+    jobs_.clear();
+    std::unordered_set<std::string> asked;
+    auto ask = [&](ImageJob job) {
+        if (asked.insert(job.key).second) jobs_.push_back(std::move(job));
+    };
+    for (const eng::DrawCmd& cmd : list.cmds) {
+        if (cmd.kind == eng::DrawCmd::Kind::Text) {
+            float px = 0;
+            int q = 0, exact = 0;
+            if (!TextSizes(cmd, &px, &q, &exact)) continue;
+            SDL_Color color = ToSdl(cmd.color);
+            if (color.a == 0) continue;
+            for (size_t from = 0; from <= cmd.text.size();) {
+                size_t nl = std::min(cmd.text.find('\n', from), cmd.text.size());
+                ImageJob job;
+                job.line = cmd.text.substr(from, nl - from);
+                from = nl + 1;
+                if (job.line.empty()) continue;
+                job.bold = cmd.bold;
+                job.color = {color.r, color.g, color.b, 255};
+                // The choice DrawText makes: the exact size when it is steady (or the
+                // quantised size is exact), else the quantised one unless the exact is held.
+                std::string exactKey = TextKey(job.line, exact, cmd.bold, color);
+                if (exact == q || exactBefore_.count(exactKey)) {
+                    if (texts_.Contains(exactKey)) continue;
+                    job.px = exact;
+                    job.exactFont = exact != q;
+                    job.key = std::move(exactKey);
+                } else {
+                    if (texts_.Contains(exactKey)) continue;
+                    job.px = q;
+                    job.key = TextKey(job.line, q, cmd.bold, color);
+                    if (texts_.Contains(job.key)) continue;
+                }
+                ask(std::move(job));
+            }
+        } else if (cmd.kind == eng::DrawCmd::Kind::Icon) {
+            const Svg* svg = LoadSvg(cmd.text);
+            float w = 0, h = 0;
+            int qw = 0, qh = 0;
+            if (!svg || !IconSizes(cmd, *svg, &w, &h, &qw, &qh)) continue;
+            ImageJob job;
+            job.kind = ImageJob::Kind::Icon;
+            job.key = IconKey(cmd.text, qw, qh);
+            if (icons_.Contains(job.key)) continue;
+            // A size standing in for it is the icon budget's to weigh, as it draws.
+            auto shown = iconShown_.find(cmd.text);
+            if (window_ && !exactPicture_ && shown != iconShown_.end() && icons_.Contains(shown->second)) continue;
+            job.svg = &svg->bytes;
+            job.w = qw;
+            job.h = qh;
+            ask(std::move(job));
+        }
+    }
+    if (jobs_.empty()) return;
+    maker_->Make(jobs_, fonts_, direct_);
+    double textMs = 0, iconMs = 0;
+    for (ImageJob& job : jobs_) {
+        (job.kind == ImageJob::Kind::Text ? textMs : iconMs) += job.ms;
+        if (!job.made) continue;  // drawing tries again, and says why
+        Tex t;
+        t.w = job.made->w;
+        t.h = job.made->h;
+        t.id = ++nextTexId_;
+        if (direct_) {
+            t.surf = job.made;
+        } else {
+            t.tex = SDL_CreateTextureFromSurface(renderer_, job.made);
+            if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+            SDL_FreeSurface(job.made);
+        }
+        job.made = nullptr;
+        LruCache<Tex>& cache = job.kind == ImageJob::Kind::Text ? texts_ : icons_;
+        if (!t.Ok()) continue;
+        if (cache.Contains(job.key)) {
+            Release(t);
+            continue;
+        }
+        cache.Insert(job.key, t, static_cast<size_t>(t.w) * t.h);
+    }
+    // The batch's wall time, shared out as the work was.
+    double wall = MsSince(start), work = textMs + iconMs;
+    if (work > 0) {
+        split_.textMs += wall * textMs / work;
+        split_.iconMs += wall * iconMs / work;
+    }
+}
+
 void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
-    if (cmd.text.empty()) return;
-    float scale = std::min(scaleX_, scaleY_);
-    float px = cmd.fontPx * scale;
-    if (!(px >= 1.0f) || px > 4096) return;
-    int q = QuantisedSize(px);
-    int exact = std::max(1, static_cast<int>(std::lround(px)));
+    float px = 0;
+    int q = 0, exact = 0;
+    if (!TextSizes(cmd, &px, &q, &exact)) return;
     TTF_Font* font = fonts_.Get(q, cmd.bold);
     if (!font) return;
     float k = px / q;
@@ -523,14 +672,11 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     bool fresh = svgs_.find(cmd.text) == svgs_.end();
     const Svg* svg = LoadSvg(cmd.text);
     if (!svg) return;
+    float w = 0, h = 0;
+    int qw = 0, qh = 0;
+    if (!IconSizes(cmd, *svg, &w, &h, &qw, &qh)) return;
     float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
-    if (!(rw >= 1 && rh >= 1) || rw > 8192 || rh > 8192) return;
-    float fit = std::min(rw / svg->w, rh / svg->h);
-    float w = svg->w * fit, h = svg->h * fit;
-    // Rasterised at the quantised width; the height keeps the icon's own proportions.
-    int qw = QuantisedSize(w);
-    int qh = std::max(1, static_cast<int>(std::lround(static_cast<double>(qw) * svg->h / svg->w)));
-    std::string key = cmd.text + '\x1f' + std::to_string(qw) + 'x' + std::to_string(qh);
+    std::string key = IconKey(cmd.text, qw, qh);
     Tex* t = icons_.Find(key);
     std::string& shownKey = iconShown_[cmd.text];
     bool standIn = false;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 
 #include "engine/platform.h"
 #include "platform/raster/band_raster.h"
+#include "platform/sdl/image_maker.h"
 #include "platform/sdl/lru_cache.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/raster/soft_raster.h"
@@ -72,6 +74,9 @@ public:
     // for any count.
     void SetRasterThreads(int threads) { raster_.SetThreads(threads); }
     int RasterThreads() const { return raster_.Threads(); }
+    // Threads besides the drawing one that make new text and icon images (< 0: one fewer
+    // than the cores; at most ImageMaker::kMaxHelpers); the picture is the same for any count.
+    void SetImageHelpers(int helpers) { maker_ = std::make_unique<ImageMaker>(fontFiles_, helpers); }
     // Milliseconds of new icon sizes a window frame rasterises before the rest stand in
     // at their last size for a frame or so.
     void SetIconBudgetMs(double ms) { iconBudgetMs_ = ms; }
@@ -100,6 +105,14 @@ private:
     bool AcquireSurface();
     void PresentSurface();
     void DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& cmd);
+    // Before a frame is drawn: every text line and icon it shows that no cache holds yet
+    // is made at once, on the image maker's threads; drawing then finds them all cached.
+    void MakeNewImages(const eng::DrawList& list);
+    // A text command's size on screen: px, the quantised size q and the exact one.
+    bool TextSizes(const eng::DrawCmd& cmd, float* px, int* q, int* exact) const;
+    // An icon command's size on screen (w x h) and the size it is rasterised at (qw x qh);
+    // false when nothing is drawn.
+    bool IconSizes(const eng::DrawCmd& cmd, const Svg& svg, float* w, float* h, int* qw, int* qh) const;
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
     static std::string TextKey(const std::string& line, int px, bool bold, SDL_Color color);
@@ -115,9 +128,13 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* windowSurface_ = nullptr;  // this frame's, owned by SDL
     SDL_Surface* scratch_ = nullptr;        // ARGB frame converted into an odd window format
+    std::vector<std::future<void>> populating_;  // a new window surface's pages, made ready meanwhile
     bool software_ = false;
     bool direct_ = false;  // offscreen: our own rasteriser writes the surface
+    FontFiles fontFiles_;
     FontSet fonts_;
+    std::unique_ptr<ImageMaker> maker_;
+    std::vector<ImageJob> jobs_;
     std::string assetsDir_;
     LruCache<Tex> texts_;
     LruCache<Tex> icons_;

@@ -322,6 +322,33 @@ TEST_F(Offscreen, FrameIsTheSameForAnyThreadCount) {
     }
 }
 
+TEST_F(Offscreen, NewLabelsAndIconsDrawTheSameOnAnyNumberOfThreads) {
+    // A frame full of labels and icons never drawn before, as a new screen opens, and the
+    // frame after it, when text settles on its exact sizes.
+    for (int i = 0; i < 24; ++i)
+        Text("Label " + std::to_string(i), {float(i % 4) * 90, float(i / 4) * 70, 90, 70}, 14.5f + float(i) * 1.7f)
+            .bold = i % 3 == 0;
+    Icon("bar", {10, 500, 131, 40}, eng::Color(0, 1, 1, 0.5f));
+    Icon("bar", {200, 480, 77, 77}, eng::Color(1, 1, 1));
+    Icon("broken", {10, 560, 40, 40}, eng::Color(1, 1, 1));
+    std::vector<std::vector<uint32_t>> reference;
+    for (int helpers : {0, 1, 3}) {
+        SCOPED_TRACE(helpers);
+        TearDown();
+        SetUp();
+        renderer_->SetImageHelpers(helpers);
+        std::vector<std::vector<uint32_t>> frames;
+        for (int frame = 0; frame < 2; ++frame) {
+            Render();
+            frames.push_back(pixels_);
+        }
+        if (reference.empty())
+            reference = frames;
+        else
+            EXPECT_EQ(frames, reference);
+    }
+}
+
 TEST_F(Offscreen, LabelsDroppedFromTheCacheMidFrameStillDraw) {
     // More distinct labels than the text cache holds: the first ones are dropped while the
     // frame is still being recorded, and must still be drawn from live pixels.

@@ -1,0 +1,86 @@
+// Rasterises a frame's new text lines and icons on a few threads at once. A frame that
+// shows many for the first time (the first frame, a popup opening, a new screen) then
+// waits for the longest share instead of the sum of them all.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/sdl_fonts.h"
+
+namespace plat::sdl {
+
+struct ImageJob {
+    enum class Kind { Text, Icon };
+    Kind kind = Kind::Text;
+    std::string key;  // the caller's name for the image, carried along
+    // Text: one line, at px, from the font resized to each exact size (exactFont) or the
+    // one opened per quantised size; the two rasterise alike but are kept apart as the
+    // renderer keeps them, so a worker draws exactly what the renderer would.
+    std::string line;
+    int px = 0;
+    bool bold = false;
+    bool exactFont = false;
+    SDL_Color color{255, 255, 255, 255};
+    // Icon: the SVG's bytes (owned by the caller, alive until Make returns) at w x h.
+    const std::string* svg = nullptr;
+    int w = 0, h = 0;
+
+    // Out: an ARGB8888 surface, premultiplied when asked (owned by the caller), or
+    // nullptr when it could not be made.
+    SDL_Surface* made = nullptr;
+    double ms = 0;  // time spent making it
+};
+
+class ImageMaker {
+public:
+    // helpers < 0: one fewer than the cores; at most kMaxHelpers. The calling thread
+    // works too, with the caller's own fonts.
+    explicit ImageMaker(FontFiles files, int helpers = -1);
+    ImageMaker(const ImageMaker&) = delete;
+    ImageMaker& operator=(const ImageMaker&) = delete;
+    ~ImageMaker();
+
+    static constexpr int kMaxHelpers = 3;
+    int Helpers() const { return static_cast<int>(threads_.size()); }
+
+    // Makes every job, returning once all are done; callerFonts serve the calling
+    // thread's share.
+    void Make(std::vector<ImageJob>& jobs, FontSet& callerFonts, bool premultiply);
+
+    // One job, on the calling thread (also what every thread runs).
+    static void MakeOne(ImageJob& job, FontSet& fonts, bool premultiply);
+
+private:
+    struct Task {
+        size_t job = 0;
+        size_t cost = 0;  // a guess at its time, to take the longest first
+    };
+    void Helper();
+    // Takes and runs tasks of the current batch until none is left.
+    void RunTasks(FontSet& fonts);
+
+    FontFiles files_;
+    std::vector<std::jthread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    bool stopping_ = false;
+    uint64_t batch_ = 0;  // bumped per Make; helpers wake on a new one
+    int working_ = 0;     // helpers still inside the current batch
+
+    // The current batch, read by every thread while it runs.
+    std::vector<ImageJob>* jobs_ = nullptr;
+    std::vector<Task> tasks_;
+    std::atomic<size_t> nextTask_{0};
+    bool premultiply_ = false;
+};
+
+}  // namespace plat::sdl
