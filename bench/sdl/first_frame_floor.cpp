@@ -1,14 +1,18 @@
 // The least a program can do to show a first frame through SDL's X11 window surface: start
 // video, open a 540x960 window, fill its surface, present, quit. Linked against SDL alone,
-// it is the floor the game's launch-to-first-frame figure is judged against.
+// it is the floor the game's launch-to-first-frame figure is judged against. It skips what
+// the game skips too (the compose table, launching a session bus), so the two compare.
 //   ambrel_first_frame_floor   (prints "first-present <wall seconds>" on stdout)
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 int main() {
+    if (!std::getenv("XCOMPOSEFILE")) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     // Without it SDL backs the window surface with an OpenGL texture, which alone costs
     // more than everything else here.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

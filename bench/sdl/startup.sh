@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Time from launching the game to its first frame on screen, in a real window.
 #   bench/sdl/startup.sh [path/to/ambrel] [runs] [-- extra ambrel arguments]
-# Starts its own Xvfb when there is no DISPLAY. Each run prints launch-to-first-present
+# Starts its own Xvfb when there is no DISPLAY, one that does not reset when its last client
+# leaves: a bare Xvfb does, and the next client then waits for it (keymap and all) in its
+# display start, which a desktop with a window manager connected never does. Each run prints launch-to-first-present
 # (from the AMBREL_TRACE_STARTUP line) and launch-to-exit; the last line is the median.
 # AMBREL_RENDERER=gpu compares the OpenGL path. With --floor as the path it times
 # build/release/bench/sdl/ambrel_first_frame_floor instead: SDL alone showing one frame,
@@ -12,7 +14,7 @@ RUNS=${2:-5}
 shift $(( $# < 2 ? $# : 2 ))
 [ "${1:-}" = "--" ] && shift
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$BIN" "$RUNS" -- "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$BIN" "$RUNS" -- "$@"
 fi
 FLOOR=0
 FLOOR_BIN=build/release/bench/sdl/ambrel_first_frame_floor

@@ -1,7 +1,6 @@
 #include "platform/sdl/image_maker.h"
 
-#include <SDL_image.h>
-#include <SDL_ttf.h>
+#include "platform/sdl/sdl_libs.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,10 +32,10 @@ void ImageMaker::MakeOne(ImageJob& job, FontSet& fonts, bool premultiply) {
     SDL_Surface* s = nullptr;
     if (job.kind == ImageJob::Kind::Text) {
         TTF_Font* font = job.exactFont ? fonts.GetExact(job.px, job.bold) : fonts.Get(job.px, job.bold);
-        if (font && !job.line.empty()) s = TTF_RenderUTF8_Blended(font, job.line.c_str(), job.color);
+        if (font && !job.line.empty()) s = libs::ttf().RenderUTF8_Blended(font, job.line.c_str(), job.color);
     } else if (job.svg && job.w > 0 && job.h > 0) {
         if (SDL_RWops* rw = SDL_RWFromConstMem(job.svg->data(), static_cast<int>(job.svg->size()))) {
-            s = IMG_LoadSizedSVG_RW(rw, job.w, job.h);
+            s = libs::img().LoadSizedSVG_RW(rw, job.w, job.h);
             SDL_RWclose(rw);
         }
     }

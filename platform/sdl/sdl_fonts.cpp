@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_fonts.h"
 
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
+#include "platform/sdl/sdl_libs.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -25,17 +24,17 @@ std::mutex g_faces;
 
 TTF_Font* LockedOpen(const char* path, int px) {
     std::lock_guard lock(g_faces);
-    return TTF_OpenFont(path, px);
+    return libs::ttf().OpenFont(path, px);
 }
 
 TTF_Font* LockedOpen(SDL_RWops* rw, int px) {
     std::lock_guard lock(g_faces);
-    return TTF_OpenFontRW(rw, 1, px);
+    return libs::ttf().OpenFontRW(rw, 1, px);
 }
 
 void LockedClose(TTF_Font* f) {
     std::lock_guard lock(g_faces);
-    TTF_CloseFont(f);
+    libs::ttf().CloseFont(f);
 }
 
 bool Opens(const std::string& path) {
@@ -47,41 +46,42 @@ bool Opens(const std::string& path) {
 
 // Best match for a pattern, with whether the face is really bold.
 bool Match(FcConfig* config, const char* pattern, std::string* file, int* weight) {
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    FcPattern* pat = libs::fc().NameParse(reinterpret_cast<const FcChar8*>(pattern));
     if (!pat) return false;
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
+    libs::fc().PatternAddBool(pat, FC_SCALABLE, FcTrue);
+    libs::fc().ConfigSubstitute(config, pat, FcMatchPattern);
+    libs::fc().DefaultSubstitute(pat);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pat, &result);
-    FcPatternDestroy(pat);
+    FcPattern* match = libs::fc().FontMatch(config, pat, &result);
+    libs::fc().PatternDestroy(pat);
     if (!match) return false;
     FcChar8* path = nullptr;
-    bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    bool ok = libs::fc().PatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (ok) {
         *file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_WEIGHT, 0, weight) != FcResultMatch) *weight = FC_WEIGHT_REGULAR;
+        if (libs::fc().PatternGetInteger(match, FC_WEIGHT, 0, weight) != FcResultMatch) *weight = FC_WEIGHT_REGULAR;
         ok = Opens(*file);
     }
-    FcPatternDestroy(match);
+    libs::fc().PatternDestroy(match);
     return ok;
 }
 
 std::string AnyFont(FcConfig* config) {
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
-    FcFontSet* set = FcFontList(config, pat, os);
+    FcPattern* pat = libs::fc().PatternCreate();
+    libs::fc().PatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcObjectSet* os = libs::fc().ObjectSetCreate();
+    libs::fc().ObjectSetAdd(os, FC_FILE);
+    FcFontSet* set = libs::fc().FontList(config, pat, os);
     std::string found;
     for (int i = 0; set && i < set->nfont && found.empty(); ++i) {
         FcChar8* path = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch && path &&
+        if (libs::fc().PatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch && path &&
             Opens(reinterpret_cast<const char*>(path)))
             found = reinterpret_cast<const char*>(path);
     }
-    if (set) FcFontSetDestroy(set);
-    FcObjectSetDestroy(os);
-    FcPatternDestroy(pat);
+    if (set) libs::fc().FontSetDestroy(set);
+    libs::fc().ObjectSetDestroy(os);
+    libs::fc().PatternDestroy(pat);
     return found;
 }
 
@@ -99,8 +99,13 @@ bool FindFonts(FontFiles* out, std::string* error) {
             return true;
         }
     }
+    std::string noFontconfig;
+    if (!libs::LoadFontconfig(&noFontconfig)) {
+        if (error) *error = "no usable font: install the Debian package fonts-dejavu-core (" + noFontconfig + ")";
+        return false;
+    }
     // A fresh configuration each time, so FONTCONFIG_FILE set by the caller is honoured.
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcConfig* config = libs::fc().InitLoadConfigAndFonts();
     FontFiles files;
     int boldWeight = FC_WEIGHT_REGULAR, regularWeight = FC_WEIGHT_REGULAR;
     if (config) {
@@ -111,7 +116,7 @@ bool FindFonts(FontFiles* out, std::string* error) {
             !Match(config, "sans-serif", &files.regular, &regularWeight))
             files.regular.clear();
         if (files.regular.empty() && files.bold.empty()) files.regular = AnyFont(config);
-        FcConfigDestroy(config);
+        libs::fc().ConfigDestroy(config);
     }
     if (files.regular.empty() && files.bold.empty()) {
         if (error) *error = "no usable font: install the Debian package fonts-dejavu-core";
@@ -174,7 +179,7 @@ void FontSet::OpenAll() {
             // A face's first glyph also measures the whole face for the hinter, which costs
             // more than the glyph: one here takes that off the first real text.
             if (TTF_Font* f = Sized(use, px_[use][bold] > 0 ? px_[use][bold] : 16, bold))
-                if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, "0", SDL_Color{0, 0, 0, 255})) SDL_FreeSurface(s);
+                if (SDL_Surface* s = libs::ttf().RenderUTF8_Blended(f, "0", SDL_Color{0, 0, 0, 255})) SDL_FreeSurface(s);
         }
 }
 
@@ -191,12 +196,12 @@ TTF_Font* FontSet::Sized(int use, int px, bool bold) {
                          TTF_GetError());
             return nullptr;
         }
-        if (bold && files_.boldIsSynthetic) TTF_SetFontStyle(face, TTF_STYLE_BOLD);
+        if (bold && files_.boldIsSynthetic) libs::ttf().SetFontStyle(face, TTF_STYLE_BOLD);
         // Light hinting keeps glyph shapes stable while sizes animate.
-        TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
+        libs::ttf().SetFontHinting(face, TTF_HINTING_LIGHT);
         at = px;
     } else if (at != px) {
-        if (TTF_SetFontSize(face, px) != 0) return nullptr;
+        if (libs::ttf().SetFontSize(face, px) != 0) return nullptr;
         at = px;
     }
     return face;

@@ -1,8 +1,8 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/sdl/sdl_libs.h"
+
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <atomic>
@@ -109,8 +109,8 @@ public:
         if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
         if (window_) SDL_DestroyWindow(window_);
         if (surface_) SDL_FreeSurface(surface_);
-        if (ttf_) TTF_Quit();
-        IMG_Quit();
+        if (ttf_) libs::ttf().Quit();
+        if (img_) libs::img().Quit();
         SDL_Quit();
         g_alive = false;
     }
@@ -157,7 +157,21 @@ private:
 
     bool headless_ = false;
     bool f11_ = true;
+    // Opens SDL_ttf and SDL_image and starts them; false with why.
+    bool StartTextAndImages(std::string* error) {
+        if (!libs::LoadTextAndImages(error)) return false;
+        if (libs::ttf().Init() != 0) {
+            *error = std::string("cannot start SDL_ttf: ") + SDL_GetError();
+            return false;
+        }
+        ttf_ = true;
+        libs::img().Init(IMG_INIT_PNG);
+        img_ = true;
+        return true;
+    }
+
     bool ttf_ = false;
+    bool img_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -201,9 +215,6 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     start_ = SDL_GetPerformanceCounter();
     freq_ = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
     lastFrame_ = start_;
-    if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-    ttf_ = true;
-    IMG_Init(IMG_INIT_PNG);
     eng::startup::Mark("sdl-init");
 
     std::optional<SkipComposeTable> compose;
@@ -213,8 +224,9 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     FontFiles fonts;
     std::string fontError;
     bool fontsOk = false;
+    // Text and images come from libraries opened here, beside the display's start.
     std::jthread fontSearch([&] {
-        fontsOk = FindFonts(&fonts, &fontError);
+        fontsOk = StartTextAndImages(&fontError) && FindFonts(&fonts, &fontError);
         eng::startup::Mark("fonts");
     });
 
@@ -273,6 +285,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
         renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir);
     else
         renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir);  // no vsync: paced by sleeping
+    eng::startup::Mark("drawing");
 
     // The sound server answers on a thread of its own: the first frame does not wait for it.
     sound_ = o.audio ? StartSdlSound() : std::make_unique<plat::NullSound>();

@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_renderer.h"
 
-#include <SDL_image.h>
-#include <SDL_ttf.h>
+#include "platform/sdl/sdl_libs.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -455,7 +454,7 @@ const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std:
     Clock::time_point start = Clock::now();
     Tex t;
     SDL_Color opaque{color.r, color.g, color.b, 255};
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), opaque)) {
+    if (SDL_Surface* s = libs::ttf().RenderUTF8_Blended(font, line.c_str(), opaque)) {
         t = MakeTex(s);
     } else {
         WarnOnce("text-render", std::string("cannot render text: ") + TTF_GetError());
@@ -593,8 +592,8 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
         lines.push_back(cmd.text.substr(start, nl - start));
     lines.push_back(cmd.text.substr(start));
 
-    float lineH = TTF_FontHeight(font) * k;
-    float skip = TTF_FontLineSkip(font) * k;
+    float lineH = libs::ttf().FontHeight(font) * k;
+    float skip = libs::ttf().FontLineSkip(font) * k;
     float total = lineH + skip * (static_cast<float>(lines.size()) - 1);
     float rx = cmd.rect.x * scaleX_ + offsetX_, ry = cmd.rect.y * scaleY_ + offsetY_;
     float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
@@ -649,7 +648,7 @@ const SdlRenderer::Svg* SdlRenderer::LoadSvg(const std::string& name) {
         // The size its root element states saves rasterising it once just to learn it.
         if (!SvgStatedSize(s->bytes, &s->w, &s->h)) {
             SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
-            SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+            SDL_Surface* natural = rw ? libs::img().LoadSVG_RW(rw) : nullptr;
             if (rw) SDL_RWclose(rw);
             if (natural) {
                 s->w = natural->w;
@@ -691,7 +690,7 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
         fresh = true;
         Tex made;
         SDL_RWops* rw2 = SDL_RWFromConstMem(svg->bytes.data(), static_cast<int>(svg->bytes.size()));
-        SDL_Surface* s = rw2 ? IMG_LoadSizedSVG_RW(rw2, qw, qh) : nullptr;
+        SDL_Surface* s = rw2 ? libs::img().LoadSizedSVG_RW(rw2, qw, qh) : nullptr;
         if (rw2) SDL_RWclose(rw2);
         if (s) {
             made = MakeTex(s);
@@ -826,7 +825,7 @@ bool SdlRenderer::SaveScreenshot(const std::string& path, std::string* error) {
         sink->read = NoRead;
         sink->close = NoClose;
         sink->hidden.unknown.data1 = &png;
-        rc = IMG_SavePNG_RW(s, sink, 0);
+        rc = libs::img().SavePNG_RW(s, sink, 0);
         SDL_FreeRW(sink);
     }
     SDL_FreeSurface(s);

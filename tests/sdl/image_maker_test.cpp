@@ -10,6 +10,7 @@
 
 #include "platform/sdl/image_maker.h"
 #include "platform/sdl/sdl_fonts.h"
+#include "platform/sdl/sdl_libs.h"
 
 namespace plat::sdl {
 namespace {
@@ -26,8 +27,9 @@ bool SamePixels(SDL_Surface* a, SDL_Surface* b) {
 class Maker : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
         std::string error;
+        ASSERT_TRUE(libs::LoadTextAndImages(&error)) << error;
+        ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
         ASSERT_TRUE(FindFonts(&files_, &error)) << error;
     }
     void TearDown() override { TTF_Quit(); }
