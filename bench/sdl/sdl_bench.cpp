@@ -107,6 +107,31 @@ void BM_CreateToFirstRender(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateToFirstRender)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A screen's first frame at 1080x1920, every label and icon on it new, with the image maker's
+// helper threads given by the argument (0: the drawing thread makes them all alone).
+void BM_FirstFrameOfANewScreen(benchmark::State& state) {
+    eng::DrawList list;
+    plat::sdl::bench::BuildBoard(list, 1080, 1920);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string error;
+        auto p = plat::sdl::Platform::Create(Offscreen(1080, 1920), &error);
+        if (!p) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        auto* sdl = dynamic_cast<plat::sdl::SdlRenderer*>(&p->Renderer());
+        sdl->SetImageHelpers(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        p->Renderer().Render(list);
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(state.range(0)) + " helpers");
+}
+BENCHMARK(BM_FirstFrameOfANewScreen)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // The same in a real window (run under xvfb-run -a): arg 0 presents through the window
 // surface, arg 1 through SDL's accelerated renderer. Whole-process figures come from
 // bench/sdl/startup.sh.
