@@ -104,7 +104,9 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool enableCalled_ = false;  // OnEnable has run without a matching OnDisable
+    bool removing_ = false;      // its object is being removed: no new routines or calls
     long long seq_ = 0;          // creation order
+    size_t slot_ = 0;            // its place in the world's update list
 };
 
 class GameObject {
@@ -187,6 +189,7 @@ private:
     int id_;
     bool active_ = true;
     bool destroyed_ = false;
+    bool removing_ = false;  // in the subtree the world is removing now
     bool survivesReload_ = false;
     Vec3 localPos_;
     Quat localRot_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_set>
 
 #include "engine/frame_trace.h"
 #include "engine/sound.h"
@@ -171,6 +170,7 @@ void World::SetRoot(GameObject* o, bool isRoot) {
 
 void World::Register(Component* c) {
     c->seq_ = ++seq_;
+    c->slot_ = components_.size();
     components_.push_back(c);
     if (buildDepth_ > 0)
         pendingAwake_.push_back(c);
@@ -243,7 +243,9 @@ void World::OnEnabledChanged(Component* c) {
     }
 }
 
-RoutineId World::StartRoutine(Component* owner, Routine r) {
+RoutineId World::StartRoutine(Component* owner, Routine r) { return LaunchRoutine(owner, std::move(r), false); }
+
+RoutineId World::LaunchRoutine(Component* owner, Routine r, bool asChild) {
     Routine::Handle h = r.Release();
     if (!h) return {};
     if (!owner->object_->activeInHierarchy()) {
@@ -261,7 +263,12 @@ RoutineId World::StartRoutine(Component* owner, Routine r) {
     raw->running = false;
     if (h.done()) raw->dead = true;
     gCurrent = prev;
-    return RoutineId{raw->id};
+    RoutineId id{raw->id};
+    // Started from an end-of-life call of a component that is going: it runs up to its
+    // first wait, as any routine does, and never resumes (its owner will not be there).
+    // A child is stopped with the routine that awaits it.
+    if (owner->removing_ && !asChild) StopRoutine(id);
+    return id;
 }
 
 bool World::AwaitChild(Routine::Handle parent, Routine child) {
@@ -270,7 +277,7 @@ bool World::AwaitChild(Routine::Handle parent, Routine child) {
     for (auto& e : routines_)
         if (e->id == parentId) owner = e->owner;
     if (!owner) return false;
-    RoutineId childId = StartRoutine(owner, std::move(child));
+    RoutineId childId = LaunchRoutine(owner, std::move(child), true);
     RoutineEntry* c = nullptr;
     for (auto& e : routines_)
         if (e->id == childId.value) c = e.get();
@@ -353,6 +360,7 @@ double World::SecondsToNextWake() const {
 }
 
 void World::AddInvoke(Component* owner, std::function<void()> fn, double seconds) {
+    if (owner->removing_) return;  // it would call into a component that is gone
     invokes_.push_back({owner, time_.time + seconds, std::move(fn)});
 }
 
@@ -447,16 +455,20 @@ void World::RemoveObject(GameObject* o) {
         GameObject* g = stack.back();
         stack.pop_back();
         subtree.push_back(g);
+        g->removing_ = true;
         for (auto* c : g->children_) stack.push_back(c);
     }
-    std::unordered_set<Component*> gone;
+    // Flags on the doomed components and objects instead of searching the world's lists for
+    // each one: a frame that clears a board, or a reload, removes thousands.
+    for (auto* g : subtree)
+        for (auto& up : g->components_) up->removing_ = true;
+    for (auto& e : routines_)
+        if (e->owner->removing_) e->dead = true;
+    for (auto& inv : invokes_)
+        if (inv.owner->removing_) inv.dead = true;
     for (auto* g : subtree)
         for (auto& up : g->components_) {
             Component* c = up.get();
-            gone.insert(c);
-            StopRoutinesOf(c);
-            for (auto& inv : invokes_)
-                if (inv.owner == c) inv.dead = true;
             if (c->enableCalled_) {
                 c->enableCalled_ = false;
                 c->OnDisable();
@@ -473,15 +485,21 @@ void World::RemoveObject(GameObject* o) {
     } else {
         SetRoot(o, false);
     }
-    auto isGone = [&](Component* c) { return c && gone.count(c) > 0; };
-    for (auto& c : components_)
-        if (isGone(c)) c = nullptr;
-    for (auto& c : pendingStart_)
-        if (isGone(c)) c = nullptr;
-    std::erase_if(pendingStart_, [](Component* c) { return !c; });
-    std::erase_if(pendingAwake_, isGone);
+    // The callbacks above may have queued starts or destroys inside the subtree.
+    bool queuedStart = false, queuedDestroy = false;
+    for (auto* g : subtree) {
+        queuedDestroy = queuedDestroy || g->destroyed_;
+        for (auto& up : g->components_) {
+            Component* c = up.get();
+            queuedStart = queuedStart || c->startQueued_;
+            if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
+        }
+    }
+    auto isGone = [](const Component* c) { return !c || c->removing_; };
+    if (queuedStart) std::erase_if(pendingStart_, isGone);
+    if (!pendingAwake_.empty()) std::erase_if(pendingAwake_, isGone);
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
-    std::erase_if(destroyQueue_, [&](GameObject* g) { return std::find(subtree.begin(), subtree.end(), g) != subtree.end(); });
+    if (queuedDestroy) std::erase_if(destroyQueue_, [](const GameObject* g) { return g->removing_; });
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         (*it)->children_.clear();
         delete *it;
@@ -489,12 +507,22 @@ void World::RemoveObject(GameObject* o) {
     }
 }
 
+void World::CompactComponents() {
+    size_t kept = 0;
+    for (Component* c : components_) {
+        if (!c) continue;
+        c->slot_ = kept;
+        components_[kept++] = c;
+    }
+    components_.resize(kept);
+}
+
 void World::RemoveDestroyed() {
     while (!destroyQueue_.empty()) {
         GameObject* o = destroyQueue_.front();
         RemoveObject(o);  // also drops it (and its subtree) from the queue
     }
-    std::erase_if(components_, [](Component* c) { return !c; });
+    CompactComponents();
 }
 
 void World::DoReload() {
@@ -503,7 +531,7 @@ void World::DoReload() {
     for (auto* r : roots_)
         if (!r->survivesReload_) doomed.push_back(r);
     for (auto* r : doomed) RemoveObject(r);
-    std::erase_if(components_, [](Component* c) { return !c; });
+    CompactComponents();
     LoadScene();
 }
 

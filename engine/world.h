@@ -125,6 +125,7 @@ private:
     };
 
     void Activate(Component* c);
+    RoutineId LaunchRoutine(Component* owner, Routine r, bool asChild);
     void Finished(RoutineEntry* e);
     void RunStarts();
     void RunUpdates();
@@ -133,6 +134,7 @@ private:
     void CollectDeadRoutines();
     void RemoveDestroyed();
     void RemoveObject(GameObject* o);
+    void CompactComponents();
     void DoReload();
     template <class F>
     static bool Walk(GameObject* o, const F& f);

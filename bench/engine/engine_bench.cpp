@@ -2,6 +2,10 @@
 // waiting on game time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "engine/render.h"
 #include "engine/world.h"
 #include "platform/headless/headless.h"
@@ -41,5 +45,38 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["routines"] = static_cast<double>(world.runningRoutines());
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The frame in which many objects go at once (a cleared board, a bomb, an undo that lays
+// the board anew), in a world the size of a game under way: range(0) objects removed out of
+// 1200, each a parent with two children and three components.
+void BM_RemovalFrame(benchmark::State& state) {
+    const int removed = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        plat::MemorySettings settings;
+        auto owned = std::make_unique<eng::World>(eng::WorldServices{&settings});
+        eng::World& world = *owned;
+        std::vector<eng::GameObject*> doomed;
+        for (int i = 0; i < 400; ++i) {
+            eng::GameObject* o = world.CreateObject("tile");
+            o->AddComponent<Spinner>();
+            for (int k = 0; k < 2; ++k) world.CreateObject("part", o)->AddComponent<eng::SpriteRenderer>();
+            if (i < 40) {
+                auto* w = o->AddComponent<Waiter>();
+                w->StartCoroutine(w->Wait());
+            }
+            if (i % (400 / std::max(1, removed / 3)) == 0 && static_cast<int>(doomed.size()) * 3 < removed) doomed.push_back(o);
+        }
+        world.Frame(1.0 / 60);
+        for (auto* o : doomed) world.Destroy(o);
+        state.ResumeTiming();
+        world.Frame(1.0 / 60);
+        state.PauseTiming();
+        owned.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects_removed"] = static_cast<double>(removed);
+}
+BENCHMARK(BM_RemovalFrame)->Arg(30)->Arg(150)->Arg(600)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace

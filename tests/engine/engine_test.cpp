@@ -344,6 +344,111 @@ TEST_F(Fixture, DelayedDestroyAndInvokeUseGameTimeAndInvokesDieWithTheirOwner) {
     EXPECT_EQ(calls, 1);
 }
 
+// Logs its end of life and, from it, reaches out as game code might: destroys another
+// object, and starts a routine and a delayed call on a component that is going too.
+struct Parting : Probe {
+    eng::GameObject* alsoDestroy = nullptr;
+    Probe* goingToo = nullptr;
+    using Probe::Probe;
+    eng::Routine Linger(Probe* p) {
+        p->log->push_back(p->id + ".routine starts");
+        co_await eng::NextFrame();
+        p->log->push_back(p->id + ".routine resumes");
+    }
+    void OnDisable() override {
+        Probe::OnDisable();
+        if (alsoDestroy) world().Destroy(alsoDestroy);
+        StartCoroutine(Linger(this));
+        goingToo->StartCoroutine(Linger(goingToo));
+        Invoke([l = log, i = id] { l->push_back(i + ".invoked"); }, 0);
+        goingToo->Invoke([l = log, i = goingToo->id] { l->push_back(i + ".invoked"); }, 0);
+    }
+};
+
+TEST_F(Fixture, RemovalRunsEndOfLifeCallsInOrderAndNothingOfTheGoneCallsBackLater) {
+    // a ─┬─ a1 ── a11      b      c
+    //    └─ a2
+    auto* a = world.CreateObject("a");
+    a->AddComponent<Probe>(&log, "a");
+    auto* a1 = world.CreateObject("a1", a);
+    auto* parting = a1->AddComponent<Parting>(&log, "a1");
+    auto* a11 = world.CreateObject("a11", a1);
+    parting->goingToo = a11->AddComponent<Probe>(&log, "a11");
+    auto* a2 = world.CreateObject("a2", a);
+    a2->AddComponent<Probe>(&log, "a2");
+    auto* b = world.CreateObject("b");
+    b->AddComponent<Probe>(&log, "b");
+    auto* c = world.CreateObject("c");
+    c->AddComponent<Probe>(&log, "c");
+    auto* d = world.CreateObject("d");
+    d->AddComponent<Probe>(&log, "d");
+    parting->alsoDestroy = b;
+    Step();
+    log.clear();
+    // a2 is queued on its own and again with a; it goes once, in the queue's order.
+    world.Destroy(a2);
+    world.Destroy(a);
+    world.Destroy(c);
+    Step();
+    EXPECT_EQ(log, (Log{"a.Update", "a1.Update", "a11.Update", "a2.Update", "b.Update", "c.Update", "d.Update",
+                        "a2.OnDisable", "a2.OnDestroy",
+                        // the whole subtree is disabled before any of it is destroyed
+                        "a.OnDisable", "a1.OnDisable", "a1.routine starts", "a11.routine starts", "a11.OnDisable",
+                        "a.OnDestroy", "a1.OnDestroy", "a11.OnDestroy",  //
+                        "c.OnDisable", "c.OnDestroy",
+                        // destroyed during the removal: goes in the same frame, after the queue
+                        "b.OnDisable", "b.OnDestroy"}));
+    EXPECT_EQ(world.objectCount(), 1u);
+    EXPECT_EQ(world.runningRoutines(), 0u);
+    log.clear();
+    Step(3);
+    EXPECT_EQ(log, (Log{"d.Update", "d.Update", "d.Update"}));
+}
+
+// Counts its updates; the world's update list must stay in creation order through removals
+// anywhere in it, a reload and components added while objects go.
+struct Counter : eng::Component {
+    std::vector<std::string>* log;
+    std::string id;
+    Counter(std::vector<std::string>* l, std::string i) : log(l), id(std::move(i)) {}
+    void Update() override { log->push_back(id); }
+};
+
+struct AddsOnDestroy : eng::Component {
+    eng::GameObject* onto = nullptr;
+    std::vector<std::string>* log = nullptr;
+    void OnDestroy() override { onto->AddComponent<Counter>(log, "late"); }
+};
+
+TEST_F(Fixture, UpdatesKeepCreationOrderThroughRemovalsAndAReload) {
+    world.SetSceneBuilder([&](eng::World& w) {
+        for (int i = 0; i < 3; ++i) w.CreateObject("scene")->AddComponent<Counter>(&log, "s" + std::to_string(i));
+    });
+    world.LoadScene();
+    auto* keep = world.CreateObject("keep");
+    keep->DontDestroyOnLoad();
+    keep->AddComponent<Counter>(&log, "k");
+    std::vector<eng::GameObject*> objs;
+    for (int i = 0; i < 8; ++i) {
+        objs.push_back(world.CreateObject("o"));
+        objs.back()->AddComponent<Counter>(&log, "o" + std::to_string(i));
+    }
+    objs[7]->AddComponent<AddsOnDestroy>()->onto = keep;
+    objs[7]->GetComponent<AddsOnDestroy>()->log = &log;
+    for (int i : {0, 3, 4, 6}) world.Destroy(objs[static_cast<size_t>(i)]);
+    Step();
+    log.clear();
+    Step();
+    EXPECT_EQ(log, (Log{"s0", "s1", "s2", "k", "o1", "o2", "o5", "o7"}));
+    world.CreateObject("n")->AddComponent<Counter>(&log, "n");
+    world.ReloadScene();
+    Step();
+    log.clear();
+    Step();
+    // The survivor's components, the late one added while o7 went, then the new scene.
+    EXPECT_EQ(log, (Log{"k", "late", "s0", "s1", "s2"}));
+}
+
 TEST_F(Fixture, LookupsFindActiveObjectsDepthFirstOverRootsInOrder) {
     auto* r1 = world.CreateObject("r1");
     auto* hidden = world.CreateObject("x", r1);
