@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "engine/frame_trace.h"
@@ -492,7 +493,10 @@ void World::RemoveObject(GameObject* o) {
         for (auto& up : g->components_) {
             Component* c = up.get();
             queuedStart = queuedStart || c->startQueued_;
-            if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
+            if (c->slot_ < components_.size() && components_[c->slot_] == c) {
+                components_[c->slot_] = nullptr;
+                firstHole_ = std::min(firstHole_, c->slot_);
+            }
         }
     }
     auto isGone = [](const Component* c) { return !c || c->removing_; };
@@ -508,13 +512,20 @@ void World::RemoveObject(GameObject* o) {
 }
 
 void World::CompactComponents() {
-    size_t kept = 0;
-    for (Component* c : components_) {
+    // Most frames remove nothing; the list before the first hole stays as it is.
+    if (firstHole_ >= components_.size()) {
+        firstHole_ = SIZE_MAX;
+        return;
+    }
+    size_t kept = firstHole_;
+    for (size_t i = firstHole_; i < components_.size(); ++i) {
+        Component* c = components_[i];
         if (!c) continue;
         c->slot_ = kept;
         components_[kept++] = c;
     }
     components_.resize(kept);
+    firstHole_ = SIZE_MAX;
 }
 
 void World::RemoveDestroyed() {

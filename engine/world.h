@@ -1,6 +1,7 @@
 // The world: every scene object, the frame loop and the services components use.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -157,6 +158,7 @@ private:
 
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // creation order; null slots are compacted
+    size_t firstHole_ = SIZE_MAX;         // the first null slot, if any
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> pendingStart_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
