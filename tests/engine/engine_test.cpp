@@ -518,4 +518,35 @@ TEST_F(Fixture, ReloadKeepsOnlySurvivorsAndBuildsTheSceneAgain) {
     EXPECT_EQ(world.Find("Keep"), keep);
 }
 
+// Destroys another object from its OnDestroy, as a screen might tidy up a survivor.
+struct DestroysOnDestroy : eng::Component {
+    eng::GameObject* other = nullptr;
+    void OnDestroy() override { world().Destroy(other); }
+};
+
+TEST_F(Fixture, ObjectsDestroyedWhileAReloadIsUnderWayGoAtTheEndOfTheNextFrame) {
+    world.SetSceneBuilder([&](eng::World& w) { w.CreateObject("Board")->AddComponent<Probe>(&log, "board"); });
+    world.LoadScene();
+    auto* keep = world.CreateObject("Keep");
+    keep->DontDestroyOnLoad();
+    keep->AddComponent<Probe>(&log, "keep");
+    auto* tidy = world.CreateObject("Tidy");
+    tidy->AddComponent<DestroysOnDestroy>()->other = keep;
+    Step();
+    log.clear();
+    // Queued in the frame of the reload: goes first, with its own calls, then the reload.
+    world.Destroy(world.Find("Board"));
+    world.ReloadScene();
+    Step();
+    eng::ObjRef kept = keep;
+    EXPECT_TRUE(kept);  // marked during the reload, not removed in the middle of it
+    EXPECT_TRUE(keep->destroyed());
+    EXPECT_EQ(log, (Log{"board.Update", "keep.Update", "board.OnDisable", "board.OnDestroy", "board.Awake",
+                        "board.OnEnable"}));
+    log.clear();
+    Step();
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(log, (Log{"board.Start", "keep.Update", "board.Update", "keep.OnDisable", "keep.OnDestroy"}));
+}
+
 }  // namespace
