@@ -51,55 +51,56 @@ void ImageMaker::MakeOne(ImageJob& job, FontSet& fonts, bool premultiply) {
 
 void ImageMaker::Make(std::vector<ImageJob>& jobs, FontSet& callerFonts, bool premultiply) {
     if (jobs.empty()) return;
-    tasks_.clear();
+    std::vector<Task> tasks;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const ImageJob& j = jobs[i];
         size_t cost = j.kind == ImageJob::Kind::Text ? (j.line.size() + 1) * static_cast<size_t>(j.px) * j.px
                                                      : static_cast<size_t>(j.w) * j.h;
-        tasks_.push_back({i, cost});
+        tasks.push_back({i, cost});
     }
     // Longest first, so the last tasks taken are the short ones.
-    std::stable_sort(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) { return a.cost > b.cost; });
-    jobs_ = &jobs;
-    premultiply_ = premultiply;
-    nextTask_ = 0;
-    if (tasks_.size() < 2 || threads_.empty()) {
-        RunTasks(callerFonts);
-        jobs_ = nullptr;
-        return;
-    }
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.cost > b.cost; });
     {
         std::lock_guard lock(mutex_);
-        working_ = static_cast<int>(threads_.size());
-        ++batch_;
+        tasks_ = std::move(tasks);
+        jobs_ = &jobs;
+        premultiply_ = premultiply;
+        next_ = finished_ = 0;
     }
-    wake_.notify_all();
+    // Only as many helpers as there are tasks beyond the caller's first are woken; one that
+    // wakes late finds nothing left and sleeps on, and the caller never waits for it.
+    size_t wake = std::min(tasks_.size() - 1, threads_.size());
+    for (size_t i = 0; i < wake; ++i) wake_.notify_one();
     RunTasks(callerFonts);
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return working_ == 0; });
+    done_.wait(lock, [&] { return finished_ == tasks_.size(); });
     jobs_ = nullptr;
+    tasks_.clear();
+    next_ = finished_ = 0;
 }
 
 void ImageMaker::RunTasks(FontSet& fonts) {
-    for (size_t t; (t = nextTask_.fetch_add(1)) < tasks_.size();) {
-        MakeOne((*jobs_)[tasks_[t].job], fonts, premultiply_);
+    std::unique_lock lock(mutex_);
+    while (jobs_ && next_ < tasks_.size()) {
+        ImageJob& job = (*jobs_)[tasks_[next_++].job];
+        bool premultiply = premultiply_;
+        lock.unlock();
+        MakeOne(job, fonts, premultiply);
+        lock.lock();
+        if (++finished_ == tasks_.size()) done_.notify_all();
     }
 }
 
 void ImageMaker::Helper() {
     FontSet fonts(files_);
     fonts.OpenAll();  // while the caller builds its first frame
-    uint64_t seen = 0;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || batch_ != seen; });
+            wake_.wait(lock, [&] { return stopping_ || (jobs_ && next_ < tasks_.size()); });
             if (stopping_) return;
-            seen = batch_;
         }
         RunTasks(fonts);
-        std::lock_guard lock(mutex_);
-        if (--working_ == 0) done_.notify_one();
     }
 }
 

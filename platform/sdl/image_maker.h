@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -70,16 +69,14 @@ private:
 
     FontFiles files_;
     std::vector<std::jthread> threads_;
+    // The current batch, under mutex_: a task is taken and its end counted under the lock,
+    // the job itself is made outside it.
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     bool stopping_ = false;
-    uint64_t batch_ = 0;  // bumped per Make; helpers wake on a new one
-    int working_ = 0;     // helpers still inside the current batch
-
-    // The current batch, read by every thread while it runs.
-    std::vector<ImageJob>* jobs_ = nullptr;
+    std::vector<ImageJob>* jobs_ = nullptr;  // nullptr between batches
     std::vector<Task> tasks_;
-    std::atomic<size_t> nextTask_{0};
+    size_t next_ = 0, finished_ = 0;
     bool premultiply_ = false;
 };
 

@@ -35,6 +35,10 @@ constexpr size_t kMinBudgetPixels = 256u << 10;  // tiny windows still hold a sc
 // behind the last size drawn (a growing popup asks for a new size of each icon on it every
 // frame; at 1080x1920 those cost a frame).
 constexpr double kIconMsPerFrame = 3.0;
+// Guessing an icon's cost before making it: a fixed part (parsing the SVG) and a part per
+// pixel, learnt from the icons made so far (the start value is this machine's order).
+constexpr double kIconFixedMs = 0.2;
+constexpr double kIconStartMsPerMpx = 25.0;
 }  // namespace
 
 double SdlRenderer::DefaultIconBudgetMs() { return kIconMsPerFrame; }
@@ -137,10 +141,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
       target_(target),
       fontFiles_(std::move(fonts)),
       fonts_(fontFiles_),
+      fontsOpening_(std::async(std::launch::async, [this] { fonts_.OpenAll(); })),
       maker_(std::make_unique<ImageMaker>(fontFiles_)),
       assetsDir_(std::move(assetsDir)),
       texts_(kMaxTexts, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
-      icons_(kMaxIcons, kMinBudgetPixels, [this](Tex& t) { Release(t); }) {
+      icons_(kMaxIcons, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
+      iconMsPerMpx_(kIconStartMsPerMpx) {
     SDL_RendererInfo info{};
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     direct_ = target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target_);
@@ -199,6 +205,7 @@ void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (fontsOpening_.valid()) fontsOpening_.wait();
     populating_.clear();
     texts_.Clear();
     icons_.Clear();
@@ -313,6 +320,7 @@ void SdlRenderer::Render(const eng::DrawList& list) {
 }
 
 void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
+    if (fontsOpening_.valid()) fontsOpening_.get();
     split_ = {};
     std::swap(exactBefore_, exactNow_);
     exactNow_.clear();
@@ -486,6 +494,16 @@ bool SdlRenderer::IconSizes(const eng::DrawCmd& cmd, const Svg& svg, float* w, f
     return true;
 }
 
+double SdlRenderer::IconGuessMs(int w, int h) const {
+    return kIconFixedMs + iconMsPerMpx_ * static_cast<double>(w) * h / 1e6;
+}
+
+void SdlRenderer::LearnIconCost(int w, int h, double ms) {
+    double mpx = static_cast<double>(w) * h / 1e6;
+    if (mpx < 0.01) return;  // small ones are mostly the fixed part
+    iconMsPerMpx_ += (std::max(0.0, ms - kIconFixedMs) / mpx - iconMsPerMpx_) * 0.25;
+}
+
 void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
     Clock::time_point start = Clock::now();
     jobs_.clear();
@@ -493,6 +511,7 @@ void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
     auto ask = [&](ImageJob job) {
         if (asked.insert(job.key).second) jobs_.push_back(std::move(job));
     };
+    double optionalMs = 0;
     for (const eng::DrawCmd& cmd : list.cmds) {
         if (cmd.kind == eng::DrawCmd::Kind::Text) {
             float px = 0;
@@ -533,9 +552,15 @@ void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
             job.kind = ImageJob::Kind::Icon;
             job.key = IconKey(cmd.text, qw, qh);
             if (icons_.Contains(job.key)) continue;
-            // A size standing in for it is the icon budget's to weigh, as it draws.
+            // One with a size to stand in for it (a growing popup asks for a new size every
+            // frame) joins the batch only while the batch's guessed cost fits the icon budget
+            // spread over the threads; the rest stand in, or are made as they are drawn.
             auto shown = iconShown_.find(cmd.text);
-            if (window_ && !exactPicture_ && shown != iconShown_.end() && icons_.Contains(shown->second)) continue;
+            if (window_ && !exactPicture_ && shown != iconShown_.end() && icons_.Contains(shown->second)) {
+                double guess = IconGuessMs(qw, qh);
+                if (optionalMs + guess > iconBudgetMs_ * (maker_->Helpers() + 1)) continue;
+                optionalMs += guess;
+            }
             job.svg = &svg->bytes;
             job.w = qw;
             job.h = qh;
@@ -547,6 +572,7 @@ void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
     double textMs = 0, iconMs = 0;
     for (ImageJob& job : jobs_) {
         (job.kind == ImageJob::Kind::Text ? textMs : iconMs) += job.ms;
+        if (job.kind == ImageJob::Kind::Icon && job.made) LearnIconCost(job.w, job.h, job.ms);
         if (!job.made) continue;  // drawing tries again, and says why
         Tex t;
         t.w = job.made->w;

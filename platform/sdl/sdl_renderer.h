@@ -108,6 +108,8 @@ private:
     // Before a frame is drawn: every text line and icon it shows that no cache holds yet
     // is made at once, on the image maker's threads; drawing then finds them all cached.
     void MakeNewImages(const eng::DrawList& list);
+    double IconGuessMs(int w, int h) const;
+    void LearnIconCost(int w, int h, double ms);
     // A text command's size on screen: px, the quantised size q and the exact one.
     bool TextSizes(const eng::DrawCmd& cmd, float* px, int* q, int* exact) const;
     // An icon command's size on screen (w x h) and the size it is rasterised at (qw x qh);
@@ -133,6 +135,9 @@ private:
     bool direct_ = false;  // offscreen: our own rasteriser writes the surface
     FontFiles fontFiles_;
     FontSet fonts_;
+    // fonts_ are opened (and their hinter warmed) on a thread of their own while the first
+    // frame is built; the first Draw waits for it.
+    std::future<void> fontsOpening_;
     std::unique_ptr<ImageMaker> maker_;
     std::vector<ImageJob> jobs_;
     std::string assetsDir_;
@@ -142,6 +147,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Svg>> svgs_;  // nullptr = missing
     std::unordered_map<std::string, std::string> iconShown_;     // icon name -> cache key drawn last
     double iconBudgetMs_ = DefaultIconBudgetMs();
+    double iconMsPerMpx_;  // learnt: milliseconds an icon takes per million pixels
     bool exactPicture_ = false;  // a picture read back is drawn exactly, whatever the budget
     std::unordered_set<std::string> warned_;
     // Text keys at their exact size, asked for this frame and the one before: text that
