@@ -71,18 +71,16 @@ std::string IconKey(const std::string& name, int w, int h) {
 
 // A new window surface is memory the X server shares with us, and every page of it faults
 // on its first write: thousands of faults that the raster threads would otherwise take in
-// the middle of the first frame, contending for one lock. Populated up front instead, in
-// a few parts at once (one write per page where the kernel cannot); the contents stay.
+// the middle of the first frame, contending for one lock. Populated from the start, in a
+// few parts at once, while the frame is built and drawn. The kernel only maps pages and
+// never touches their contents, so a surface SDL drops meanwhile (a resize) costs nothing
+// but a failed call; kernels without it just fault as they draw.
 constexpr int kPopulateParts = 4;
 
 void PopulatePart(uintptr_t from, uintptr_t to) {
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     uintptr_t aligned = from / page * page;
-    if (madvise(reinterpret_cast<void*>(aligned), to - aligned, MADV_POPULATE_WRITE) == 0) return;
-    for (uintptr_t p = from; p < to; p = (p / page + 1) * page) {
-        auto* byte = reinterpret_cast<volatile unsigned char*>(p);
-        *byte = *byte;
-    }
+    madvise(reinterpret_cast<void*>(aligned), to - aligned, MADV_POPULATE_WRITE);
 }
 
 std::vector<std::future<void>> PopulatePages(void* pixels, size_t bytes) {
@@ -240,7 +238,7 @@ bool SdlRenderer::AcquireSurface() {
     }
     if (s != windowSurface_) {
         screenLost_ = true;  // a new surface holds none of the last frame
-        populating_.clear();  // waits for any earlier surface's
+        populating_.clear();  // any earlier surface's parts finish first
         populating_ = PopulatePages(s->pixels, static_cast<size_t>(s->pitch) * s->h);
     }
     windowSurface_ = s;
@@ -382,7 +380,6 @@ void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
         }
     }
     if (direct_) {
-        populating_.clear();
         if (changedOnly) {
             raster_.FinishChanged(&changed_);
         } else {

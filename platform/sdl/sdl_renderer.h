@@ -130,7 +130,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* windowSurface_ = nullptr;  // this frame's, owned by SDL
     SDL_Surface* scratch_ = nullptr;        // ARGB frame converted into an odd window format
-    std::vector<std::future<void>> populating_;  // a new window surface's pages, made ready meanwhile
+    std::vector<std::future<void>> populating_;  // a new window surface's pages, mapped meanwhile
     bool software_ = false;
     bool direct_ = false;  // offscreen: our own rasteriser writes the surface
     FontFiles fontFiles_;
