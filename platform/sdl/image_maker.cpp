@@ -8,9 +8,6 @@
 #include "platform/raster/soft_raster.h"
 
 namespace plat::sdl {
-namespace {
-
-}  // namespace
 
 ImageMaker::ImageMaker(FontFiles files, int helpers) : files_(std::move(files)) {
     if (helpers < 0) helpers = static_cast<int>(std::thread::hardware_concurrency()) - 1;

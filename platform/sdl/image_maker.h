@@ -21,9 +21,9 @@ struct ImageJob {
     enum class Kind { Text, Icon };
     Kind kind = Kind::Text;
     std::string key;  // the caller's name for the image, carried along
-    // Text: one line, at px, from the font resized to each exact size (exactFont) or the
-    // one opened per quantised size; the two rasterise alike but are kept apart as the
-    // renderer keeps them, so a worker draws exactly what the renderer would.
+    // Text: one line, at px, from the face the renderer keeps for exact sizes (exactFont)
+    // or the one for quantised sizes; the two rasterise alike but are kept apart as the
+    // renderer keeps them, so a helper draws exactly what the renderer would.
     std::string line;
     int px = 0;
     bool bold = false;
