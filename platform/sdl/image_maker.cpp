@@ -9,10 +9,16 @@
 
 namespace plat::sdl {
 
-ImageMaker::ImageMaker(FontFiles files, int helpers) : files_(std::move(files)) {
-    if (helpers < 0) helpers = static_cast<int>(std::thread::hardware_concurrency()) - 1;
-    helpers = std::clamp(helpers, 0, kMaxHelpers);
-    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { Helper(); });
+int ImageMaker::DefaultHelpers() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, kMaxHelpers);
+}
+
+ImageMaker::ImageMaker(FontFiles files, int helpers, std::vector<std::future<std::unique_ptr<FontSet>>> opening)
+    : files_(std::move(files)) {
+    helpers = helpers < 0 ? DefaultHelpers() : std::clamp(helpers, 0, kMaxHelpers);
+    opening.resize(std::max(opening.size(), static_cast<size_t>(helpers)));
+    for (int i = 0; i < helpers; ++i)
+        threads_.emplace_back([this, o = std::move(opening[i])]() mutable { Helper(std::move(o)); });
 }
 
 ImageMaker::~ImageMaker() {
@@ -88,9 +94,10 @@ void ImageMaker::RunTasks(FontSet& fonts) {
     }
 }
 
-void ImageMaker::Helper() {
-    FontSet fonts(files_);
-    fonts.OpenAll();  // while the caller builds its first frame
+void ImageMaker::Helper(std::future<std::unique_ptr<FontSet>> opening) {
+    // Opened while the caller builds its first frame, if not already on the way.
+    std::unique_ptr<FontSet> own = opening.valid() ? opening.get() : OpenFontSet(files_).get();
+    FontSet& fonts = *own;
     for (;;) {
         {
             std::unique_lock lock(mutex_);

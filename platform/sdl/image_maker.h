@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,13 +43,17 @@ struct ImageJob {
 class ImageMaker {
 public:
     // helpers < 0: one fewer than the cores; at most kMaxHelpers. The calling thread
-    // works too, with the caller's own fonts.
-    explicit ImageMaker(FontFiles files, int helpers = -1);
+    // works too, with the caller's own fonts. A helper takes its fonts from opening when
+    // there is one for it there, else opens its own.
+    explicit ImageMaker(FontFiles files, int helpers = -1,
+                        std::vector<std::future<std::unique_ptr<FontSet>>> opening = {});
     ImageMaker(const ImageMaker&) = delete;
     ImageMaker& operator=(const ImageMaker&) = delete;
     ~ImageMaker();
 
     static constexpr int kMaxHelpers = 3;
+    // The number helpers < 0 stands for on this machine.
+    static int DefaultHelpers();
     int Helpers() const { return static_cast<int>(threads_.size()); }
 
     // Makes every job, returning once all are done; callerFonts serve the calling
@@ -63,7 +68,7 @@ private:
         size_t job = 0;
         size_t cost = 0;  // a guess at its time, to take the longest first
     };
-    void Helper();
+    void Helper(std::future<std::unique_ptr<FontSet>> opening);
     // Takes and runs tasks of the current batch until none is left.
     void RunTasks(FontSet& fonts);
 

@@ -207,4 +207,19 @@ TTF_Font* FontSet::Sized(int use, int px, bool bold) {
     return face;
 }
 
+std::future<std::unique_ptr<FontSet>> OpenFontSet(const FontFiles& files) {
+    return std::async(std::launch::async, [files] {
+        auto set = std::make_unique<FontSet>(files);
+        set->OpenAll();
+        return set;
+    });
+}
+
+OpeningFonts OpenFontSets(const FontFiles& files, int helpers) {
+    OpeningFonts o;
+    o.drawing = OpenFontSet(files);
+    for (int i = 0; i < helpers; ++i) o.helpers.push_back(OpenFontSet(files));
+    return o;
+}
+
 }  // namespace plat::sdl

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
+#include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -53,5 +56,17 @@ private:
     bool failed_[2][2] = {{false, false}, {false, false}};
     bool reported_ = false;
 };
+
+// A set with every face opened, made on a thread of its own: the thread that will draw
+// with it takes it when it first draws text, however early the files were known.
+std::future<std::unique_ptr<FontSet>> OpenFontSet(const FontFiles& files);
+
+// Sets being opened ahead of the renderer that will use them: one for its drawing thread,
+// one for each of its image helpers.
+struct OpeningFonts {
+    std::future<std::unique_ptr<FontSet>> drawing;
+    std::vector<std::future<std::unique_ptr<FontSet>>> helpers;
+};
+OpeningFonts OpenFontSets(const FontFiles& files, int helpers);
 
 }  // namespace plat::sdl

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <future>
 #include <thread>
 
 #include <unistd.h>
@@ -224,10 +225,15 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     FontFiles fonts;
     std::string fontError;
     bool fontsOk = false;
+    // The renderer's faces, for its drawing thread and its image helpers, opened as soon as
+    // the files are known: by the first frame they are ready, where opening them beside
+    // the first frame made it wait.
+    OpeningFonts opened;
     // Text and images come from libraries opened here, beside the display's start.
     std::jthread fontSearch([&] {
         fontsOk = StartTextAndImages(&fontError) && FindFonts(&fonts, &fontError);
         eng::startup::Mark("fonts");
+        if (fontsOk) opened = OpenFontSets(fonts, ImageMaker::DefaultHelpers());
     });
 
     if (headless_) {
@@ -282,9 +288,9 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     bus.reset();
     if (!fontsOk) return fail(fontError);
     if (sdlRenderer_)
-        renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir);
-    else
-        renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir);  // no vsync: paced by sleeping
+        renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir, std::move(opened));
+    else  // no vsync: paced by sleeping
+        renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir, std::move(opened));
     eng::startup::Mark("drawing");
 
     // The sound server answers on a thread of its own: the first frame does not wait for it.

@@ -134,13 +134,13 @@ bool SvgStatedSize(const std::string& svg, int* w, int* h) {
     return true;
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir,
+                         OpeningFonts opening)
     : renderer_(renderer),
       target_(target),
       fontFiles_(std::move(fonts)),
-      fonts_(fontFiles_),
-      fontsOpening_(std::async(std::launch::async, [this] { fonts_.OpenAll(); })),
-      maker_(std::make_unique<ImageMaker>(fontFiles_)),
+      fontsOpening_(opening.drawing.valid() ? std::move(opening.drawing) : OpenFontSet(fontFiles_)),
+      maker_(std::make_unique<ImageMaker>(fontFiles_, -1, std::move(opening.helpers))),
       assetsDir_(std::move(assetsDir)),
       texts_(kMaxTexts, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
       icons_(kMaxIcons, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
@@ -156,8 +156,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
     }
 }
 
-SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir)
-    : SdlRenderer(nullptr, nullptr, std::move(fonts), std::move(assetsDir)) {
+SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir, OpeningFonts opening)
+    : SdlRenderer(nullptr, nullptr, std::move(fonts), std::move(assetsDir), std::move(opening)) {
     window_ = window;
     software_ = true;
     direct_ = true;
@@ -318,7 +318,7 @@ void SdlRenderer::Render(const eng::DrawList& list) {
 }
 
 void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
-    if (fontsOpening_.valid()) fontsOpening_.get();
+    if (fontsOpening_.valid()) fonts_ = fontsOpening_.get();
     split_ = {};
     std::swap(exactBefore_, exactNow_);
     exactNow_.clear();
@@ -565,7 +565,7 @@ void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
         }
     }
     if (jobs_.empty()) return;
-    maker_->Make(jobs_, fonts_, direct_);
+    maker_->Make(jobs_, *fonts_, direct_);
     double textMs = 0, iconMs = 0;
     for (ImageJob& job : jobs_) {
         (job.kind == ImageJob::Kind::Text ? textMs : iconMs) += job.ms;
@@ -603,7 +603,7 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
     float px = 0;
     int q = 0, exact = 0;
     if (!TextSizes(cmd, &px, &q, &exact)) return;
-    TTF_Font* font = fonts_.Get(q, cmd.bold);
+    TTF_Font* font = fonts_->Get(q, cmd.bold);
     if (!font) return;
     float k = px / q;
     SDL_Color color = ToSdl(cmd.color);
@@ -632,7 +632,7 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
             bool steady = exactBefore_.count(exactKey) > 0;
             exactNow_.insert(exactKey);
             if (exact == q || steady || texts_.Find(exactKey)) {
-                t = TextLine(exactKey, line, exact == q ? font : fonts_.GetExact(exact, cmd.bold), color);
+                t = TextLine(exactKey, line, exact == q ? font : fonts_->GetExact(exact, cmd.bold), color);
                 if (t) w = static_cast<float>(t->w), h = static_cast<float>(t->h);
             }
             if (!t) {

@@ -38,11 +38,13 @@ bool SvgStatedSize(const std::string& svg, int* w, int* h);
 class SdlRenderer : public eng::Renderer {
 public:
     // Draws into renderer; target is the offscreen surface when headless (else nullptr).
-    // Owns neither.
-    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir);
+    // Owns neither. opening: sets of the files already being opened for the drawing thread
+    // and the image helpers; what it lacks is opened from here.
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir,
+                OpeningFonts opening = {});
     // Draws into the window's own surface with the band rasteriser and presents with
     // SDL_UpdateWindowSurface. Owns not the window.
-    SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir);
+    SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir, OpeningFonts opening = {});
     ~SdlRenderer() override;
 
     int Width() const override { return Viewport().w; }
@@ -134,10 +136,10 @@ private:
     bool software_ = false;
     bool direct_ = false;  // offscreen: our own rasteriser writes the surface
     FontFiles fontFiles_;
-    FontSet fonts_;
-    // fonts_ are opened (and their hinter warmed) on a thread of their own while the first
-    // frame is built; the first Draw waits for it.
-    std::future<void> fontsOpening_;
+    // Opened (and their hinter warmed) on a thread of their own while the display starts
+    // and the first frame is built; the first Draw takes them.
+    std::unique_ptr<FontSet> fonts_;
+    std::future<std::unique_ptr<FontSet>> fontsOpening_;
     std::unique_ptr<ImageMaker> maker_;
     std::vector<ImageJob> jobs_;
     std::string assetsDir_;
