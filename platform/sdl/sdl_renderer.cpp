@@ -161,6 +161,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assets
     window_ = window;
     software_ = true;
     direct_ = true;
+    x11_ = X11Frame::Make(window);
     // The surface now, so its pages are ready by the first frame.
     AcquireSurface();
 }
@@ -230,6 +231,26 @@ ViewportRect SdlRenderer::Viewport() const {
 }
 
 bool SdlRenderer::AcquireSurface() {
+    if (x11_) {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        if (w != x11_->Width() || h != x11_->Height()) populating_.clear();  // before its memory goes
+        if (x11_->Acquire(w, h)) {
+            if (x11_->Fresh()) {
+                screenLost_ = true;
+                populating_ = PopulatePages(x11_->Pixels(), x11_->Bytes());
+            }
+            pixels_.pixels = x11_->Pixels();
+            pixels_.stride = x11_->Stride();
+            pixels_.w = x11_->Width();
+            pixels_.h = x11_->Height();
+            return true;
+        }
+        WarnOnce("x11-frame", "cannot share a frame of " + std::to_string(w) + "x" + std::to_string(h) +
+                                  " with the X server; drawing through SDL's window surface");
+        x11_.reset();
+        screenLost_ = true;
+    }
     // SDL makes a new surface after a resize; asking each frame picks that up.
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s || !s->pixels) {
@@ -276,6 +297,10 @@ void SdlRenderer::PresentSurface() {
         for (const raster::Rect& r : changed_)
             if (!r.Empty()) updateRects_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
         if (updateRects_.empty()) return;  // the picture stands as it was
+    }
+    if (x11_) {
+        x11_->Present(updateRects_.data(), whole ? 0 : static_cast<int>(updateRects_.size()));
+        return;
     }
     if (pixels_.pixels != windowSurface_->pixels && scratch_) {
         bool ok = true;

@@ -20,6 +20,7 @@
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/raster/soft_raster.h"
 #include "platform/sdl/viewport.h"
+#include "platform/sdl/x11_frame.h"
 
 namespace plat::sdl {
 
@@ -65,6 +66,8 @@ public:
     bool Software() const { return software_; }
     // Frames go to the window surface (not through an SDL_Renderer).
     bool WindowSurface() const { return window_ != nullptr; }
+    // ...and that surface is memory shared with the X server by us, not SDL's (x11_frame.h).
+    bool SharedWithX() const { return x11_ != nullptr; }
     // The window drawn to, either way; nullptr offscreen.
     SDL_Window* Window() const { return window_ ? window_ : renderer_ ? SDL_RenderGetWindow(renderer_) : nullptr; }
     // The drawable's size in pixels, which the viewport is fitted into.
@@ -130,7 +133,10 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* windowSurface_ = nullptr;  // this frame's, owned by SDL
+    // The window's pixels: shared with the X server directly where it can (x11_), else
+    // SDL's window surface (this frame's, owned by SDL).
+    std::unique_ptr<X11Frame> x11_;
+    SDL_Surface* windowSurface_ = nullptr;
     SDL_Surface* scratch_ = nullptr;        // ARGB frame converted into an odd window format
     std::vector<std::future<void>> populating_;  // a new window surface's pages, mapped meanwhile
     bool software_ = false;
