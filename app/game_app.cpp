@@ -122,8 +122,38 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
             for (const auto& name : synth::ClipNames()) made.emplace_back(name, synth::Make(name));
             return made;
         });
-    eng::SoundDevice* sound = nullptr;
-    int width = 1080, height = 1920;
+    // The bot cannot close adverts: unless told otherwise they answer at once for it.
+    std::string ads = opts.adsSet || (opts.autoplay < 0 && opts.replay.empty()) ? opts.ads : "instant";
+    eng::WorldServices ws;
+    ws.settings = settings_.get();
+    ws.sound = &sound_;
+    ws.seed = opts.seedSet ? opts.seed : std::random_device{}();
+    // Everything the game needs but the screen: built beside the window's opening when
+    // there is a window (see below), else here.
+    auto build = [this, ws, ads, dir](int width, int height) mutable {
+        device_ = std::make_unique<plat::sdk::DesktopDevice>(
+            dir, opts_.offline, [this](const std::string& url) { return sdl_.OpenUrl(url); },
+            [this](const std::string& path, std::string* err) {
+                if (!platform_) {
+                    *err = "no screen to capture in a headless run without --screenshot";
+                    return false;
+                }
+                if (headless_) Draw();  // headless frames are drawn only when a picture is wanted
+                return platform_->Renderer().SaveScreenshot(path, err);
+            });
+        analyticsLog_ = std::make_unique<plat::sdk::AnalyticsLog>(dir);
+        sdk_ = std::make_unique<plat::sdk::StandInSdk>(*plat::sdk::ParseAdsMode(ads),
+                                                       *plat::sdk::ParseStoreMode(opts_.store), settings_.get(),
+                                                       device_.get(), analyticsLog_.get());
+        ws.sdk = sdk_.get();
+        ws.device = device_.get();
+        ws.analytics = sdk_.get();
+        world_ = std::make_unique<eng::World>(ws);
+        world_->SetScreenSize(width, height);
+        world_->SetSceneBuilder(BuildScene);
+        world_->LoadScene();
+        eng::startup::Mark("scene");
+    };
     // A headless run without a picture needs no drawing backend at all.
     if (!headless_ || !opts.screenshot.empty()) {
         plat::sdl::Options po;
@@ -140,6 +170,12 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         po.traceOrigin = eng::startup::Origin();
         if (opts.renderer == "gpu") po.renderer = plat::sdl::WindowRenderer::Gpu;
         if (opts.renderer == "surface") po.renderer = plat::sdl::WindowRenderer::Surface;
+        // The world is built on a thread of its own while the window opens, once the
+        // display is known to be there; it touches neither the window nor its sound.
+        std::future<void> building;
+        po.windowOpening = [&](int width, int height) {
+            building = std::async(std::launch::async, build, width, height);
+        };
 #ifdef __GLIBC__
         // Rasterised labels and icons (tens of KB each) come and go with the caches: mapped
         // on their own, they go back to the system when dropped instead of leaving holes
@@ -147,42 +183,19 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         mallopt(M_MMAP_THRESHOLD, 32 * 1024);
 #endif
         platform_ = sdl_.Create(po, error);
+        if (building.valid()) building.get();
         if (!platform_) return false;
-        sound = &platform_->Sound();
-        width = platform_->Renderer().Width();
-        height = platform_->Renderer().Height();
-    }
-    if (!sound) {
+        sound_.SetTarget(&platform_->Sound());
+        int width = platform_->Renderer().Width(), height = platform_->Renderer().Height();
+        if (!world_)
+            build(width, height);
+        else
+            world_->SetScreenSize(width, height);  // the window may have opened at another size
+    } else {
         nullSound_ = std::make_unique<plat::NullSound>();
-        sound = nullSound_.get();
+        sound_.SetTarget(nullSound_.get());
+        build(1080, 1920);
     }
-    device_ = std::make_unique<plat::sdk::DesktopDevice>(
-        dir, opts.offline, [this](const std::string& url) { return sdl_.OpenUrl(url); },
-        [this](const std::string& path, std::string* err) {
-            if (!platform_) {
-                *err = "no screen to capture in a headless run without --screenshot";
-                return false;
-            }
-            if (headless_) Draw();  // headless frames are drawn only when a picture is wanted
-            return platform_->Renderer().SaveScreenshot(path, err);
-        });
-    analyticsLog_ = std::make_unique<plat::sdk::AnalyticsLog>(dir);
-    // The bot cannot close adverts: unless told otherwise they answer at once for it.
-    std::string ads = opts.adsSet || (opts.autoplay < 0 && opts.replay.empty()) ? opts.ads : "instant";
-    sdk_ = std::make_unique<plat::sdk::StandInSdk>(*plat::sdk::ParseAdsMode(ads), *plat::sdk::ParseStoreMode(opts.store),
-                                                   settings_.get(), device_.get(), analyticsLog_.get());
-    eng::WorldServices ws;
-    ws.settings = settings_.get();
-    ws.sound = sound;
-    ws.sdk = sdk_.get();
-    ws.device = device_.get();
-    ws.analytics = sdk_.get();
-    ws.seed = opts.seedSet ? opts.seed : std::random_device{}();
-    world_ = std::make_unique<eng::World>(ws);
-    world_->SetScreenSize(width, height);
-    world_->SetSceneBuilder(BuildScene);
-    world_->LoadScene();
-    eng::startup::Mark("scene");
 
     if (opts.autoplay >= 0) autoplay_ = std::make_unique<Autoplay>(opts.autoplay, ws.seed, headless_ ? 1 : 3);
     if (replay_) {

@@ -16,6 +16,7 @@
 #include "app/replay.h"
 #include "app/options.h"
 #include "app/sdl_backend.h"
+#include "app/sound_relay.h"
 #include "engine/frame_trace.h"
 #include "engine/platform.h"
 #include "engine/redraw.h"
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<plat::DataFolderLock> lock_;  // held until the store is closed
     std::unique_ptr<plat::SqliteSettings> settings_;
     std::unique_ptr<plat::NullSound> nullSound_;
+    SoundRelay sound_;  // the world's, passing on to the platform's or nullSound_
     SdlBackend sdl_;  // outlives the platform it makes
     std::unique_ptr<plat::sdl::Platform> platform_;
     std::unique_ptr<plat::sdk::DesktopDevice> device_;

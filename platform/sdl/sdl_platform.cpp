@@ -267,6 +267,16 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
             return fail(noDisplay);
         int w = o.width, h = o.height;
         if (w <= 0 || h <= 0) DefaultWindowSize(&w, &h);
+        if (o.windowOpening) {
+            // Nothing left to fail for want of fonts once the caller has begun.
+            fontSearch.join();
+            if (!fontsOk) return fail(fontError);
+            int vw = w, vh = h;
+            SDL_DisplayMode desktop;
+            if (o.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) vw = desktop.w, vh = desktop.h;
+            ViewportRect vp = FitPortrait(vw, vh);
+            o.windowOpening(vp.w, vp.h);
+        }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow("Ambrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -283,7 +293,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
         }
     }
 
-    fontSearch.join();
+    if (fontSearch.joinable()) fontSearch.join();
     compose.reset();
     bus.reset();
     if (!fontsOk) return fail(fontError);

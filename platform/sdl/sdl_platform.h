@@ -3,6 +3,7 @@
 // include paths.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,10 @@ struct Options {
     std::string assetsDir;      // folder holding icons/<name>.svg
     WindowRenderer renderer = WindowRenderer::Default;  // ignored when headless
     double traceOrigin = 0;     // the start-up trace's origin (eng::startup::Origin), 0: the module's own
+    // Called once, on the creating thread, when the display has started, the fonts are
+    // found and a window is about to open, with the viewport it should get. What the caller
+    // starts from here runs beside the window's opening; it must not touch the platform.
+    std::function<void(int width, int height)> windowOpening;
 };
 
 struct AppEvents {

@@ -124,6 +124,53 @@ TEST(Create, WithoutFontsNamesThePackage) {
     fs::remove(conf);
 }
 
+// The caller learns the viewport once the display has started and the fonts are found,
+// before the window opens (it builds its world meanwhile), and not at all on a start that
+// fails before that point.
+TEST(Create, TellsTheViewportBeforeTheWindowOpensAndOnlyThen) {
+    namespace fs = std::filesystem;
+    fs::path noFonts = fs::temp_directory_path() / ("ambrel_nofonts2_" + std::to_string(::getpid()) + ".conf");
+    std::ofstream(noFonts) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    struct Case {
+        const char* what;
+        Options options;
+        const char* driver;     // SDL_VIDEODRIVER, nullptr: no display at all
+        const char* fontconfig;  // FONTCONFIG_FILE, nullptr: the system's
+        bool opens;
+    } cases[] = {
+        {"a portrait window", SmallWindow(), "offscreen", nullptr, true},
+        {"a wide window, letterboxed", [] { Options o = SmallWindow(); o.width = 1000; o.height = 640; return o; }(),
+         "offscreen", nullptr, true},
+        {"no display", SmallWindow(), nullptr, nullptr, false},
+        {"no fonts", SmallWindow(), "offscreen", noFonts.c_str(), false},
+        {"headless", Headless(), "offscreen", nullptr, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvGuard env;
+        env.Set("SDL_VIDEODRIVER", c.driver);
+        if (!c.driver) {
+            env.Set("DISPLAY", nullptr);
+            env.Set("WAYLAND_DISPLAY", nullptr);
+        }
+        if (c.fontconfig) env.Set("FONTCONFIG_FILE", c.fontconfig);
+        int calls = 0, w = 0, h = 0;
+        c.options.windowOpening = [&](int width, int height) {
+            ++calls;
+            w = width;
+            h = height;
+        };
+        std::string error;
+        auto p = Platform::Create(c.options, &error);
+        EXPECT_EQ(calls, c.opens ? 1 : 0);
+        if (!c.opens) continue;
+        ASSERT_NE(p, nullptr) << error;
+        EXPECT_EQ(w, p->Renderer().Width());
+        EXPECT_EQ(h, p->Renderer().Height());
+    }
+    fs::remove(noFonts);
+}
+
 std::vector<int16_t> Tone(int n) {
     std::vector<int16_t> s(n);
     for (int i = 0; i < n; ++i) s[i] = static_cast<int16_t>((i % 100 < 50) ? 8000 : -8000);
