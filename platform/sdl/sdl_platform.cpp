@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
