@@ -96,7 +96,13 @@ void ImageMaker::RunTasks(FontSet& fonts) {
 
 void ImageMaker::Helper(std::future<std::unique_ptr<FontSet>> opening) {
     // Opened while the caller builds its first frame, if not already on the way.
-    std::unique_ptr<FontSet> own = opening.valid() ? opening.get() : OpenFontSet(files_).get();
+    std::unique_ptr<FontSet> own;
+    if (opening.valid()) {
+        own = opening.get();
+    } else {
+        own = std::make_unique<FontSet>(files_);
+        own->OpenAll();
+    }
     FontSet& fonts = *own;
     for (;;) {
         {
