@@ -102,7 +102,12 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     CatchQuitSignals();
     if (!opts.screenshot.empty() && !CheckOutputFile(opts.screenshot, "screenshot", error)) return false;
     // A headless run without a picture needs no drawing backend at all.
-    if (!opts.headless || !opts.screenshot.empty()) sdl_.StartLoading();
+    if (opts.headless && !opts.screenshot.empty()) sdl_.StartLoading();
+    // A window drawn by the software renderer gets its first frame's memory made early.
+    if (!opts.headless)
+        sdl_.StartLoading(opts.fullscreen || opts.renderer == "gpu"
+                              ? std::nullopt
+                              : std::optional<SdlBackend::Window>({opts.width, opts.height}));
     std::string dir = opts.dataDir.empty() ? DefaultDataDir() : opts.dataDir;
     bool heldElsewhere = false;
     lock_ = plat::DataFolderLock::Take(dir, error, &heldElsewhere);
@@ -191,6 +196,9 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
             build(width, height);
         else
             world_->SetScreenSize(width, height);  // the window may have opened at another size
+        // The first frame's text and icons are made while the rest of the start finishes.
+        eng::BuildDrawList(*world_, list_);
+        platform_->Renderer().Prepare(list_);
     } else {
         nullSound_ = std::make_unique<plat::NullSound>();
         sound_.SetTarget(nullSound_.get());

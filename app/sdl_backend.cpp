@@ -29,8 +29,10 @@ SdlBackend::~SdlBackend() {
     // and unmapping buys nothing at exit.
 }
 
-SdlBackend::Module SdlBackend::Load() {
+SdlBackend::Module SdlBackend::Load(std::optional<Window> window) {
     Module m;
+    // First: its thread must start before SDL's libraries take the loader's lock.
+    if (window) m.early = plat::x11::EarlyFrame::Start(window->width, window->height);
     std::vector<std::string> candidates;
     // Beside the executable first, then where the build put it.
     if (std::string dir = ExecutableDir(); !dir.empty()) candidates.push_back(dir + "/" AMBREL_SDL_MODULE_FILE);
@@ -57,8 +59,8 @@ SdlBackend::Module SdlBackend::Load() {
     return m;
 }
 
-void SdlBackend::StartLoading() {
-    if (!loaded_ && !loading_.valid()) loading_ = std::async(std::launch::async, &SdlBackend::Load);
+void SdlBackend::StartLoading(std::optional<Window> window) {
+    if (!loaded_ && !loading_.valid()) loading_ = std::async(std::launch::async, &SdlBackend::Load, window);
 }
 
 std::unique_ptr<plat::sdl::Platform> SdlBackend::Create(const plat::sdl::Options& options, std::string* error) {
@@ -73,7 +75,17 @@ std::unique_ptr<plat::sdl::Platform> SdlBackend::Create(const plat::sdl::Options
         return nullptr;
     }
     auto create = reinterpret_cast<AmbrelSdlCreateFn>(module_.create);
-    return std::unique_ptr<plat::sdl::Platform>(create(&options, error));
+    if (!module_.early) return std::unique_ptr<plat::sdl::Platform>(create(&options, error));
+    // Its environment reads are over before the platform sets variables of its own.
+    module_.early->Connected();
+    plat::sdl::Options o = options;
+    o.earlyFrame = [early = module_.early.get()](int w, int h, plat::x11::SharedPixels* out) {
+        return early->Take(w, h, out);
+    };
+    std::unique_ptr<plat::sdl::Platform> platform(create(&o, error));
+    // The window's own connection holds the memory by now, if it took it.
+    module_.early.reset();
+    return platform;
 }
 
 bool SdlBackend::OpenUrl(const std::string& url) {

@@ -66,6 +66,10 @@ public:
     virtual int Height() const = 0;
     // Draws the list and presents it.
     virtual void Render(const DrawList& list) = 0;
+    // Starts making what drawing the list will need (text, icons), off the calling thread,
+    // so that a Render soon after waits for less: the first frame's list, while the window
+    // is still opening.
+    virtual void Prepare(const DrawList&) {}
     // True when drawing the last list again would give a better picture (text settling
     // on its exact size), so a still frame is presented once more.
     virtual bool WantsRedraw() const { return false; }

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 PKGS=(cmake g++ make pkg-config
       libsqlite3-dev
-      libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libxext-dev
+      libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libxext-dev libxcb-shm0-dev
       libfontconfig-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool

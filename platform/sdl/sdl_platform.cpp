@@ -90,16 +90,8 @@ private:
 
 // Fits a 9:16 window in the usable screen, never larger than the default.
 void DefaultWindowSize(int* w, int* h) {
-    *w = kDefaultW;
-    *h = kDefaultH;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-        int maxH = usable.h * 9 / 10;  // leave room for the title bar
-        if (*h > maxH) {
-            *h = std::max(320, maxH);
-            *w = *h * 9 / 16;
-        }
-    }
+    plat::x11::DefaultWindowSize(SDL_GetDisplayUsableBounds(0, &usable) == 0 ? usable.h : 0, w, h);
 }
 
 class SdlPlatform : public Platform {
@@ -300,7 +292,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     if (sdlRenderer_)
         renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir, std::move(opened));
     else  // no vsync: paced by sleeping
-        renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir, std::move(opened));
+        renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir, std::move(opened), o.earlyFrame);
     eng::startup::Mark("drawing");
 
     // The sound server answers on a thread of its own: the first frame does not wait for it.

@@ -9,6 +9,7 @@
 
 #include "engine/input.h"
 #include "engine/platform.h"
+#include "platform/x11/early_frame.h"
 
 namespace plat::sdl {
 
@@ -36,6 +37,10 @@ struct Options {
     // found and a window is about to open, with the viewport it should get. What the caller
     // starts from here runs beside the window's opening; it must not touch the platform.
     std::function<void(int width, int height)> windowOpening;
+    // Shared memory for the window's first frame that a local X server has already read
+    // (platform/x11/early_frame.h), when the caller made some: asked once, on the creating
+    // thread, with the window's size in pixels.
+    std::function<bool(int width, int height, plat::x11::SharedPixels* out)> earlyFrame;
 };
 
 struct AppEvents {

@@ -156,12 +156,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
     }
 }
 
-SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir, OpeningFonts opening)
+SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir, OpeningFonts opening,
+                         X11Frame::EarlySource earlyFrame)
     : SdlRenderer(nullptr, nullptr, std::move(fonts), std::move(assetsDir), std::move(opening)) {
     window_ = window;
     software_ = true;
     direct_ = true;
-    x11_ = X11Frame::Make(window);
+    x11_ = X11Frame::Make(window, std::move(earlyFrame));
     // The surface now, so its pages are ready by the first frame.
     AcquireSurface();
 }
@@ -204,6 +205,9 @@ void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (preparing_.valid()) preparing_.wait();
+    for (ImageJob& job : prepared_)
+        if (job.made) SDL_FreeSurface(job.made);
     if (fontsOpening_.valid()) fontsOpening_.wait();
     populating_.clear();
     texts_.Clear();
@@ -342,12 +346,7 @@ void SdlRenderer::Render(const eng::DrawList& list) {
     if (!target_) last_ = list;
 }
 
-void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
-    if (fontsOpening_.valid()) fonts_ = fontsOpening_.get();
-    split_ = {};
-    std::swap(exactBefore_, exactNow_);
-    exactNow_.clear();
-    settling_ = false;
+ViewportRect SdlRenderer::FitList(const eng::DrawList& list) {
     // A window surface may have changed size since Width() was asked: its own size counts.
     ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h) : Viewport();
     size_t screen = static_cast<size_t>(std::max(vp.w, 0)) * static_cast<size_t>(std::max(vp.h, 0));
@@ -364,6 +363,37 @@ void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
     // SDL's renderers offset by the viewport themselves; only our own rasteriser needs it.
     offsetX_ = direct_ ? static_cast<float>(vp.x) : 0.0f;
     offsetY_ = direct_ ? static_cast<float>(vp.y) : 0.0f;
+    return vp;
+}
+
+void SdlRenderer::Prepare(const eng::DrawList& list) {
+    if (preparing_.valid() || !maker_) return;
+    FitList(list);
+    prepared_.clear();
+    CollectNewImages(list, &prepared_);
+    if (prepared_.empty()) return;
+    // Drawing takes the result before it touches the fonts or the caches.
+    preparing_ = std::async(std::launch::async, [this] {
+        if (fontsOpening_.valid()) fonts_ = fontsOpening_.get();
+        maker_->Make(prepared_, *fonts_, direct_);
+    });
+}
+
+void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
+    split_ = {};
+    if (preparing_.valid()) {
+        Clock::time_point start = Clock::now();
+        preparing_.get();
+        double textMs = 0, iconMs = 0;
+        for (const ImageJob& job : prepared_) (job.kind == ImageJob::Kind::Text ? textMs : iconMs) += job.ms;
+        KeepImages(prepared_);
+        ShareOut(MsSince(start), textMs, iconMs);
+    }
+    if (fontsOpening_.valid()) fonts_ = fontsOpening_.get();
+    std::swap(exactBefore_, exactNow_);
+    exactNow_.clear();
+    settling_ = false;
+    ViewportRect vp = FitList(list);
     MakeNewImages(list);
 
     SDL_Color clear = ToSdl(list.clear);
@@ -529,9 +559,29 @@ void SdlRenderer::LearnIconCost(int w, int h, double ms) {
 void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
     Clock::time_point start = Clock::now();
     jobs_.clear();
+    CollectNewImages(list, &jobs_);
+    if (jobs_.empty()) return;
+    maker_->Make(jobs_, *fonts_, direct_);
+    double textMs = 0, iconMs = 0;
+    for (const ImageJob& job : jobs_) (job.kind == ImageJob::Kind::Text ? textMs : iconMs) += job.ms;
+    KeepImages(jobs_);
+    ShareOut(MsSince(start), textMs, iconMs);
+}
+
+void SdlRenderer::ShareOut(double wallMs, double textMs, double iconMs) {
+    // The batch's wall time, shared out as the work was.
+    double work = textMs + iconMs;
+    if (work > 0) {
+        split_.textMs += wallMs * textMs / work;
+        split_.iconMs += wallMs * iconMs / work;
+    }
+}
+
+void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJob>* jobs) {
     std::unordered_set<std::string> asked;
+    for (const ImageJob& job : *jobs) asked.insert(job.key);
     auto ask = [&](ImageJob job) {
-        if (asked.insert(job.key).second) jobs_.push_back(std::move(job));
+        if (asked.insert(job.key).second) jobs->push_back(std::move(job));
     };
     double optionalMs = 0;
     for (const eng::DrawCmd& cmd : list.cmds) {
@@ -589,11 +639,10 @@ void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
             ask(std::move(job));
         }
     }
-    if (jobs_.empty()) return;
-    maker_->Make(jobs_, *fonts_, direct_);
-    double textMs = 0, iconMs = 0;
-    for (ImageJob& job : jobs_) {
-        (job.kind == ImageJob::Kind::Text ? textMs : iconMs) += job.ms;
+}
+
+void SdlRenderer::KeepImages(std::vector<ImageJob>& jobs) {
+    for (ImageJob& job : jobs) {
         if (job.kind == ImageJob::Kind::Icon && job.made) LearnIconCost(job.w, job.h, job.ms);
         if (!job.made) continue;  // drawing tries again, and says why
         Tex t;
@@ -616,12 +665,7 @@ void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
         }
         cache.Insert(job.key, t, static_cast<size_t>(t.w) * t.h);
     }
-    // The batch's wall time, shared out as the work was.
-    double wall = MsSince(start), work = textMs + iconMs;
-    if (work > 0) {
-        split_.textMs += wall * textMs / work;
-        split_.iconMs += wall * iconMs / work;
-    }
+    jobs.clear();
 }
 
 void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {

@@ -44,13 +44,16 @@ public:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir,
                 OpeningFonts opening = {});
     // Draws into the window's own surface with the band rasteriser and presents with
-    // SDL_UpdateWindowSurface. Owns not the window.
-    SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir, OpeningFonts opening = {});
+    // SDL_UpdateWindowSurface, or into memory shared with a local X server (x11_frame.h),
+    // the first of it from earlyFrame when that has some. Owns not the window.
+    SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir, OpeningFonts opening = {},
+                X11Frame::EarlySource earlyFrame = {});
     ~SdlRenderer() override;
 
     int Width() const override { return Viewport().w; }
     int Height() const override { return Viewport().h; }
     void Render(const eng::DrawList& list) override;
+    void Prepare(const eng::DrawList& list) override;
     bool WantsRedraw() const override { return settling_; }
     // The screen lost the window's pixels (exposed, shown again): the next frame is
     // presented whole, though only what changed is drawn.
@@ -113,6 +116,13 @@ private:
     // Before a frame is drawn: every text line and icon it shows that no cache holds yet
     // is made at once, on the image maker's threads; drawing then finds them all cached.
     void MakeNewImages(const eng::DrawList& list);
+    // The jobs for what the list shows that no cache holds, added to *jobs.
+    void CollectNewImages(const eng::DrawList& list, std::vector<ImageJob>* jobs);
+    // Made jobs into the caches.
+    void KeepImages(std::vector<ImageJob>& jobs);
+    void ShareOut(double wallMs, double textMs, double iconMs);
+    // The viewport the list is drawn into, with the list's scale and offset set for it.
+    ViewportRect FitList(const eng::DrawList& list);
     double IconGuessMs(int w, int h) const;
     void LearnIconCost(int w, int h, double ms);
     // A text command's size on screen: px, the quantised size q and the exact one.
@@ -148,6 +158,9 @@ private:
     std::future<std::unique_ptr<FontSet>> fontsOpening_;
     std::unique_ptr<ImageMaker> maker_;
     std::vector<ImageJob> jobs_;
+    // What Prepare started: made off the drawing thread, taken by the next Draw.
+    std::vector<ImageJob> prepared_;
+    std::future<void> preparing_;
     std::string assetsDir_;
     LruCache<Tex> texts_;
     LruCache<Tex> icons_;

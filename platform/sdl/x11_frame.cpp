@@ -58,7 +58,7 @@ struct X11Frame::X {
 
 X11Frame::X11Frame(std::unique_ptr<X> x) : x_(std::move(x)) {}
 
-std::unique_ptr<X11Frame> X11Frame::Make(SDL_Window* window) {
+std::unique_ptr<X11Frame> X11Frame::Make(SDL_Window* window, EarlySource early) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
@@ -78,7 +78,9 @@ std::unique_ptr<X11Frame> X11Frame::Make(SDL_Window* window) {
     x->depth = a.depth;
     x->gc = XCreateGC(x->display, x->window, 0, nullptr);
     if (!x->gc) return nullptr;
-    return std::unique_ptr<X11Frame>(new X11Frame(std::move(x)));
+    std::unique_ptr<X11Frame> frame(new X11Frame(std::move(x)));
+    frame->early_ = std::move(early);
+    return frame;
 }
 
 X11Frame::~X11Frame() {
@@ -117,20 +119,31 @@ bool X11Frame::Acquire(int w, int h) {
         Release();
         return false;
     }
-    const size_t bytes = static_cast<size_t>(x.image->bytes_per_line) * static_cast<size_t>(h);
-    // Readable by this user alone: the server is let in by the attach below.
-    x.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (x.shm.shmid < 0) {
-        Release();
-        return false;
+    plat::x11::SharedPixels early;
+    EarlySource ask = std::move(early_);
+    early_ = nullptr;
+    const bool serverRead = ask && ask(w, h, &early) && early.stride * 4 == x.image->bytes_per_line;
+    if (serverRead) {
+        // Already marked for removal; the server finds it by its number.
+        x.shm.shmid = early.shmid;
+        x.shm.shmaddr = reinterpret_cast<char*>(early.pixels);
+    } else {
+        if (early.pixels) shmdt(early.pixels);
+        const size_t bytes = static_cast<size_t>(x.image->bytes_per_line) * static_cast<size_t>(h);
+        // Readable by this user alone: the server is let in by the attach below.
+        x.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (x.shm.shmid < 0) {
+            Release();
+            return false;
+        }
+        x.shm.shmaddr = static_cast<char*>(shmat(x.shm.shmid, nullptr, 0));
     }
-    x.shm.shmaddr = static_cast<char*>(shmat(x.shm.shmid, nullptr, 0));
     x.shm.readOnly = False;
     bool ok = x.shm.shmaddr != reinterpret_cast<char*>(-1) &&
               Accepted(x.display, [&] { XShmAttach(x.display, &x.shm); });
     x.attached = ok;
     // Removed as soon as both sides hold it: it goes with them, however this process ends.
-    shmctl(x.shm.shmid, IPC_RMID, nullptr);
+    if (!serverRead) shmctl(x.shm.shmid, IPC_RMID, nullptr);
     if (!ok) {
         Release();
         return false;
@@ -141,6 +154,7 @@ bool X11Frame::Acquire(int w, int h) {
     w_ = w;
     h_ = h;
     fresh_ = true;
+    if (serverRead) return true;
 
     // The server reads every page once now, into a pixmap one pixel wide that nobody sees,
     // so the first present finds them mapped on its side. Not waited for: it runs in the
@@ -177,7 +191,7 @@ bool X11Frame::Present(const SDL_Rect* rects, int n) {
 
 struct X11Frame::X {};
 X11Frame::X11Frame(std::unique_ptr<X> x) : x_(std::move(x)) {}
-std::unique_ptr<X11Frame> X11Frame::Make(SDL_Window*) { return nullptr; }
+std::unique_ptr<X11Frame> X11Frame::Make(SDL_Window*, EarlySource) { return nullptr; }
 X11Frame::~X11Frame() = default;
 void X11Frame::Release() {}
 bool X11Frame::Acquire(int, int) { return false; }

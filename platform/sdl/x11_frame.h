@@ -9,7 +9,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+
+#include "platform/x11/early_frame.h"
 
 namespace plat::sdl {
 
@@ -17,7 +20,10 @@ class X11Frame {
 public:
     // nullptr when the window is not on a local X server that shares memory, or its
     // visual is not 32-bit XRGB; the caller then draws through SDL's window surface.
-    static std::unique_ptr<X11Frame> Make(SDL_Window* window);
+    // `early`, when given, is asked once, by the first Acquire, for memory the server has
+    // already read (platform/x11/early_frame.h).
+    using EarlySource = std::function<bool(int w, int h, plat::x11::SharedPixels* out)>;
+    static std::unique_ptr<X11Frame> Make(SDL_Window* window, EarlySource early = {});
     ~X11Frame();
     X11Frame(const X11Frame&) = delete;
     X11Frame& operator=(const X11Frame&) = delete;
@@ -46,6 +52,7 @@ private:
     uint32_t* pixels_ = nullptr;
     int stride_ = 0, w_ = 0, h_ = 0;
     bool fresh_ = false;
+    EarlySource early_;
 };
 
 }  // namespace plat::sdl

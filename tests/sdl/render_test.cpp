@@ -322,9 +322,10 @@ TEST_F(Offscreen, FrameIsTheSameForAnyThreadCount) {
     }
 }
 
-TEST_F(Offscreen, NewLabelsAndIconsDrawTheSameOnAnyNumberOfThreads) {
+TEST_F(Offscreen, NewLabelsAndIconsDrawTheSameOnAnyNumberOfThreadsPreparedOrNot) {
     // A frame full of labels and icons never drawn before, as a new screen opens, and the
-    // frame after it, when text settles on its exact sizes.
+    // frame after it, when text settles on its exact sizes; made as it is drawn, or made
+    // beforehand by Prepare, as the first frame's are.
     for (int i = 0; i < 24; ++i)
         Text("Label " + std::to_string(i), {float(i % 4) * 90, float(i / 4) * 70, 90, 70}, 14.5f + float(i) * 1.7f)
             .bold = i % 3 == 0;
@@ -332,11 +333,16 @@ TEST_F(Offscreen, NewLabelsAndIconsDrawTheSameOnAnyNumberOfThreads) {
     Icon("bar", {200, 480, 77, 77}, eng::Color(1, 1, 1));
     Icon("broken", {10, 560, 40, 40}, eng::Color(1, 1, 1));
     std::vector<std::vector<uint32_t>> reference;
-    for (int helpers : {0, 1, 3}) {
-        SCOPED_TRACE(helpers);
+    for (int helpers : {0, 1, 3})
+    for (bool prepared : {false, true}) {
+        SCOPED_TRACE(testing::Message() << helpers << " helpers, " << (prepared ? "prepared" : "not prepared"));
         TearDown();
         SetUp();
         renderer_->SetImageHelpers(helpers);
+        if (prepared) {
+            renderer_->Prepare(list_);
+            renderer_->Prepare(list_);  // once in flight, asking again changes nothing
+        }
         std::vector<std::vector<uint32_t>> frames;
         for (int frame = 0; frame < 2; ++frame) {
             Render();
@@ -347,6 +353,25 @@ TEST_F(Offscreen, NewLabelsAndIconsDrawTheSameOnAnyNumberOfThreads) {
         else
             EXPECT_EQ(frames, reference);
     }
+}
+
+TEST_F(Offscreen, APreparedListNeverDrawnOrAnotherDrawnInstead) {
+    Text("Never drawn", {0, 0, 360, 80});
+    Icon("bar", {10, 500, 131, 40}, eng::Color(1, 1, 1));
+    renderer_->Prepare(list_);
+    // Another list is drawn first: it shows what it holds and nothing prepared for the first.
+    eng::DrawList first = list_;
+    list_.cmds.clear();
+    Text("Other", {0, 300, 360, 80});
+    Render();
+    Box b = Ink();
+    ASSERT_FALSE(b.Empty());
+    EXPECT_GE(b.y0, 300);
+    // And the prepared one is gone with the renderer, drawn or not (the leak checker's
+    // business), while the next platform prepares and goes without drawing at all.
+    TearDown();
+    SetUp();
+    renderer_->Prepare(first);
 }
 
 TEST_F(Offscreen, LabelsDroppedFromTheCacheMidFrameStillDraw) {

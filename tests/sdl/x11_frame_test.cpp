@@ -1,13 +1,21 @@
 // On a real X server: the window shows exactly the frames drawn into the memory the
-// renderer shares with the server, whole, in parts, and after a resize.
+// renderer shares with the server, whole, in parts, and after a resize, whether that memory
+// was made after the window or before it; and the memory made before is dropped without a
+// trace when it is not wanted.
 #include <gtest/gtest.h>
+#include <sys/shm.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/x11/early_frame.h"
 
 // Last: Xlib's macros (None, Status, ...) would otherwise rewrite the names above.
 #include <SDL_syswm.h>
@@ -36,7 +44,8 @@ eng::DrawList Frame(int w, int h, float tileX) {
     return list;
 }
 
-class X11Window : public testing::Test {
+// The frame's memory made after the window (false) or before it (true).
+class X11Window : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
@@ -46,9 +55,21 @@ protected:
         o.width = 270;
         o.height = 480;
         o.renderer = WindowRenderer::Surface;
+        std::unique_ptr<plat::x11::EarlyFrame> early;
+        bool taken = false;
+        if (GetParam()) {
+            early = plat::x11::EarlyFrame::Start(270, 480);
+            ASSERT_NE(early, nullptr);
+            o.earlyFrame = [&](int w, int h, plat::x11::SharedPixels* out) {
+                taken = early->Take(w, h, out);
+                return taken;
+            };
+        }
         std::string error;
         platform_ = Platform::Create(o, &error);
         ASSERT_NE(platform_, nullptr) << error;
+        early.reset();
+        EXPECT_EQ(taken, GetParam());
         renderer_ = &dynamic_cast<SdlRenderer&>(platform_->Renderer());
         ASSERT_TRUE(renderer_->SharedWithX()) << "the X server here shares no memory with us";
         SDL_SysWMinfo info;
@@ -93,7 +114,7 @@ protected:
     Window window_ = 0;
 };
 
-TEST_F(X11Window, ShowsEveryFrameWholeOrInParts) {
+TEST_P(X11Window, ShowsEveryFrameWholeOrInParts) {
     struct Step {
         const char* what;
         int w, h;  // the window's size for it
@@ -139,6 +160,131 @@ TEST_F(X11Window, ShowsEveryFrameWholeOrInParts) {
             EXPECT_EQ(XGetPixel(im, 0, 0) & 0xffffff, kClear);
             XDestroyImage(im);
         }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameMade, X11Window, testing::Values(false, true),  // Xlib took Bool
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "BeforeTheWindow" : "AfterIt"; });
+
+// Sets an environment variable (or unsets it, for nullopt) until the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* was = std::getenv(name)) was_ = was;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (was_)
+            setenv(name_, was_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> was_;
+};
+
+// Shared memory segments on the machine, from the kernel's own list.
+int Segments() {
+    std::ifstream list("/proc/sysvipc/shm");
+    int lines = 0;
+    for (std::string line; std::getline(list, line);) ++lines;
+    return lines - 1;  // the header
+}
+
+// The server drops a closed connection's segments when it next runs: give it a moment.
+bool SegmentsBecome(int n) {
+    for (int i = 0; i < 200 && Segments() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return Segments() == n;
+}
+
+TEST(EarlyFrame, StartsOnlyForAWindowSdlWouldOpenOnALocalServer) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    struct Case {
+        const char* what;
+        std::optional<std::string> display, driver, wayland;
+        int w, h;
+        bool starts;
+    } cases[] = {
+        {"a local display", display, std::nullopt, std::nullopt, 270, 480, true},
+        {"the default size", display, std::nullopt, std::nullopt, 0, 0, true},
+        {"X11 named", display, "x11", "wayland-0", 270, 480, true},
+        {"no display", std::nullopt, std::nullopt, std::nullopt, 270, 480, false},
+        {"a display over the network", "localhost:0", std::nullopt, std::nullopt, 270, 480, false},
+        {"another driver named", display, "wayland", std::nullopt, 270, 480, false},
+        {"Wayland there, no driver named", display, std::nullopt, "wayland-0", 270, 480, false},
+        {"half a size", display, std::nullopt, std::nullopt, 270, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv d("DISPLAY", c.display), v("SDL_VIDEODRIVER", c.driver), w("WAYLAND_DISPLAY", c.wayland);
+        EXPECT_EQ(plat::x11::EarlyFrame::Start(c.w, c.h) != nullptr, c.starts);
+    }
+}
+
+TEST(EarlyFrame, GivesItsMemoryOnceForItsSizeAndLeavesNoSegmentBehind) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    const int before = Segments();
+    // No desktop here reserves any of the screen: the default size fits its height.
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    int defaultW = 0, defaultH = 0;
+    plat::x11::DefaultWindowSize(DisplayHeight(d, DefaultScreen(d)), &defaultW, &defaultH);
+    XCloseDisplay(d);
+    struct Case {
+        const char* what;
+        int startW, startH;  // 0 x 0: the default size
+        int askW, askH;
+        bool given;
+    } cases[] = {
+        {"its size", 270, 480, 270, 480, true},
+        {"the default size", 0, 0, defaultW, defaultH, true},
+        {"another size", 270, 480, 271, 480, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto early = plat::x11::EarlyFrame::Start(c.startW, c.startH);
+            ASSERT_NE(early, nullptr);
+            plat::x11::SharedPixels px;
+            ASSERT_EQ(early->Take(c.askW, c.askH, &px), c.given);
+            plat::x11::SharedPixels again;
+            EXPECT_FALSE(early->Take(c.askW, c.askH, &again));
+            if (c.given) {
+                EXPECT_EQ(px.width, c.askW);
+                EXPECT_EQ(px.height, c.askH);
+                EXPECT_EQ(px.stride, c.askW);
+                shmid_ds ds{};
+                ASSERT_EQ(shmctl(px.shmid, IPC_STAT, &ds), 0);
+                EXPECT_EQ(ds.shm_segsz, static_cast<size_t>(px.stride) * 4 * px.height);
+                EXPECT_EQ(ds.shm_perm.mode & 0777, 0600u);
+                px.pixels[static_cast<size_t>(px.stride) * px.height - 1] = 0x123456;  // all of it ours to write
+                shmdt(px.pixels);
+            }
+        }
+        EXPECT_TRUE(SegmentsBecome(before));
+    }
+    // Never asked for at all.
+    plat::x11::EarlyFrame::Start(270, 480).reset();
+    EXPECT_TRUE(SegmentsBecome(before));
+}
+
+TEST(EarlyFrame, DefaultSizeFitsTheUsableHeight) {
+    struct Case {
+        int usable, w, h;
+    } cases[] = {{0, 540, 960}, {1080, 540, 960}, {1067, 540, 960}, {1000, 506, 900}, {300, 180, 320}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usable);
+        int w = 0, h = 0;
+        plat::x11::DefaultWindowSize(c.usable, &w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
     }
 }
 
