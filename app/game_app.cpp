@@ -181,6 +181,12 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         po.windowOpening = [&](int width, int height) {
             building = std::async(std::launch::async, build, width, height);
         };
+        po.firstFrame = [&]() -> const eng::DrawList* {
+            if (building.valid()) building.get();
+            if (!world_) return nullptr;
+            eng::BuildDrawList(*world_, list_);
+            return &list_;
+        };
 #ifdef __GLIBC__
         // Rasterised labels and icons (tens of KB each) come and go with the caches: mapped
         // on their own, they go back to the system when dropped instead of leaving holes
@@ -196,9 +202,6 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
             build(width, height);
         else
             world_->SetScreenSize(width, height);  // the window may have opened at another size
-        // The first frame's text and icons are made while the rest of the start finishes.
-        eng::BuildDrawList(*world_, list_);
-        platform_->Renderer().Prepare(list_);
     } else {
         nullSound_ = std::make_unique<plat::NullSound>();
         sound_.SetTarget(nullSound_.get());

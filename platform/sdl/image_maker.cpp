@@ -6,8 +6,31 @@
 #include <chrono>
 
 #include "platform/raster/soft_raster.h"
+#include "platform/raster/svg_raster.h"
 
 namespace plat::sdl {
+
+SDL_Surface* RasteriseSvg(std::string_view svg, int w, int h, std::string* error) {
+    std::string why;
+    std::unique_ptr<raster::SvgImage> picture = raster::SvgImage::Parse(svg, &why);
+    int fw = 0, fh = 0;
+    float scale = 0;
+    if (!picture) {
+        if (error) *error = "not an SVG picture: " + why;
+        return nullptr;
+    }
+    if (!picture->FitSize(w, h, &fw, &fh, &scale)) {
+        if (error) *error = "nothing to draw at " + std::to_string(w) + "x" + std::to_string(h);
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, fw, fh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    picture->Rasterise(scale, static_cast<uint32_t*>(s->pixels), fw, fh, s->pitch / 4);
+    return s;
+}
 
 int ImageMaker::DefaultHelpers() {
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, kMaxHelpers);
@@ -37,10 +60,7 @@ void ImageMaker::MakeOne(ImageJob& job, FontSet& fonts, bool premultiply) {
         TTF_Font* font = job.exactFont ? fonts.GetExact(job.px, job.bold) : fonts.Get(job.px, job.bold);
         if (font && !job.line.empty()) s = libs::ttf().RenderUTF8_Blended(font, job.line.c_str(), job.color);
     } else if (job.svg && job.w > 0 && job.h > 0) {
-        if (SDL_RWops* rw = SDL_RWFromConstMem(job.svg->data(), static_cast<int>(job.svg->size()))) {
-            s = libs::img().LoadSizedSVG_RW(rw, job.w, job.h);
-            SDL_RWclose(rw);
-        }
+        s = RasteriseSvg(*job.svg, job.w, job.h, nullptr);  // drawing tries again, and says why
     }
     if (s && premultiply) {
         SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);

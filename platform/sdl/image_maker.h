@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct ImageJob {
     SDL_Surface* made = nullptr;
     double ms = 0;  // time spent making it
 };
+
+// An SVG picture fitted into w x h, as a straight-alpha ARGB8888 surface (owned by the
+// caller); nullptr with why when it cannot be read or made.
+SDL_Surface* RasteriseSvg(std::string_view svg, int w, int h, std::string* error);
 
 class ImageMaker {
 public:

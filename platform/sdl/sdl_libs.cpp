@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace plat::sdl::libs {
@@ -9,6 +10,7 @@ namespace {
 
 Ttf g_ttf{};
 Img g_img{};
+std::atomic<bool> g_imagesOpened{false};
 Fc g_fc{};
 
 // Fills each pointer from the library; false with the first name it lacks.
@@ -41,7 +43,7 @@ private:
 
 }  // namespace
 
-bool LoadTextAndImages(std::string* error) {
+bool LoadText(std::string* error) {
     static std::once_flag once;
     static bool ok = false;
     static std::string why;
@@ -58,17 +60,33 @@ bool LoadTextAndImages(std::string* error) {
         AMBREL_BIND(t, g_ttf, TTF_, FontHeight);
         AMBREL_BIND(t, g_ttf, TTF_, FontLineSkip);
         AMBREL_BIND(t, g_ttf, TTF_, RenderUTF8_Blended);
-        Binder i("libSDL2_image-2.0.so.0");
-        AMBREL_BIND(i, g_img, IMG_, Init);
-        AMBREL_BIND(i, g_img, IMG_, Quit);
-        AMBREL_BIND(i, g_img, IMG_, LoadSVG_RW);
-        AMBREL_BIND(i, g_img, IMG_, LoadSizedSVG_RW);
-        AMBREL_BIND(i, g_img, IMG_, SavePNG_RW);
-        ok = t.Done(&why) && i.Done(&why);
+        ok = t.Done(&why);
         if (!ok) why += "; install the SDL2 packages (bash tools/deps.sh)";
     });
     if (!ok && error) *error = why;
     return ok;
+}
+
+bool LoadImages(std::string* error) {
+    static std::once_flag once;
+    static bool ok = false;
+    static std::string why;
+    std::call_once(once, [] {
+        Binder i("libSDL2_image-2.0.so.0");
+        AMBREL_BIND(i, g_img, IMG_, Init);
+        AMBREL_BIND(i, g_img, IMG_, Quit);
+        AMBREL_BIND(i, g_img, IMG_, SavePNG_RW);
+        ok = i.Done(&why);
+        if (!ok) why += "; install the SDL2 packages (bash tools/deps.sh)";
+        if (ok) g_img.Init(IMG_INIT_PNG);
+        g_imagesOpened = ok;
+    });
+    if (!ok && error) *error = why;
+    return ok;
+}
+
+void QuitImages() {
+    if (g_imagesOpened) g_img.Quit();
 }
 
 bool LoadFontconfig(std::string* error) {

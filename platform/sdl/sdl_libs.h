@@ -26,11 +26,10 @@ struct Ttf {
     decltype(&::TTF_RenderUTF8_Blended) RenderUTF8_Blended;
 };
 
+// Screenshots only: icons are drawn by our own code (platform/raster/svg_raster.h).
 struct Img {
     decltype(&::IMG_Init) Init;
     decltype(&::IMG_Quit) Quit;
-    decltype(&::IMG_LoadSVG_RW) LoadSVG_RW;
-    decltype(&::IMG_LoadSizedSVG_RW) LoadSizedSVG_RW;
     decltype(&::IMG_SavePNG_RW) SavePNG_RW;
 };
 
@@ -53,9 +52,13 @@ struct Fc {
     decltype(&::FcFontSetDestroy) FontSetDestroy;
 };
 
-// Opens SDL_ttf and SDL_image once (any thread; later calls return the first answer).
-// False with a one-line message naming what is missing.
-bool LoadTextAndImages(std::string* error);
+// Open SDL_ttf, and SDL_image, once each (any thread; later calls return the first
+// answer). False with a one-line message naming what is missing. SDL_image is wanted for
+// a screenshot alone, and opened then.
+bool LoadText(std::string* error);
+bool LoadImages(std::string* error);  // and starts it for PNG
+// Stops SDL_image if it was opened.
+void QuitImages();
 // Opens fontconfig once; false with a message when it cannot.
 bool LoadFontconfig(std::string* error);
 

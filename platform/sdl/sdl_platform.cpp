@@ -103,7 +103,7 @@ public:
         if (window_) SDL_DestroyWindow(window_);
         if (surface_) SDL_FreeSurface(surface_);
         if (ttf_) libs::ttf().Quit();
-        if (img_) libs::img().Quit();
+        libs::QuitImages();
         SDL_Quit();
         g_alive = false;
     }
@@ -150,21 +150,18 @@ private:
 
     bool headless_ = false;
     bool f11_ = true;
-    // Opens SDL_ttf and SDL_image and starts them; false with why.
-    bool StartTextAndImages(std::string* error) {
-        if (!libs::LoadTextAndImages(error)) return false;
+    // Opens SDL_ttf and starts it; false with why.
+    bool StartText(std::string* error) {
+        if (!libs::LoadText(error)) return false;
         if (libs::ttf().Init() != 0) {
             *error = std::string("cannot start SDL_ttf: ") + SDL_GetError();
             return false;
         }
         ttf_ = true;
-        libs::img().Init(IMG_INIT_PNG);
-        img_ = true;
         return true;
     }
 
     bool ttf_ = false;
-    bool img_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -221,9 +218,9 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     // the files are known: by the first frame they are ready, where opening them beside
     // the first frame made it wait.
     OpeningFonts opened;
-    // Text and images come from libraries opened here, beside the display's start.
+    // Text comes from a library opened here, beside the display's start.
     std::jthread fontSearch([&] {
-        fontsOk = StartTextAndImages(&fontError) && FindFonts(&fonts, &fontError);
+        fontsOk = StartText(&fontError) && FindFonts(&fonts, &fontError);
         eng::startup::Mark("fonts");
         if (fontsOk) opened = OpenFontSets(fonts, ImageMaker::DefaultHelpers());
     });
@@ -294,6 +291,8 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     else  // no vsync: paced by sleeping
         renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir, std::move(opened), o.earlyFrame);
     eng::startup::Mark("drawing");
+    if (o.firstFrame && window_)
+        if (const eng::DrawList* first = o.firstFrame()) renderer_->Prepare(*first);
 
     // The sound server answers on a thread of its own: the first frame does not wait for it.
     sound_ = o.audio ? StartSdlSound() : std::make_unique<plat::NullSound>();

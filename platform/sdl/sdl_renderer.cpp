@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "engine/startup_trace.h"
+#include "platform/raster/svg_raster.h"
 
 namespace plat::sdl {
 namespace {
@@ -737,15 +738,11 @@ const SdlRenderer::Svg* SdlRenderer::LoadSvg(const std::string& name) {
         bytes << in.rdbuf();
         auto s = std::make_unique<Svg>();
         s->bytes = bytes.str();
-        // The size its root element states saves rasterising it once just to learn it.
+        // The size its root element states saves reading the whole picture to learn it.
         if (!SvgStatedSize(s->bytes, &s->w, &s->h)) {
-            SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
-            SDL_Surface* natural = rw ? libs::img().LoadSVG_RW(rw) : nullptr;
-            if (rw) SDL_RWclose(rw);
-            if (natural) {
-                s->w = natural->w;
-                s->h = natural->h;
-                SDL_FreeSurface(natural);
+            if (auto picture = raster::SvgImage::Parse(s->bytes, nullptr)) {
+                s->w = static_cast<int>(std::ceil(picture->Width() - 1e-3f));
+                s->h = static_cast<int>(std::ceil(picture->Height() - 1e-3f));
             }
         }
         if (s->w > 0 && s->h > 0)
@@ -781,13 +778,11 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     if (!t) {
         fresh = true;
         Tex made;
-        SDL_RWops* rw2 = SDL_RWFromConstMem(svg->bytes.data(), static_cast<int>(svg->bytes.size()));
-        SDL_Surface* s = rw2 ? libs::img().LoadSizedSVG_RW(rw2, qw, qh) : nullptr;
-        if (rw2) SDL_RWclose(rw2);
-        if (s) {
+        std::string why;
+        if (SDL_Surface* s = RasteriseSvg(svg->bytes, qw, qh, &why)) {
             made = MakeTex(s);
         } else {
-            WarnOnce("icon-raster:" + cmd.text, "icon '" + cmd.text + "' could not be rasterised: " + IMG_GetError());
+            WarnOnce("icon-raster:" + cmd.text, "icon '" + cmd.text + "' could not be rasterised: " + why);
         }
         t = &icons_.Insert(key, made, static_cast<size_t>(made.w) * made.h);
     }
@@ -917,7 +912,12 @@ bool SdlRenderer::SaveScreenshot(const std::string& path, std::string* error) {
         sink->read = NoRead;
         sink->close = NoClose;
         sink->hidden.unknown.data1 = &png;
-        rc = libs::img().SavePNG_RW(s, sink, 0);
+        std::string noImages;
+        if (libs::LoadImages(&noImages)) {
+            rc = libs::img().SavePNG_RW(s, sink, 0);
+        } else {
+            SDL_SetError("%s", noImages.c_str());
+        }
         SDL_FreeRW(sink);
     }
     SDL_FreeSurface(s);

@@ -28,7 +28,7 @@ class Maker : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(libs::LoadTextAndImages(&error)) << error;
+        ASSERT_TRUE(libs::LoadText(&error)) << error;
         ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
         ASSERT_TRUE(FindFonts(&files_, &error)) << error;
     }

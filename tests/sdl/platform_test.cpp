@@ -127,7 +127,7 @@ TEST(Create, WithoutFontsNamesThePackage) {
 // The caller learns the viewport once the display has started and the fonts are found,
 // before the window opens (it builds its world meanwhile), and not at all on a start that
 // fails before that point.
-TEST(Create, TellsTheViewportBeforeTheWindowOpensAndOnlyThen) {
+TEST(Create, TellsTheViewportBeforeTheWindowOpensAndAsksForTheFirstFrameOnlyThen) {
     namespace fs = std::filesystem;
     fs::path noFonts = fs::temp_directory_path() / ("ambrel_nofonts2_" + std::to_string(::getpid()) + ".conf");
     std::ofstream(noFonts) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
@@ -154,19 +154,38 @@ TEST(Create, TellsTheViewportBeforeTheWindowOpensAndOnlyThen) {
             env.Set("WAYLAND_DISPLAY", nullptr);
         }
         if (c.fontconfig) env.Set("FONTCONFIG_FILE", c.fontconfig);
-        int calls = 0, w = 0, h = 0;
+        int calls = 0, asked = 0, w = 0, h = 0;
         c.options.windowOpening = [&](int width, int height) {
             ++calls;
             w = width;
             h = height;
         };
+        // A label and a filled viewport: made ahead, then drawn as any first frame is.
+        eng::DrawList first;
+        first.width = w;
+        eng::DrawCmd label;
+        label.kind = eng::DrawCmd::Kind::Text;
+        label.text = "First";
+        label.fontPx = 40;
+        label.color = eng::Color(1, 1, 1);
+        c.options.firstFrame = [&]() -> const eng::DrawList* {
+            ++asked;
+            EXPECT_EQ(calls, 1);  // after the window was told of
+            first.width = w;
+            first.height = h;
+            label.rect = {0, 0, static_cast<float>(w), static_cast<float>(h)};
+            first.cmds = {label};
+            return &first;
+        };
         std::string error;
         auto p = Platform::Create(c.options, &error);
         EXPECT_EQ(calls, c.opens ? 1 : 0);
+        EXPECT_EQ(asked, c.opens ? 1 : 0);
         if (!c.opens) continue;
         ASSERT_NE(p, nullptr) << error;
         EXPECT_EQ(w, p->Renderer().Width());
         EXPECT_EQ(h, p->Renderer().Height());
+        p->Renderer().Render(first);
     }
     fs::remove(noFonts);
 }
