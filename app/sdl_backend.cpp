@@ -76,9 +76,9 @@ std::unique_ptr<plat::sdl::Platform> SdlBackend::Create(const plat::sdl::Options
     }
     auto create = reinterpret_cast<AmbrelSdlCreateFn>(module_.create);
     if (!module_.early) return std::unique_ptr<plat::sdl::Platform>(create(&options, error));
-    // Its environment reads are over before the platform sets variables of its own.
-    module_.early->Connected();
     plat::sdl::Options o = options;
+    // Its environment reads are over before the platform sets variables of its own.
+    if (!module_.early->Connected(&o.answeredWidth, &o.answeredHeight)) o.answeredWidth = o.answeredHeight = 0;
     o.earlyFrame = [early = module_.early.get()](int w, int h, plat::x11::SharedPixels* out) {
         return early->Take(w, h, out);
     };

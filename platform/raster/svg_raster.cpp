@@ -760,7 +760,7 @@ std::vector<Polyline> Flatten(const std::vector<Segment>& path, float scale, flo
                 // Enough pieces that none strays more than the tolerance from the curve.
                 float dd = std::max(std::hypot(a.x - 2 * b.x + c.x, a.y - 2 * b.y + c.y),
                                     std::hypot(b.x - 2 * c.x + d.x, b.y - 2 * c.y + d.y));
-                int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dd * 0.75f / kTolerance))), 1, 256);
+                int n = static_cast<int>(std::ceil(std::clamp(std::sqrt(dd * 0.75f / kTolerance), 1.0f, 256.0f)));
                 for (int i = 1; i <= n; ++i) {
                     float t = static_cast<float>(i) / n, u = 1 - t;
                     l.points.push_back({u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x,
@@ -792,6 +792,17 @@ std::vector<Polyline> Flatten(const std::vector<Segment>& path, float scale, flo
     return out;
 }
 
+// Coordinates a picture can sensibly reach: beyond them (a viewBox a billionth wide, say)
+// a shape is not drawn rather than overflowing.
+bool Sane(const std::vector<Polyline>& lines, float halfWidth) {
+    constexpr float kFar = 1e6f;
+    if (!(std::fabs(halfWidth) < kFar)) return false;
+    for (const Polyline& l : lines)
+        for (const Point& p : l.points)
+            if (!(std::fabs(p.x) < kFar && std::fabs(p.y) < kFar)) return false;
+    return true;
+}
+
 float SignedArea(const std::vector<Point>& ring) {
     float a = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
@@ -812,7 +823,7 @@ public:
         c_.AddRing(ring);
     }
     void Disc(Point p, float r) {
-        int n = std::clamp(static_cast<int>(std::ceil(kPi * std::sqrt(r / kTolerance))), 8, 128);
+        int n = static_cast<int>(std::ceil(std::clamp(kPi * std::sqrt(r / kTolerance), 8.0f, 128.0f)));
         std::vector<Point> ring;
         for (int i = 0; i < n; ++i) {
             float a = 2 * kPi * i / n;
@@ -828,7 +839,7 @@ public:
         while (sweep > kPi) sweep -= 2 * kPi;
         while (sweep < -kPi) sweep += 2 * kPi;
         float step = r > kTolerance ? 2 * std::acos(1 - kTolerance / r) : kPi;
-        int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 1, 128);
+        int n = static_cast<int>(std::ceil(std::clamp(std::fabs(sweep) / step, 1.0f, 128.0f)));
         std::vector<Point> ring{c};
         for (int i = 0; i <= n; ++i) {
             float t = a0 + sweep * i / n;
@@ -935,6 +946,8 @@ void SvgImage::Rasterise(float scale, uint32_t* pixels, int w, int h, int stride
     Coverage cov(w, h);
     for (const Shape& shape : shapes_) {
         std::vector<Polyline> lines = Flatten(shape.path, s, ox, oy);
+        float hw = shape.strokeWidth * s / 2;
+        if (!Sane(lines, hw)) continue;
         if (shape.fill.on && shape.fill.a > 0) {
             cov.Reset();
             for (const Polyline& l : lines)
@@ -942,7 +955,6 @@ void SvgImage::Rasterise(float scale, uint32_t* pixels, int w, int h, int stride
             cov.Fill(shape.evenOdd);
             Composite(pixels, stride, cov, w, shape.fill);
         }
-        float hw = shape.strokeWidth * s / 2;
         if (shape.stroke.on && shape.stroke.a > 0 && hw > 0) {
             cov.Reset();
             StrokePieces pieces(cov);

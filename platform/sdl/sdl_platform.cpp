@@ -218,10 +218,19 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     // the files are known: by the first frame they are ready, where opening them beside
     // the first frame made it wait.
     OpeningFonts opened;
+    // Told from the fonts' thread when the display is known to answer already.
+    bool told = false;
     // Text comes from a library opened here, beside the display's start.
     std::jthread fontSearch([&] {
         fontsOk = StartText(&fontError) && FindFonts(&fonts, &fontError);
         eng::startup::Mark("fonts");
+        if (fontsOk && o.windowOpening && o.answeredWidth > 0 && o.answeredHeight > 0 && !headless_) {
+            // The world is then built beside SDL's video start rather than beside the
+            // window's opening, which it slowed by as much as it saved.
+            ViewportRect vp = FitPortrait(o.answeredWidth, o.answeredHeight);
+            o.windowOpening(vp.w, vp.h);
+            told = true;
+        }
         if (fontsOk) opened = OpenFontSets(fonts, ImageMaker::DefaultHelpers());
     });
 
@@ -264,7 +273,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
             SDL_DisplayMode desktop;
             if (o.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) vw = desktop.w, vh = desktop.h;
             ViewportRect vp = FitPortrait(vw, vh);
-            o.windowOpening(vp.w, vp.h);
+            if (!told) o.windowOpening(vp.w, vp.h);
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

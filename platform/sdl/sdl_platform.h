@@ -33,10 +33,15 @@ struct Options {
     std::string assetsDir;      // folder holding icons/<name>.svg
     WindowRenderer renderer = WindowRenderer::Default;  // ignored when headless
     double traceOrigin = 0;     // the start-up trace's origin (eng::startup::Origin), 0: the module's own
-    // Called once, on the creating thread, when the display has started, the fonts are
-    // found and a window is about to open, with the viewport it should get. What the caller
-    // starts from here runs beside the window's opening; it must not touch the platform.
+    // Called once when the display is known to answer, the fonts are found and a window
+    // is about to open, with the viewport it should get. What the caller starts from here
+    // runs beside the window's opening; it must not touch the platform. Called on the
+    // creating thread once SDL's video has started, or, when the caller's own connection
+    // found the display already (answeredWidth), on the thread that found the fonts.
     std::function<void(int width, int height)> windowOpening;
+    // The window's likely size, when a connection of the caller's has already found the
+    // display answering; 0 x 0 otherwise.
+    int answeredWidth = 0, answeredHeight = 0;
     // Shared memory for the window's first frame that a local X server has already read
     // (platform/x11/early_frame.h), when the caller made some: asked once, on the creating
     // thread, with the window's size in pixels.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -195,9 +196,20 @@ EarlyFrame::~EarlyFrame() {
 
 void EarlyFrame::Make() {
     Link& l = *link_;
+    // Told once the display has answered and the size is decided, or on the way out.
+    bool told = false;
+    auto tell = [&](int w, int h) {
+        if (told) return;
+        told = true;
+        plannedW_ = w, plannedH_ = h;
+        connecting_.set_value();
+    };
+    struct Untold {
+        std::function<void()> tell;
+        ~Untold() { tell(); }
+    } untold{[&] { tell(0, 0); }};
     int screenNumber = 0;
     l.c = l.connect(l.display.c_str(), &screenNumber);
-    connecting_.set_value();
     if (l.hasError(l.c)) return;
     const xcb_query_extension_reply_t* shm = l.extension(l.c, l.shmExtension);
     if (!shm || !shm->present) return;
@@ -210,6 +222,7 @@ void EarlyFrame::Make() {
     int w = width_, h = height_;
     if (w == 0) DefaultWindowSize(l.UsableHeight(screen), &w, &h);
     if (w > 0xffff || h > 0xffff) return;
+    tell(w, h);
 
     const size_t bytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(h);
     // Readable by this user alone: the server is let in by the attach below.
@@ -251,7 +264,12 @@ void EarlyFrame::Make() {
     made_ = {shmid, static_cast<uint32_t*>(addr), w, h, w};
 }
 
-void EarlyFrame::Connected() { connected_.wait(); }
+bool EarlyFrame::Connected(int* width, int* height) {
+    connected_.wait();
+    *width = plannedW_;
+    *height = plannedH_;
+    return plannedW_ > 0;
+}
 
 bool EarlyFrame::Take(int width, int height, SharedPixels* out) {
     if (thread_.joinable()) thread_.join();
@@ -276,7 +294,7 @@ EarlyFrame::EarlyFrame(std::unique_ptr<Link> link, int width, int height)
     : link_(std::move(link)), width_(width), height_(height) {}
 EarlyFrame::~EarlyFrame() = default;
 void EarlyFrame::Make() {}
-void EarlyFrame::Connected() {}
+bool EarlyFrame::Connected(int*, int*) { return false; }
 bool EarlyFrame::Take(int, int, SharedPixels*) { return false; }
 
 #endif

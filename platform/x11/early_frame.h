@@ -44,8 +44,9 @@ public:
     EarlyFrame& operator=(const EarlyFrame&) = delete;
 
     // Returns once the thread has connected (or failed to): from then on it reads no
-    // environment variable, so others may be set.
-    void Connected();
+    // environment variable, so others may be set. True when the display answered and the
+    // frame is being made, with its size: the size the window will most likely get.
+    bool Connected(int* width, int* height);
     // Waits for the frame; true with it when it is for width x height, and the caller now
     // owns the mapping. Asked once: a later call, a failed start or another size gives
     // false and drops the memory. The segment is already marked for removal, so it goes
@@ -62,6 +63,7 @@ private:
     int width_, height_;
     SharedPixels made_;
     bool asked_ = false;
+    int plannedW_ = 0, plannedH_ = 0;  // told through connecting_
     std::promise<void> connecting_;
     std::future<void> connected_ = connecting_.get_future();
     std::thread thread_;
