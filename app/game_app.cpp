@@ -269,7 +269,13 @@ bool GameApp::Frame() {
     double dt = kHeadlessFrame;
     if (!headless_) {
         plat::sdl::AppEvents ev;
-        platform_->PollEvents(world_->input(), ev);
+        // The first frame goes out before the window's first events are read: they are the
+        // window's own (mapped, exposed), nothing a player did, and reading them costs round
+        // trips to the display. The next frame reads them.
+        if (frames_ > 0)
+            platform_->PollEvents(world_->input(), ev);
+        else
+            world_->input().BeginFrame();
         if (ev.redraw) redraw_.Invalidate();
         if (ev.pause) {
             world_->SendApplicationPause(true);

@@ -218,20 +218,29 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     // the files are known: by the first frame they are ready, where opening them beside
     // the first frame made it wait.
     OpeningFonts opened;
-    // Told from the fonts' thread when the display is known to answer already.
+    // Told from the fonts' thread when the display is known to answer already, and then
+    // the renderer made there too, with the first frame's text and icons under way.
     bool told = false;
+    bool prepared = false;
     // Text comes from a library opened here, beside the display's start.
     std::jthread fontSearch([&] {
         fontsOk = StartText(&fontError) && FindFonts(&fonts, &fontError);
         eng::startup::Mark("fonts");
+        if (fontsOk) opened = OpenFontSets(fonts, ImageMaker::DefaultHelpers());
         if (fontsOk && o.windowOpening && o.answeredWidth > 0 && o.answeredHeight > 0 && !headless_) {
             // The world is then built beside SDL's video start rather than beside the
             // window's opening, which it slowed by as much as it saved.
             ViewportRect vp = FitPortrait(o.answeredWidth, o.answeredHeight);
             o.windowOpening(vp.w, vp.h);
             told = true;
+            if (how == WindowRenderer::Surface) {
+                renderer_ = std::make_unique<SdlRenderer>(fonts, o.assetsDir, std::move(opened), o.answeredWidth,
+                                                          o.answeredHeight);
+                if (o.firstFrame)
+                    if (const eng::DrawList* first = o.firstFrame()) renderer_->Prepare(*first);
+                prepared = true;
+            }
         }
-        if (fontsOk) opened = OpenFontSets(fonts, ImageMaker::DefaultHelpers());
     });
 
     if (headless_) {
@@ -297,10 +306,12 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     if (!fontsOk) return fail(fontError);
     if (sdlRenderer_)
         renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir, std::move(opened));
+    else if (renderer_)  // made beside the display's start
+        renderer_->AttachWindow(window_, o.earlyFrame);
     else  // no vsync: paced by sleeping
         renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir, std::move(opened), o.earlyFrame);
     eng::startup::Mark("drawing");
-    if (o.firstFrame && window_)
+    if (o.firstFrame && window_ && !prepared)
         if (const eng::DrawList* first = o.firstFrame()) renderer_->Prepare(*first);
 
     // The sound server answers on a thread of its own: the first frame does not wait for it.

@@ -46,9 +46,10 @@ struct Options {
     // (platform/x11/early_frame.h), when the caller made some: asked once, on the creating
     // thread, with the window's size in pixels.
     std::function<bool(int width, int height, plat::x11::SharedPixels* out)> earlyFrame;
-    // Called once, on the creating thread, when the window's renderer is made and before
-    // the window is shown: the first frame's list (nullptr: none), whose text and icons are
-    // then made while the window opens. It must stay alive until the first Render.
+    // Called once when the window's renderer is made and before the window is shown: the
+    // first frame's list (nullptr: none), whose text and icons are then made while the
+    // window opens. It must stay alive until the first Render. On the creating thread, or
+    // on the one that called windowOpening when that was not the creating thread.
     std::function<const eng::DrawList*()> firstFrame;
 };
 

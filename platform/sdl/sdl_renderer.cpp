@@ -159,10 +159,20 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
 
 SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir, OpeningFonts opening,
                          X11Frame::EarlySource earlyFrame)
+    : SdlRenderer(std::move(fonts), std::move(assetsDir), std::move(opening), 0, 0) {
+    AttachWindow(window, std::move(earlyFrame));
+}
+
+SdlRenderer::SdlRenderer(FontFiles fonts, std::string assetsDir, OpeningFonts opening, int plannedW, int plannedH)
     : SdlRenderer(nullptr, nullptr, std::move(fonts), std::move(assetsDir), std::move(opening)) {
-    window_ = window;
     software_ = true;
     direct_ = true;
+    plannedW_ = plannedW;
+    plannedH_ = plannedH;
+}
+
+void SdlRenderer::AttachWindow(SDL_Window* window, X11Frame::EarlySource earlyFrame) {
+    window_ = window;
     x11_ = X11Frame::Make(window, std::move(earlyFrame));
     // The surface now, so its pages are ready by the first frame.
     AcquireSurface();
@@ -349,7 +359,9 @@ void SdlRenderer::Render(const eng::DrawList& list) {
 
 ViewportRect SdlRenderer::FitList(const eng::DrawList& list) {
     // A window surface may have changed size since Width() was asked: its own size counts.
-    ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h) : Viewport();
+    ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h)
+                      : plannedW_ > 0 ? FitPortrait(plannedW_, plannedH_)
+                                      : Viewport();
     size_t screen = static_cast<size_t>(std::max(vp.w, 0)) * static_cast<size_t>(std::max(vp.h, 0));
     if (screen != budgetScreen_) {
         budgetScreen_ = screen;

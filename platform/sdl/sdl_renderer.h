@@ -48,6 +48,11 @@ public:
     // the first of it from earlyFrame when that has some. Owns not the window.
     SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir, OpeningFonts opening = {},
                 X11Frame::EarlySource earlyFrame = {});
+    // The same, made before its window (on any thread), so that Prepare can start on the
+    // first frame while the window opens: its viewport is fitted to plannedW x plannedH
+    // until AttachWindow gives it the window.
+    SdlRenderer(FontFiles fonts, std::string assetsDir, OpeningFonts opening, int plannedW, int plannedH);
+    void AttachWindow(SDL_Window* window, X11Frame::EarlySource earlyFrame = {});
     ~SdlRenderer() override;
 
     int Width() const override { return Viewport().w; }
@@ -143,6 +148,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;
     SDL_Window* window_ = nullptr;
+    int plannedW_ = 0, plannedH_ = 0;  // a window renderer's size before its window
     // The window's pixels: shared with the X server directly where it can (x11_), else
     // SDL's window surface (this frame's, owned by SDL).
     std::unique_ptr<X11Frame> x11_;
