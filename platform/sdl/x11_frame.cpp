@@ -37,12 +37,6 @@ bool Accepted(Display* d, Requests requests) {
     return !g_xFailed;
 }
 
-// Memory is shared only with a server on this machine: a remote one would look up a
-// segment of the same number on its own.
-bool LocalDisplay(const char* name) {
-    return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
-}
-
 }  // namespace
 
 struct X11Frame::X {
@@ -65,7 +59,7 @@ std::unique_ptr<X11Frame> X11Frame::Make(SDL_Window* window, EarlySource early) 
     auto x = std::make_unique<X>();
     x->display = info.info.x11.display;
     x->window = info.info.x11.window;
-    if (!x->display || !LocalDisplay(DisplayString(x->display)) || !XShmQueryExtension(x->display)) return nullptr;
+    if (!x->display || !plat::x11::LocalDisplay(DisplayString(x->display)) || !XShmQueryExtension(x->display)) return nullptr;
     XWindowAttributes a;
     if (!XGetWindowAttributes(x->display, x->window, &a) || !a.visual) return nullptr;
     // Pixels go out as XRGB words, as SDL's own window surface sends them: the masks must

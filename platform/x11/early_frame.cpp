@@ -17,6 +17,10 @@
 
 namespace plat::x11 {
 
+bool LocalDisplay(const char* name) {
+    return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
 void DefaultWindowSize(int usableHeight, int* width, int* height) {
     constexpr int kW = 540, kH = 960;
     *width = kW;
@@ -32,12 +36,6 @@ void DefaultWindowSize(int usableHeight, int* width, int* height) {
 #ifdef AMBREL_EARLY_FRAME
 
 namespace {
-
-// Memory is shared only with a server on this machine: a remote one would look up a
-// segment of the same number on its own.
-bool LocalDisplay(const char* name) {
-    return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
-}
 
 // Whether SDL would open its window on X11: the platform asks for X11 by name unless a
 // driver is named or Wayland is there.

@@ -28,6 +28,10 @@ struct SharedPixels {
     int stride = 0;  // in pixels
 };
 
+// Whether a display name is a server on this machine, the only kind memory is shared with:
+// a remote one would look up a segment of the same number on its own.
+bool LocalDisplay(const char* name);
+
 // The size of a window opened without one: 540x960, or 9:16 within nine tenths of the
 // usable height on a smaller screen, leaving room for the title bar.
 void DefaultWindowSize(int usableHeight, int* width, int* height);
