@@ -9,7 +9,9 @@ T=$(mktemp -d)
 PIDS=()
 trap 'for p in "${PIDS[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -rf "$T"' EXIT
 fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; return 1; fi; }
+# What a background run left, for a failed check on it.
+show_bg() { echo "   exit $rc; stderr:"; head -c 4000 "$T/bg.err" | sed 's/^/   | /'; }
 LONG=50000000  # headless frames: minutes of running, ended by the test
 
 # Starts the binary in the background; waits until it holds its data folder.
@@ -60,7 +62,7 @@ if [ "$MODE" = headless ]; then
   "$BIN" --headless --autoplay 5 --seed 1 --data-dir "$T/two" >"$T/o" 2>"$T/e"; rc=$?
   check "a game on another folder is unaffected" '[ $rc -eq 0 ] && [ ! -s "$T/e" ] && grep -q "\"moves\":5" "$T/o"'
   kill -TERM "$BG"; wait "$BG"; rc=$?
-  check "the first ends on SIGTERM with 143" '[ $rc -eq 143 ] && [ ! -s "$T/bg.err" ] && [ ! -e "$T/one/settings.db-shm" ]'
+  check "the first ends on SIGTERM with 143" '[ $rc -eq 143 ] && [ ! -s "$T/bg.err" ] && [ ! -e "$T/one/settings.db-shm" ]' || show_bg
   check "...and the folder is free again, its store intact" 'store_ok "$T/one"'
 fi
 
@@ -82,7 +84,7 @@ for sig in TERM INT HUP; do
     sleep 0.3
     kill -"$sig" "$BG"
     timeout 10 tail --pid="$BG" -f /dev/null; wait "$BG"; rc=$?
-    check "SIG$sig ends the $name run cleanly with $code" '[ $rc -eq $code ] && [ ! -s "$T/bg.err" ]'
+    check "SIG$sig ends the $name run cleanly with $code" '[ $rc -eq $code ] && [ ! -s "$T/bg.err" ]' || show_bg
     # A process the signal killed would leave the store's log and index files behind.
     check "...closing its store" '[ ! -e "$dir/settings.db-wal" ] && [ ! -e "$dir/settings.db-shm" ]'
     [ "$name" = headless ] || check "...writing its screenshot" '[ "$(head -c 4 "$T/s$n.png" | tail -c 3)" = PNG ]'
