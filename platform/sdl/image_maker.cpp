@@ -36,12 +36,20 @@ int ImageMaker::DefaultHelpers() {
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, kMaxHelpers);
 }
 
-ImageMaker::ImageMaker(FontFiles files, int helpers, std::vector<std::future<std::unique_ptr<FontSet>>> opening)
-    : files_(std::move(files)) {
-    helpers = helpers < 0 ? DefaultHelpers() : std::clamp(helpers, 0, kMaxHelpers);
-    opening.resize(std::max(opening.size(), static_cast<size_t>(helpers)));
-    for (int i = 0; i < helpers; ++i)
-        threads_.emplace_back([this, o = std::move(opening[i])]() mutable { Helper(std::move(o)); });
+ImageMaker::ImageMaker(FontFiles files, int helpers, std::vector<std::future<std::unique_ptr<FontSet>>> opening,
+                       Start start)
+    : files_(std::move(files)),
+      helpers_(helpers < 0 ? DefaultHelpers() : std::clamp(helpers, 0, kMaxHelpers)),
+      opening_(std::move(opening)) {
+    if (start == Start::Now) StartHelpers();
+}
+
+void ImageMaker::StartHelpers() {
+    if (!threads_.empty() || helpers_ == 0) return;
+    opening_.resize(std::max(opening_.size(), static_cast<size_t>(helpers_)));
+    for (int i = 0; i < helpers_; ++i)
+        threads_.emplace_back([this, o = std::move(opening_[i])]() mutable { Helper(std::move(o)); });
+    opening_.clear();
 }
 
 ImageMaker::~ImageMaker() {

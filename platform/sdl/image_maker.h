@@ -49,9 +49,11 @@ class ImageMaker {
 public:
     // helpers < 0: one fewer than the cores; at most kMaxHelpers. The calling thread
     // works too, with the caller's own fonts. A helper takes its fonts from opening when
-    // there is one for it there, else opens its own.
+    // there is one for it there, else opens its own. With Start::Later the helpers start
+    // at StartHelpers, and until then the calling thread makes everything alone.
+    enum class Start { Now, Later };
     explicit ImageMaker(FontFiles files, int helpers = -1,
-                        std::vector<std::future<std::unique_ptr<FontSet>>> opening = {});
+                        std::vector<std::future<std::unique_ptr<FontSet>>> opening = {}, Start start = Start::Now);
     ImageMaker(const ImageMaker&) = delete;
     ImageMaker& operator=(const ImageMaker&) = delete;
     ~ImageMaker();
@@ -59,7 +61,11 @@ public:
     static constexpr int kMaxHelpers = 3;
     // The number helpers < 0 stands for on this machine.
     static int DefaultHelpers();
-    int Helpers() const { return static_cast<int>(threads_.size()); }
+    // The helpers it has or will have once started.
+    int Helpers() const { return helpers_; }
+    // Starts the helpers if they are not yet running; they open their fonts on their own
+    // threads, and a batch given meanwhile is made by those ready for it.
+    void StartHelpers();
 
     // Makes every job, returning once all are done; callerFonts serve the calling
     // thread's share.
@@ -78,6 +84,8 @@ private:
     void RunTasks(FontSet& fonts);
 
     FontFiles files_;
+    int helpers_ = 0;
+    std::vector<std::future<std::unique_ptr<FontSet>>> opening_;  // until the helpers start
     std::vector<std::jthread> threads_;
     // The current batch, under mutex_: a task is taken and its end counted under the lock,
     // the job itself is made outside it.

@@ -62,7 +62,7 @@ private:
 std::future<std::unique_ptr<FontSet>> OpenFontSet(const FontFiles& files);
 
 // Sets being opened ahead of the renderer that will use them: one for its drawing thread,
-// one for each of its image helpers.
+// and one for each image helper that is to start with the renderer.
 struct OpeningFonts {
     std::future<std::unique_ptr<FontSet>> drawing;
     std::vector<std::future<std::unique_ptr<FontSet>>> helpers;

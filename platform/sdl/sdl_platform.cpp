@@ -214,9 +214,9 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     FontFiles fonts;
     std::string fontError;
     bool fontsOk = false;
-    // The renderer's faces, for its drawing thread and its image helpers, opened as soon as
-    // the files are known: by the first frame they are ready, where opening them beside
-    // the first frame made it wait.
+    // The renderer's faces, for its drawing thread (and an offscreen one's image helpers),
+    // opened as soon as the files are known: by the first frame they are ready, where
+    // opening them beside the first frame made it wait.
     OpeningFonts opened;
     // Told from the fonts' thread when the display is known to answer already, and then
     // the renderer made there too, with the first frame's text and icons under way.
@@ -226,7 +226,8 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     std::jthread fontSearch([&] {
         fontsOk = StartText(&fontError) && FindFonts(&fonts, &fontError);
         eng::startup::Mark("fonts");
-        if (fontsOk) opened = OpenFontSets(fonts, ImageMaker::DefaultHelpers());
+        // A window's image helpers open their own once its first frame is out.
+        if (fontsOk) opened = OpenFontSets(fonts, headless_ ? ImageMaker::DefaultHelpers() : 0);
         if (fontsOk && o.windowOpening && o.answeredWidth > 0 && o.answeredHeight > 0 && !headless_) {
             // The world is then built beside SDL's video start rather than beside the
             // window's opening, which it slowed by as much as it saved.

@@ -141,7 +141,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
       target_(target),
       fontFiles_(std::move(fonts)),
       fontsOpening_(opening.drawing.valid() ? std::move(opening.drawing) : OpenFontSet(fontFiles_)),
-      maker_(std::make_unique<ImageMaker>(fontFiles_, -1, std::move(opening.helpers))),
+      // A window's helpers start once its first frame is out: starting them and opening
+      // their fonts beside the display's start slowed that start by more than they saved.
+      maker_(std::make_unique<ImageMaker>(fontFiles_, -1, std::move(opening.helpers),
+                                          target ? ImageMaker::Start::Now : ImageMaker::Start::Later)),
       assetsDir_(std::move(assetsDir)),
       texts_(kMaxTexts, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
       icons_(kMaxIcons, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
@@ -351,7 +354,10 @@ void SdlRenderer::Render(const eng::DrawList& list) {
         SDL_RenderPresent(renderer_);
     }
     split_.presentMs = MsSince(presenting);
-    if (!presented_) eng::startup::Mark("first-present");
+    if (!presented_) {
+        eng::startup::Mark("first-present");
+        maker_->StartHelpers();
+    }
     presented_ = true;
     presentedSinceAsked_ = true;
     if (!target_) last_ = list;

@@ -151,5 +151,31 @@ TEST_F(Maker, EmptyBatchesAndNoHelpersAreFine) {
     }
 }
 
+TEST_F(Maker, HelpersStartedLaterJoinBatchesWithoutChangingThem) {
+    // A window's maker makes its first batch alone, then starts its helpers, whose fonts
+    // are still opening while the next batches come.
+    FontSet fonts(files_);
+    FontSet reference(files_);
+    ImageMaker maker(files_, 3, {}, ImageMaker::Start::Later);
+    EXPECT_EQ(maker.Helpers(), 3);
+    for (int round = 0; round < 12; ++round) {
+        if (round == 1 || round == 2) maker.StartHelpers();  // a second call changes nothing
+        std::vector<ImageJob> batch;
+        for (int i = 0; i < 6; ++i)
+            batch.push_back(TextJob("Score " + std::to_string(round * 100 + i), 14 + 9 * i, i % 2, i % 3 == 0,
+                                    {200, 90, 40, 255}));
+        maker.Make(batch, fonts, true);
+        for (ImageJob& j : batch) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << j.key);
+            ImageJob alone = j;
+            alone.made = nullptr;
+            ImageMaker::MakeOne(alone, reference, true);
+            EXPECT_TRUE(SamePixels(j.made, alone.made));
+            if (j.made) SDL_FreeSurface(j.made);
+            if (alone.made) SDL_FreeSurface(alone.made);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace plat::sdl
