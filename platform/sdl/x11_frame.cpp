@@ -59,7 +59,8 @@ std::unique_ptr<X11Frame> X11Frame::Make(SDL_Window* window, EarlySource early) 
     auto x = std::make_unique<X>();
     x->display = info.info.x11.display;
     x->window = info.info.x11.window;
-    if (!x->display || !plat::x11::LocalDisplay(DisplayString(x->display)) || !XShmQueryExtension(x->display)) return nullptr;
+    if (!x->display || !plat::x11::LocalDisplay(DisplayString(x->display)) || !XShmQueryExtension(x->display))
+        return nullptr;
     XWindowAttributes a;
     if (!XGetWindowAttributes(x->display, x->window, &a) || !a.visual) return nullptr;
     // Pixels go out as XRGB words, as SDL's own window surface sends them: the masks must
