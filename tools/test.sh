@@ -6,6 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs=$(nproc)
+# The three builds take about 2 GB; say so before a full disk fails a compile halfway.
+free_mb=$(df -Pm . | awk 'NR == 2 { print $4 }')
+if [ "${free_mb:-0}" -lt 2500 ]; then
+  echo "tools/test.sh: only ${free_mb} MB free here; the builds need about 2 GB" >&2
+fi
 cmake --preset release -DAMBREL_WERROR=ON
 cmake --build --preset release -j"$jobs"
 bash tools/web.sh

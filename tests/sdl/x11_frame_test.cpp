@@ -4,11 +4,13 @@
 // trace when it is not wanted.
 #include <gtest/gtest.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,12 +190,19 @@ private:
     std::optional<std::string> was_;
 };
 
-// Shared memory segments on the machine, from the kernel's own list.
+// Shared memory segments this process made, from the kernel's own list: other tests running
+// beside this one make and drop their own.
 int Segments() {
     std::ifstream list("/proc/sysvipc/shm");
-    int lines = 0;
-    for (std::string line; std::getline(list, line);) ++lines;
-    return lines - 1;  // the header
+    std::string line;
+    std::getline(list, line);  // the header
+    int ours = 0;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, perms = 0, size = 0, creator = 0;
+        if (fields >> key >> id >> perms >> size >> creator && creator == getpid()) ++ours;
+    }
+    return ours;
 }
 
 // The server drops a closed connection's segments when it next runs: give it a moment.
@@ -254,6 +263,7 @@ TEST(EarlyFrame, GivesItsMemoryOnceForItsSizeAndLeavesNoSegmentBehind) {
             ASSERT_NE(early, nullptr);
             plat::x11::SharedPixels px;
             ASSERT_EQ(early->Take(c.askW, c.askH, &px), c.given);
+            EXPECT_EQ(Segments(), before + 1);
             plat::x11::SharedPixels again;
             EXPECT_FALSE(early->Take(c.askW, c.askH, &again));
             if (c.given) {
