@@ -239,7 +239,8 @@ TEST(EarlyFrame, StartsOnlyForAWindowSdlWouldOpenOnALocalServer) {
 TEST(EarlyFrame, GivesItsMemoryOnceForItsSizeAndLeavesNoSegmentBehind) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
-    const int before = Segments();
+    // The earlier tests' frames may still be on their way out.
+    ASSERT_TRUE(SegmentsBecome(0));
     // No desktop here reserves any of the screen: the default size fits its height.
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
@@ -263,7 +264,7 @@ TEST(EarlyFrame, GivesItsMemoryOnceForItsSizeAndLeavesNoSegmentBehind) {
             ASSERT_NE(early, nullptr);
             plat::x11::SharedPixels px;
             ASSERT_EQ(early->Take(c.askW, c.askH, &px), c.given);
-            EXPECT_EQ(Segments(), before + 1);
+            EXPECT_EQ(Segments(), 1);
             plat::x11::SharedPixels again;
             EXPECT_FALSE(early->Take(c.askW, c.askH, &again));
             if (c.given) {
@@ -278,11 +279,11 @@ TEST(EarlyFrame, GivesItsMemoryOnceForItsSizeAndLeavesNoSegmentBehind) {
                 shmdt(px.pixels);
             }
         }
-        EXPECT_TRUE(SegmentsBecome(before));
+        EXPECT_TRUE(SegmentsBecome(0));
     }
     // Never asked for at all.
     plat::x11::EarlyFrame::Start(270, 480).reset();
-    EXPECT_TRUE(SegmentsBecome(before));
+    EXPECT_TRUE(SegmentsBecome(0));
 }
 
 TEST(EarlyFrame, DefaultSizeFitsTheUsableHeight) {
