@@ -31,7 +31,7 @@ Board HexGridManager::Snapshot() const {
 }
 
 void HexGridManager::Start() {
-    if (nextHexGroup) {
+    if (nextHexGroup || groupOwed) {
         RefreshAvailableHexNumbers();
         return;
     }
@@ -128,6 +128,12 @@ static bool Settled(const Board& board) {
     return settled == board;
 }
 
+void HexGridManager::SpawnOwedGroup() {
+    if (!groupOwed) return;
+    groupOwed = false;
+    Spawn(nullptr);
+}
+
 bool HexGridManager::RestoreHexGrid() {
     auto& s = world().settings();
     auto board = Board::FromText(s.GetString(PrefsHexGridString, ""));
@@ -146,7 +152,6 @@ bool HexGridManager::RestoreHexGrid() {
     // A new group never holds a bomb.
     for (int v : *groupNumbers)
         if (v >= Board::kBomb) return refuse();
-    std::vector<eng::GameObject*> made;
     for (int j = 0; j < column; ++j)
         for (int i = 0; i < row; ++i) {
             int v = board->At(j, i);
@@ -155,18 +160,21 @@ bool HexGridManager::RestoreHexGrid() {
             tile->SetPosition({j * xStep, i * yStepHalf, 0});
             tile->GetComponent<Hex>()->HexNumber(v);
             hexGrid[j][i] = tile;
-            made.push_back(tile);
         }
     const eng::Template* t = hexGroupPrefabs[groupNumbers->size() > 3 ? 1 : 0];
-    // A saved group always had a place; one that fits nowhere would leave a game that can
-    // neither go on nor end.
-    if (!GetAvialableSpacePosition(*t)) {
-        for (int j = 0; j < column; ++j)
-            for (int i = 0; i < row; ++i) hexGrid[j][i] = eng::ObjRef();
-        for (eng::GameObject* tile : made) world().Destroy(tile);
-        return refuse();
-    }
     if (nextHexGroup) world().Destroy(nextHexGroup.get());
+    if (!GetAvialableSpacePosition(*t)) {
+        // A game ends only when its game-over screen does, so a game stored on that screen
+        // keeps its last group, which fits nowhere. Offered again it could neither be
+        // launched nor end the game: the board comes back without a group, and the spawn
+        // that found no room is made again when play resumes.
+        nextHexGroup = eng::ObjRef();
+        spawnable = true;
+        groupOwed = true;
+        if (connectionManager) connectionManager->MakeConnections();
+        resolution->RestartCoinScore();
+        return true;
+    }
     eng::GameObject* group = world().Instantiate(*t);
     group->SetParent(&gameObject(), true);
     Spawn(group);

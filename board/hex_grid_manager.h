@@ -93,6 +93,9 @@ public:
     std::function<void()> onSettled;
     // False (board untouched) when a stored text is malformed.
     bool RestoreHexGrid();
+    // A restored game whose group had no room offers none until play resumes; this makes
+    // that spawn (a new group, or the game-over screen again).
+    void SpawnOwedGroup();
     void Revive() { resolution->Revive(); }
 
     // ---- the chain after a landing (resolution/ runs it)
@@ -119,6 +122,7 @@ public:
 private:
     eng::ObjRef hexGrid[column][row];
     bool spawnable = false;
+    bool groupOwed = false;
 };
 
 }  // namespace ambrel

@@ -189,6 +189,7 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
     GameObject* blow = w.CreateObject("HammerHit", hud);
     auto* img = Icon(blow, "hammer", skin.accent);
     img->size = {150, 150};
+    img->color.a = 0;  // hidden from the first frame, before its animator first runs
     auto* hit = blow->AddComponent<eng::Animator>();
     hit->AddState("Idle", eng::AnimClip{0.1f, false,
                                         [](GameObject& g, float) {

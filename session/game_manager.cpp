@@ -120,6 +120,8 @@ void GameManager::Pause(bool withPopup) {
 void GameManager::Unpause() {
     if (gameState == States::Pause) GameState(States::Play);
     if (panelMngr) panelMngr->ClosePausePanel();
+    // A game stored on its game-over screen goes back to that screen as play resumes.
+    if (gameState == States::Play && hexGridManager) hexGridManager->SpawnOwedGroup();
 }
 
 void GameManager::GameOver() {

@@ -107,6 +107,27 @@ pid_t Launch(const std::vector<std::string>& args, const std::string& out) {
     return pid;
 }
 
+// The moments at rest of a round: where it began, then after every move or power-up the
+// record wrote; a move's group is the group of the moment before it. A step that begins
+// elsewhere than the last one ended (after a revive's sweep, or in a new game) begins at
+// one more such moment.
+std::vector<Rest> Rests(const std::string& record, const Rest& start, int* moves) {
+    std::vector<Rest> rests{start};
+    std::ifstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.back() != '}') continue;  // cut by the kill
+        if (line.find("\"after\":") == std::string::npos) continue;  // the header: no moment at rest
+        const Rest before{Field(line, "before"), "", std::atoi(Field(line, "scoreBefore").c_str())};
+        if (before.board != rests.back().board || before.score != rests.back().score) rests.push_back(before);
+        if (line.find("\"move\":") != std::string::npos && line.find("\"group\":") != std::string::npos) {
+            rests.back().group = GroupNumbers(Field(line, "group"));
+            ++*moves;
+        }
+        rests.push_back({Field(line, "after"), "", std::atoi(Field(line, "scoreAfter").c_str())});
+    }
+    return rests;
+}
+
 struct Stored {
     int state = -1, lastScore = -1;
     std::string board, group;
@@ -142,31 +163,27 @@ TEST(Kill, EveryKillResumesAMomentAtRest) {
     fs::remove_all(probe);
     std::uniform_int_distribution<int> delayMs(std::max(10, shortGameMs / 3), std::max(120, shortGameMs * 4));
 
+    const std::string before = (root / "before").string();  // the folder as a round begins
     Rest known{EmptyBoard(), "", 0};  // what the folder holds at rest before a round
     bool fresh = true;                  // no game in the folder: the bot starts one
     int resumed = 0, rounds = 30;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string record = (root / ("r" + std::to_string(round) + ".jsonl")).string();
-        pid_t pid = Launch({AMBREL_BIN, "--headless", "--autoplay", "100000", "--seed", std::to_string(round + 1),
-                            "--data-dir", dir, "--record", record},
+        const std::string seed = std::to_string(round + 1);
+        fs::remove_all(before);
+        if (fs::exists(dir)) fs::copy(dir, before, fs::copy_options::recursive);
+        pid_t pid = Launch({AMBREL_BIN, "--headless", "--autoplay", "100000", "--seed", seed, "--data-dir", dir,
+                            "--record", record},
                            "");
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rnd)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
 
-        // The moments at rest of this round: where it began, then after every move or
-        // power-up the record wrote; a move's group is the group of the moment before it.
-        std::vector<Rest> rests{fresh ? Rest{EmptyBoard(), "", 0} : known};
-        std::ifstream in(record);
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty() || line.back() != '}') continue;  // cut by the kill
-            if (line.find("\"after\":") == std::string::npos) continue;  // the header: no moment at rest
-            if (line.find("\"move\":") != std::string::npos && line.find("\"group\":") != std::string::npos)
-                rests.back().group = GroupNumbers(Field(line, "group"));
-            rests.push_back({Field(line, "after"), "", std::atoi(Field(line, "scoreAfter").c_str())});
-        }
+        const Rest start = fresh ? Rest{EmptyBoard(), "", 0} : known;
+        int moves = 0;
+        const std::vector<Rest> rests = Rests(record, start, &moves);
 
         Stored s = Read(dir);
         if (s.state == 3 || s.state == 0 || s.state == -1) {
@@ -181,6 +198,29 @@ TEST(Kill, EveryKillResumesAMomentAtRest) {
             const Rest& r = rests[k];
             bool groupOk = r.group.empty() || r.group == s.group;  // unknown for the last one
             if (r.board == s.board && r.score == s.lastScore && groupOk) matched = true;
+        }
+        if (!matched) {
+            // The store commits as the board comes to rest, the record's line once its
+            // recorder sees the step end; a kill between the two leaves the store one step
+            // past the record. The bot's game is the same on every run from the same folder
+            // and seed, so that step is had by playing the round again without a kill.
+            const std::string again = (root / "again").string();
+            const std::string againRecord = (root / "again.jsonl").string();
+            fs::remove_all(again);
+            fs::remove(againRecord);
+            if (fs::exists(before)) fs::copy(before, again, fs::copy_options::recursive);
+            waitpid(Launch({AMBREL_BIN, "--headless", "--autoplay", std::to_string(moves + 2), "--seed", seed,
+                            "--data-dir", again, "--record", againRecord},
+                           ""),
+                    &status, 0);
+            int replayedMoves = 0;
+            const std::vector<Rest> replayed = Rests(againRecord, start, &replayedMoves);
+            ASSERT_GT(replayed.size(), rests.size()) << "the round played again did not get past the kill";
+            for (size_t k = 0; k < rests.size(); ++k)
+                ASSERT_TRUE(replayed[k].board == rests[k].board && replayed[k].score == rests[k].score)
+                    << "the round played again differs at step " << k;
+            const Rest& next = replayed[rests.size()];
+            matched = next.board == s.board && next.score == s.lastScore && (next.group.empty() || next.group == s.group);
         }
         EXPECT_TRUE(matched) << "stored board " << s.board << " group " << s.group << " score " << s.lastScore
                              << "\nlast at rest: " << rests.back().board << " score " << rests.back().score;

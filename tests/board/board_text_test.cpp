@@ -258,14 +258,35 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"a tile below an empty cell", Floating(), "1,2,3"},
                       BadText{"a bottom tile under an empty column", "0,5" + kBoard.substr(3), "1,2,3"},
                       BadText{"a bomb in the group", kBoard, "1,10,3"},
-                      BadText{"a group of bombs", kBoard, "10,10,10,10"},
-                      BadText{"a group that fits nowhere", Full(), "1,2,3"},
-                      BadText{"a star that fits nowhere", Full(), "1,2,3,4"}),
+                      BadText{"a group of bombs", kBoard, "10,10,10,10"}),
     [](const ::testing::TestParamInfo<BadText>& i) {
         std::string n = i.param.what;
         std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return n;
     });
+
+// A game stored on its game-over screen: its group fits nowhere. It is no damaged save; the
+// board comes back whole, and the game ends again only once play resumes.
+TEST_F(Restore, AGroupWithNoRoomComesBackAsTheSpawnThatEndsTheGame) {
+    for (const char* group : {"1,2,3", "1,2,3,4"}) {
+        SCOPED_TRACE(group);
+        auto h = With(Full(), group);
+        eng::ObjRef offered = h->grid().nextHexGroup;
+        ::testing::internal::CaptureStderr();
+        const bool ok = h->grid().RestoreHexGrid();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(ok);
+        h->Step(30);
+        EXPECT_EQ(h->BoardText(), Full());
+        EXPECT_FALSE(offered) << "the fresh board's group is gone with it";
+        EXPECT_EQ(h->grid().nextHexGroup.get(), nullptr) << "no group that could not be launched";
+        EXPECT_FALSE(h->Shown("GameOverPanel")) << "nothing ends before play resumes";
+        h->grid().SpawnOwedGroup();
+        h->Step(2);
+        EXPECT_TRUE(h->Shown("GameOverPanel"));
+        EXPECT_EQ(h->grid().nextHexGroup.get(), nullptr);
+    }
+}
 
 }  // namespace
 }  // namespace ambrel::test

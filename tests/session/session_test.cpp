@@ -380,6 +380,34 @@ TEST(GameOver, TheCountdownEndsTheGameOnceAndARevivedGameKeepsItsScore) {
     EXPECT_EQ(r.GetInt("ReviveRequested"), 1);
 }
 
+TEST(GameOver, AGameLeftOnItsScreenComesBackToItWithItsReviveAfterTheWelcomeBack) {
+    Harness h(3);
+    h.EndGame(80);
+    ASSERT_TRUE(h.Shown("ReviveButton"));
+    h.world->SendApplicationPause(true);  // and the system ends the app in the background
+    ASSERT_EQ(h.GetInt("GameState"), 1) << "the game ends only with its screen";
+
+    ::testing::internal::CaptureStderr();
+    auto next = Launch({{"GameState", 1}, {"LastScore", h.GetInt("LastScore")}},
+                       {{"HexGridString", h.GetString("HexGridString")}, {"HexGroupString", h.GetString("HexGroupString")}});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a game on its game-over screen is no damaged save";
+    EXPECT_EQ(next->game().GameState(), S::Pause);
+    EXPECT_TRUE(next->Shown("WelcomeBack"));
+    EXPECT_EQ(next->BoardText(), h.BoardText());
+    EXPECT_EQ(next->score().Score(), 80);
+    next->Step(60);
+    EXPECT_FALSE(next->Shown("GameOverPanel"));
+
+    ASSERT_TRUE(next->ClickButton("WelcomeBack", "ResumeButton"));
+    next->Step(10);
+    EXPECT_TRUE(next->Shown("GameOverPanel"));
+    EXPECT_TRUE(next->Shown("ReviveButton")) << "the revive it had not used is offered again";
+    ASSERT_TRUE(next->ClickButton("TapToContinueButton"));
+    EXPECT_EQ(next->game().GameState(), S::GameOver);
+    EXPECT_EQ(next->GetInt("GameState"), 3);
+    EXPECT_EQ(next->GetInt("best_score"), 80);
+}
+
 TEST(GameOver, TheCountUpShowsTheFullScoreAfterHalfASecondAtAnyFrameRate) {
     for (double fps : {24.0, 60.0, 144.0}) {
         SCOPED_TRACE(fps);
