@@ -89,6 +89,9 @@ std::optional<std::vector<int>> ParseGroupText(const std::string& text) {
 
 std::string HexGridManager::GroupText() const {
     std::string group;
+    // After a spawn that found no room the last group is on the board, some of its tiles
+    // perhaps merged away: no group is on offer.
+    if (noRoom) return group;
     if (nextHexGroup && nextHexGroup->childCount() > 0) {
         eng::GameObject* hexs = nextHexGroup->GetChild(0);
         for (auto* t : hexs->children()) {
@@ -111,6 +114,7 @@ void HexGridManager::StoreHexGrid() {
 }
 
 bool HexGridManager::IsStable() const {
+    if (noRoom) return !IsChainRunning() && !spawnable;
     if (IsChainRunning() || spawnable || !nextHexGroup || nextHexGroup->destroyed() || nextHexGroup->childCount() == 0)
         return false;
     for (auto* t : nextHexGroup->GetChild(0)->children()) {
@@ -137,21 +141,24 @@ void HexGridManager::SpawnOwedGroup() {
 bool HexGridManager::RestoreHexGrid() {
     auto& s = world().settings();
     auto board = Board::FromText(s.GetString(PrefsHexGridString, ""));
-    auto groupNumbers = ParseGroupText(s.GetString(PrefsHexGroupString, ""));
+    const std::string groupText = s.GetString(PrefsHexGroupString, "");
+    auto groupNumbers = ParseGroupText(groupText);
     // A text the store never writes, or a game no play could have led to: keep the fresh
     // board and its new group, say so.
     const auto refuse = [] {
         std::fprintf(stderr, "ambrel: the saved game could not be read; starting from a fresh board\n");
         return false;
     };
-    // A game stored at its start, before its first group came: the fresh board is that game.
-    if (board && board->Empty() && s.GetString(PrefsHexGroupString, "").empty()) return false;
-    if (!board || !groupNumbers || (groupNumbers->size() != 3 && groupNumbers->size() != 4) ||
-        hexGroupPrefabs.size() < 2 || !Settled(*board))
-        return refuse();
+    // Without a group: stored at its start, before its first group came (the fresh board
+    // is that game), or on its game-over screen (the board, and the spawn still to make).
+    const bool noGroup = groupText.empty();
+    if (board && board->Empty() && noGroup) return false;
+    if (!board || !Settled(*board) || hexGroupPrefabs.size() < 2) return refuse();
+    if (!noGroup && (!groupNumbers || (groupNumbers->size() != 3 && groupNumbers->size() != 4))) return refuse();
     // A new group never holds a bomb.
-    for (int v : *groupNumbers)
-        if (v >= Board::kBomb) return refuse();
+    if (groupNumbers)
+        for (int v : *groupNumbers)
+            if (v >= Board::kBomb) return refuse();
     for (int j = 0; j < column; ++j)
         for (int i = 0; i < row; ++i) {
             int v = board->At(j, i);
@@ -161,13 +168,13 @@ bool HexGridManager::RestoreHexGrid() {
             tile->GetComponent<Hex>()->HexNumber(v);
             hexGrid[j][i] = tile;
         }
-    const eng::Template* t = hexGroupPrefabs[groupNumbers->size() > 3 ? 1 : 0];
+    const eng::Template* t = hexGroupPrefabs[groupNumbers && groupNumbers->size() > 3 ? 1 : 0];
     if (nextHexGroup) world().Destroy(nextHexGroup.get());
-    if (!GetAvialableSpacePosition(*t)) {
-        // A game ends only when its game-over screen does, so a game stored on that screen
-        // keeps its last group, which fits nowhere. Offered again it could neither be
-        // launched nor end the game: the board comes back without a group, and the spawn
-        // that found no room is made again when play resumes.
+    if (noGroup || !GetAvialableSpacePosition(*t)) {
+        // A game ends only when its game-over screen does, so a game can be stored on that
+        // screen. A group that fits nowhere, offered again, could neither be launched nor
+        // end the game: the board comes back without a group, and the spawn that found no
+        // room is made again when play resumes.
         nextHexGroup = eng::ObjRef();
         spawnable = true;
         groupOwed = true;

@@ -79,14 +79,18 @@ public:
     void AddAvailableHexNumber(int number);
     bool Spawnable() const { return spawnable; }
     void Spawnable(bool v) { spawnable = v; }
+    // The last spawn found no place for any group: the game is over, or on its game-over
+    // screen, and nextHexGroup still refers to the last group, now on the board.
+    bool NoRoom() const { return noRoom; }
+    void NoRoom(bool v) { noRoom = v; }
 
     // ---- saved board and revive
     // The board and the next group together, in one transaction.
     void StoreHexGrid();
-    // The next group's numbers in container order ("2,5,2"); empty without one.
+    // The next group's numbers in container order ("2,5,2"); empty without one on offer.
     std::string GroupText() const;
     // Nothing in flight: no chain, no launch waiting, and the next group on the pad with
-    // its numbers drawn. A game stored now resumes exactly.
+    // its numbers drawn (or no room for any). A game stored now resumes exactly.
     bool IsStable() const;
     // Called each time the board may have come to rest with a group on offer: a group
     // was offered, or a chain ended without a launch. The session stores the game then.
@@ -123,6 +127,7 @@ private:
     eng::ObjRef hexGrid[column][row];
     bool spawnable = false;
     bool groupOwed = false;
+    bool noRoom = false;
 };
 
 }  // namespace ambrel

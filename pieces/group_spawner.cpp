@@ -67,6 +67,7 @@ void GroupSpawner::RefreshAvailableHexNumbers() {
 
 void GroupSpawner::Spawn(eng::GameObject* group) {
     grid->Spawnable(false);
+    grid->NoRoom(false);
     auto adopt = [&](eng::GameObject* g) {
         grid->nextHexGroup = g;
         g->SetParent(&grid->gameObject(), true);
@@ -78,6 +79,7 @@ void GroupSpawner::Spawn(eng::GameObject* group) {
         RefreshAvailableHexNumbers();
         auto candidates = GetAvialableHexGroups();
         if (candidates.empty()) {
+            grid->NoRoom(true);
             if (grid->hooks.gameOver) grid->hooks.gameOver();
         } else {
             int i = world().random().Range(0, static_cast<int>(candidates.size()));

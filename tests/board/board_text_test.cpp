@@ -243,7 +243,7 @@ std::string Full() {
 
 INSTANTIATE_TEST_SUITE_P(
     BoardText, RestoreMalformed,
-    ::testing::Values(BadText{"nothing stored", "", ""}, BadText{"tiles but no group stored", OneTile(), ""},
+    ::testing::Values(BadText{"nothing stored", "", ""}, BadText{"no group and a tile below an empty cell", Floating(), ""},
                       BadText{"a board field that is no number", "0,x" + kBoard.substr(3), "1,2,3"},
                       BadText{"a negative field", "0,-1" + kBoard.substr(3), "1,2,3"},
                       BadText{"seventeen rows", kBoard + ";" + kEmptyRow, "1,2,3"},
@@ -265,10 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-// A game stored on its game-over screen: its group fits nowhere. It is no damaged save; the
-// board comes back whole, and the game ends again only once play resumes.
-TEST_F(Restore, AGroupWithNoRoomComesBackAsTheSpawnThatEndsTheGame) {
-    for (const char* group : {"1,2,3", "1,2,3,4"}) {
+// A game stored on its game-over screen: no group on offer, or (from an earlier store) its
+// last group, which fits nowhere. It is no damaged save; the board comes back whole, and the
+// game ends again only once play resumes.
+TEST_F(Restore, AGameWithNoRoomComesBackAsTheSpawnThatEndsIt) {
+    for (const char* group : {"", "1,2,3", "1,2,3,4"}) {
         SCOPED_TRACE(group);
         auto h = With(Full(), group);
         eng::ObjRef offered = h->grid().nextHexGroup;
@@ -285,7 +286,17 @@ TEST_F(Restore, AGroupWithNoRoomComesBackAsTheSpawnThatEndsTheGame) {
         h->Step(2);
         EXPECT_TRUE(h->Shown("GameOverPanel"));
         EXPECT_EQ(h->grid().nextHexGroup.get(), nullptr);
+        h->grid().StoreHexGrid();
+        EXPECT_EQ(h->GetString("HexGroupString"), "") << "stored again, still no group on offer";
+        EXPECT_EQ(h->GetString("HexGridString"), Full());
     }
+    // A board with room and no group: the owed spawn offers one and play goes on.
+    auto h = With(OneTile(), "");
+    ASSERT_TRUE(h->grid().RestoreHexGrid());
+    h->grid().SpawnOwedGroup();
+    EXPECT_TRUE(h->WaitForGroup());
+    EXPECT_FALSE(h->Shown("GameOverPanel"));
+    EXPECT_EQ(h->number(2, Board::TopRow(2)), 3);
 }
 
 }  // namespace

@@ -386,6 +386,7 @@ TEST(GameOver, AGameLeftOnItsScreenComesBackToItWithItsReviveAfterTheWelcomeBack
     ASSERT_TRUE(h.Shown("ReviveButton"));
     h.world->SendApplicationPause(true);  // and the system ends the app in the background
     ASSERT_EQ(h.GetInt("GameState"), 1) << "the game ends only with its screen";
+    EXPECT_EQ(h.GetString("HexGroupString"), "") << "no group is on offer; the last one is on the board";
 
     ::testing::internal::CaptureStderr();
     auto next = Launch({{"GameState", 1}, {"LastScore", h.GetInt("LastScore")}},
