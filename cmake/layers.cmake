@@ -23,10 +23,11 @@ function(ambrel_include_root name)
   file(REMOVE_RECURSE ${dir})
   file(MAKE_DIRECTORY ${dir})
   foreach(entry IN LISTS ARGN)
-    if(NOT EXISTS ${AMBREL_ROOT}/${entry})
-      message(FATAL_ERROR "layer ${name}: no folder or file ${entry}")
+    # Whole folders only: a single file let through is how a circle between two folders
+    # creeps back in, one "shared value type" at a time.
+    if(NOT IS_DIRECTORY ${AMBREL_ROOT}/${entry})
+      message(FATAL_ERROR "layer ${name}: ${entry} is not a folder; a layer sees whole folders")
     endif()
-    # A single file (a shared value type) may be seen without the rest of its folder.
     get_filename_component(parent ${dir}/${entry} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${AMBREL_ROOT}/${entry} ${dir}/${entry} SYMBOLIC)
@@ -83,4 +84,7 @@ function(ambrel_game_library target)
     ambrel_include_root(${target} ${A_SEES})
   endif()
   set_property(GLOBAL PROPERTY AMBREL_SEES_${target} ${A_SEES})
+  set_property(GLOBAL APPEND PROPERTY AMBREL_GAME_LIBRARIES ${target})
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/folder_order.cmake)

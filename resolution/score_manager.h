@@ -7,7 +7,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ui.h"
-#include "services/leaderboard_id.h"
+#include "resolution/leaderboard_id.h"
 
 namespace ambrel {
 

@@ -19,7 +19,7 @@
 #include "engine/object.h"
 #include "engine/params.h"
 #include "engine/publishing_sdk.h"
-#include "services/leaderboard_id.h"
+#include "resolution/leaderboard_id.h"
 
 namespace ambrel {
 
