@@ -28,4 +28,22 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/web_icons.stamp
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/web_icons.stamp
   DEPENDS ${AMBREL_WEB_ICONS}
   VERBATIM)
-add_custom_target(ambrel_web_page ALL DEPENDS ${AMBREL_WEB_SITE}/index.html ${CMAKE_CURRENT_BINARY_DIR}/web_icons.stamp)
+# The installable app: its manifest and the icons a phone's home screen shows.
+file(GLOB AMBREL_APP_ICONS CONFIGURE_DEPENDS ${AMBREL_ROOT}/assets/app/*.png)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/web_app.stamp
+  COMMAND ${CMAKE_COMMAND} -E copy ${AMBREL_ROOT}/platform/web/manifest.webmanifest ${AMBREL_WEB_SITE}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${AMBREL_WEB_SITE}/assets/app
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${AMBREL_WEB_SITE}/assets/app
+  COMMAND ${CMAKE_COMMAND} -E copy ${AMBREL_APP_ICONS} ${AMBREL_WEB_SITE}/assets/app
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/web_app.stamp
+  DEPENDS ${AMBREL_ROOT}/platform/web/manifest.webmanifest ${AMBREL_APP_ICONS}
+  VERBATIM)
+add_custom_target(ambrel_web_page ALL DEPENDS ${AMBREL_WEB_SITE}/index.html ${CMAKE_CURRENT_BINARY_DIR}/web_icons.stamp
+  ${CMAKE_CURRENT_BINARY_DIR}/web_app.stamp)
+# Last, over the finished site: the service worker lists its files under a version made
+# from their contents.
+add_custom_target(ambrel_web_offline ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${AMBREL_WEB_SITE} -DTEMPLATE=${AMBREL_ROOT}/platform/web/sw.js.in
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/web_offline.cmake
+  VERBATIM)
+add_dependencies(ambrel_web_offline ambrel ambrel_web_page)

@@ -139,16 +139,36 @@ EM_JS(void*, ambrel_js_text, (const char* text, int px, int bold, int rgb, int* 
 });
 
 // An SVG icon from assets/icons: 1 with its natural size once loaded, 0 while it loads
-// (the first call starts that), -1 when it cannot be loaded.
+// (the first call starts that), -1 when it could not be loaded. A failed load (a dropped
+// connection) is tried again, sooner when the browser is back online; each icon that
+// arrives counts up Module.ambrelIconEpoch, so a still screen is drawn again with it.
 EM_JS(int, ambrel_js_icon_size, (const char* name, int* outW, int* outH), {
     const n = UTF8ToString(name);
-    const icons = Module.ambrelIcons || (Module.ambrelIcons = {});
+    let icons = Module.ambrelIcons;
+    if (!icons) {
+        icons = Module.ambrelIcons = {};
+        Module.ambrelIconEpoch = 0;
+        window.addEventListener("online", () => {
+            for (const e of Object.values(icons))
+                if (e.retry) { clearTimeout(e.retry); e.load(); }
+        });
+    }
     let e = icons[n];
     if (!e) {
-        e = icons[n] = { img: new Image(), state: 0 };
-        e.img.onload = () => { e.state = e.img.naturalWidth > 0 ? 1 : -1; };
-        e.img.onerror = () => { e.state = -1; };
-        e.img.src = "assets/icons/" + encodeURIComponent(n) + ".svg";
+        e = icons[n] = { img: new Image(), state: 0, failures: 0, retry: 0 };
+        e.load = () => {
+            e.retry = 0;
+            e.img.src = "assets/icons/" + encodeURIComponent(n) + ".svg";
+        };
+        e.img.onload = () => {
+            e.state = e.img.naturalWidth > 0 ? 1 : -1;
+            ++Module.ambrelIconEpoch;
+        };
+        e.img.onerror = () => {
+            e.state = -1;
+            e.retry = setTimeout(e.load, Math.min(30000, 1000 * 2 ** e.failures++));
+        };
+        e.load();
     }
     if (e.state === 1) {
         HEAP32[outW >> 2] = e.img.naturalWidth;
@@ -156,6 +176,8 @@ EM_JS(int, ambrel_js_icon_size, (const char* name, int* outW, int* outH), {
     }
     return e.state;
 });
+
+EM_JS(int, ambrel_js_icon_epoch, (), { return Module.ambrelIconEpoch | 0; });
 
 EM_JS(void*, ambrel_js_icon_pixels, (const char* name, int w, int h), {
     const e = Module.ambrelIcons[UTF8ToString(name)];
@@ -234,6 +256,7 @@ bool WebRenderer::SaveScreenshot(const std::string&, std::string* error) {
 void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster& into, uint32_t* pixels) {
     into_ = &into;
     iconMissing_ = false;
+    iconEpoch_ = ambrel_js_icon_epoch();
     raster::PixelTarget target;
     target.pixels = pixels;
     target.stride = w_;
@@ -391,6 +414,8 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
     }
 }
 
+bool WebRenderer::WantsRedraw() const { return iconMissing_ || ambrel_js_icon_epoch() != iconEpoch_; }
+
 void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     if (!ValidIconName(cmd.text)) {
         if (warned_.insert(cmd.text).second) ConsoleLine("ambrel: icon name '" + cmd.text + "' is not a plain file name", true);
@@ -399,7 +424,9 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     int nw = 0, nh = 0;
     int state = ambrel_js_icon_size(cmd.text.c_str(), &nw, &nh);
     if (state < 0) {
-        if (warned_.insert(cmd.text).second) ConsoleLine("ambrel: icon '" + cmd.text + "' could not be loaded", true);
+        // Until a retry brings it (the epoch then asks for a frame).
+        if (warned_.insert(cmd.text).second)
+            ConsoleLine("ambrel: icon '" + cmd.text + "' could not be loaded; trying again", true);
         return;
     }
     if (state == 0 || nw <= 0 || nh <= 0) {  // still loading: drawn once it is here

@@ -25,7 +25,8 @@ public:
     int Height() const override { return h_; }
     void Render(const eng::DrawList& list) override;
     // An icon was still loading: the same list draws a fuller picture once it is here.
-    bool WantsRedraw() const override { return iconMissing_; }
+    // An icon still loading, or one that arrived after the last frame (a retried load).
+    bool WantsRedraw() const override;
     // The page has no files: a screenshot is the test's or the browser's business.
     bool SaveScreenshot(const std::string& path, std::string* error) override;
     // What the last frame cost, ms: drawing it into the buffer, and handing it over.
@@ -54,6 +55,7 @@ private:
     int w_ = 0, h_ = 0;
     double rasterMs_ = 0, presentMs_ = 0;
     bool iconMissing_ = false;  // an icon of the last frame was still loading
+    int iconEpoch_ = 0;         // icons arrived when the last frame was drawn
     std::vector<uint32_t> frame_;
     // Only what changed since the last frame is drawn and handed over: while a group is
     // dragged that is the group and the cells it shadows, a small part of the screen.

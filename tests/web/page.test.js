@@ -265,3 +265,99 @@ test("a browser without WebAssembly is told so", { timeout: SLOW }, async () => 
   assert.equal(await page.evaluate(() => document.querySelector('script[src="ambrel.js"]')), null);
   await context.close();
 });
+
+test("the page installs as an app and plays offline after one visit", { timeout: 4 * SLOW }, async () => {
+  // A persistent profile, as a phone's browser has: installability is judged there.
+  const profile = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "ambrel-profile-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, args: ["--no-sandbox", "--mute-audio"],
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true });
+  try {
+    const { page, problems } = await openPage(context);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, [], "Chromium finds the page installable");
+    const manifest = await cdp.send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, [], "the manifest parses cleanly");
+
+    // A move, stored as the page goes; then no network at all.
+    const empty = await board(page);
+    await startGame(page);
+    const from = await groupReady(page);
+    await mouseDrag(page, from, await page.evaluate(() => ambrelTest.columnPoint(2)));
+    const played = await boardChangedFrom(page, empty);
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
+    await page.waitForFunction(() => ambrelTest.objectPoint("ResumeButton") !== null);
+    assert.equal(await board(page), played, "offline, the reload resumes the stored board");
+    // Every icon came from the offline copy: the pause button is drawn, not blank.
+    assert.equal(await page.evaluate(() => Object.values(Module.ambrelIcons).filter((e) => e.state !== 1).length), 0);
+    assert.deepEqual(problems, [], "no errors in the console");
+  } finally {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test("a new version waits for the player: the note restarts into it", { timeout: 3 * SLOW }, async () => {
+  // A copy of the site, changed under the open page as a deploy would change it.
+  const site = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "ambrel-site-"));
+  fs.cpSync(SITE, site, { recursive: true });
+  const own = await serve(site, 0, "127.0.0.1");
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  try {
+    await skipTutorial(context);
+    const page = await context.newPage();
+    page.setDefaultTimeout(SLOW);
+    const url = `http://127.0.0.1:${own.address().port}/?seed=7&mute=1&ads=instant`;
+    await page.goto(url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    assert.equal(await page.isVisible("#update"), false, "the first visit's copy is no update");
+    const sw = path.join(site, "sw.js");
+    fs.writeFileSync(sw, fs.readFileSync(sw, "utf8").replace(/const VERSION = "[^"]*"/, 'const VERSION = "next"'));
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await page.waitForSelector("#update:not([hidden])");
+    assert.match(await page.textContent("#update"), /^Update ready — tap to restart$/);
+    assert.ok(await page.evaluate(() => ambrelTest.frames() > 0), "the game runs on meanwhile");
+    await Promise.all([page.waitForEvent("load"), page.click("#update")]);
+    await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
+    const keys = await page.evaluate(() => caches.keys());
+    assert.deepEqual(keys, ["ambrel-next"], "the restart runs the new version, the old copy is gone");
+  } finally {
+    await context.close();
+    own.close();
+    fs.rmSync(site, { recursive: true, force: true });
+  }
+});
+
+test("the server answers an unchanged file with 304 and compresses with brotli", { timeout: SLOW }, async () => {
+  const get = (file, headers) => new Promise((resolve, reject) => {
+    require("node:http").get(base + file, { headers }, (res) => {
+      let n = 0;
+      res.on("data", (d) => { n += d.length; });
+      res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, bytes: n }));
+    }).on("error", reject);
+  });
+  const cases = [
+    // file, encoding asked, encoding given, type
+    ["ambrel.wasm", "gzip, deflate, br", "br", "application/wasm"],
+    ["ambrel.js", "gzip", "gzip", "text/javascript; charset=utf-8"],
+    ["manifest.webmanifest", "", undefined, "application/manifest+json"],
+    ["assets/app/ambrel-192.png", "br", undefined, "image/png"],
+  ];
+  for (const [file, accept, encoding, type] of cases) {
+    const first = await get(file, { "Accept-Encoding": accept });
+    assert.equal(first.status, 200, file);
+    assert.equal(first.headers["content-type"], type, file);
+    assert.equal(first.headers["content-encoding"], encoding, file);
+    assert.ok(first.headers.etag && first.headers["last-modified"], `${file} carries validators`);
+    const again = await get(file, { "Accept-Encoding": accept, "If-None-Match": first.headers.etag });
+    assert.equal(again.status, 304, `${file} unchanged`);
+    assert.equal(again.bytes, 0);
+    // A tag of another encoding is not this body.
+    const other = await get(file, { "Accept-Encoding": accept, "If-None-Match": '"x' + first.headers.etag.slice(2) });
+    assert.equal(other.status, 200, `${file} with a stale tag`);
+  }
+});
