@@ -361,3 +361,26 @@ test("the server answers an unchanged file with 304 and compresses with brotli",
     assert.equal(other.status, 200, `${file} with a stale tag`);
   }
 });
+
+test("an icon whose load fails is tried again and drawn", { timeout: 2 * SLOW }, async () => {
+  // Served straight from the network, so the dropped load is the page's own.
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, serviceWorkers: "block" });
+  let dropped = 0;
+  await context.route("**/assets/icons/settings.svg", (route) => {
+    if (dropped++ === 0) return route.abort("internetdisconnected");
+    return route.continue();
+  });
+  await skipTutorial(context);
+  const page = await context.newPage();
+  page.setDefaultTimeout(SLOW);
+  await page.goto(base + "?seed=7&mute=1&ads=instant");
+  await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
+  await page.waitForFunction(() => Module.ambrelIcons && Module.ambrelIcons.settings &&
+                                   Module.ambrelIcons.settings.failures === 1);
+  const drawn = await page.evaluate(() => ambrelTest.drawnFrames());
+  await page.waitForFunction(() => Module.ambrelIcons.settings.state === 1);
+  // The home screen holds still; the icon's arrival alone draws it.
+  await page.waitForFunction((n) => ambrelTest.drawnFrames() > n, drawn);
+  assert.equal(dropped, 2, "one failed load, one retry");
+  await context.close();
+});
