@@ -12,6 +12,9 @@ enum class Key { Left, Right, Up, Down, Space, R, Enter, Escape, F11, Tab, Count
 struct InputState {
     bool pointerDown = false;  // went down this frame
     bool pointerUp = false;    // went up this frame
+    // With pointerUp: the system took the pointer (a gesture, palm rejection), not the
+    // player's release, so nothing acts on it: no click, no launch.
+    bool pointerCancelled = false;
     bool pointerHeld = false;  // is held
     Vec2 pointer;              // viewport pixels, origin bottom left
     bool backDown = false;     // Escape / Android back went down this frame
@@ -22,7 +25,7 @@ struct InputState {
     void ClearKey(Key k) { keyDown[static_cast<int>(k)] = false; }
     // Clears the edge flags; called by the platform before it reads a frame's events.
     void BeginFrame() {
-        pointerDown = pointerUp = backDown = false;
+        pointerDown = pointerUp = pointerCancelled = backDown = false;
         keyDown.fill(false);
     }
 };

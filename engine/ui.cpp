@@ -239,10 +239,10 @@ void UiSystem::ProcessInput() {
         if (pressedButton_) {
             Button* pressed = pressedButton_->GetComponent<Button>();
             pressed->pressed_ = false;
-            if (ButtonAt(in.pointer) == pressed) pressed->Click();
+            if (!in.pointerCancelled && ButtonAt(in.pointer) == pressed) pressed->Click();
         } else if (pressedToggle_) {
             Toggle* t = pressedToggle_->GetComponent<Toggle>();
-            if (toggleAt(in.pointer) == t && t->interactable) t->SetIsOn(!t->isOn);
+            if (!in.pointerCancelled && toggleAt(in.pointer) == t && t->interactable) t->SetIsOn(!t->isOn);
         }
         pressedButton_.reset();
         pressedToggle_.reset();

@@ -40,6 +40,11 @@ void HexGroupControl::Update() {
         if (shadowsController) shadowsController->DisableShadows();
         isGrabed = false;
         hexGroup->CurrentPos(gameObject().position());
+        if (in.pointerCancelled) {  // the player did not let go: no turn, no launch
+            isRotate = false;
+            hexGroup->Action(A::ToDefault);
+            return;
+        }
         if (isRotate) {
             Rotate();
             return;

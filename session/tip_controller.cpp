@@ -146,7 +146,7 @@ void TipController::Update() {
             if (eng::Vec2::Distance(touchStartPosition, rest) <= kTapDistance) isRotate = true;
         }
         if (in.pointerUp) {
-            if (eng::Vec2::Distance(PointerWorld(), rest) <= kTapDistance && isRotate) {
+            if (!in.pointerCancelled && eng::Vec2::Distance(PointerWorld(), rest) <= kTapDistance && isRotate) {
                 tip2HexGroup->SetPosition(group->DefaultPos());
                 auto* control = tip2HexGroup->GetComponent<HexGroupControl>();
                 control->SetEnabled(true);

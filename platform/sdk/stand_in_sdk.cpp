@@ -517,12 +517,13 @@ void StandInSdk::Update(eng::InputState& input, double realDelta, int screenWidt
         };
         if (input.pointerDown) current_->pressed = at(input.pointer);
         std::string activate;
-        if (input.pointerUp && !current_->pressed.empty() && at(input.pointer) == current_->pressed)
+        if (input.pointerUp && !input.pointerCancelled && !current_->pressed.empty() &&
+            at(input.pointer) == current_->pressed)
             activate = current_->pressed;
         if (input.pointerUp) current_->pressed.clear();
         if (input.backDown) activate = "back";
         // The overlay covers the game: nothing under it sees this frame's pointer or Back.
-        input.pointerDown = input.pointerUp = input.backDown = false;
+        input.pointerDown = input.pointerUp = input.pointerCancelled = input.backDown = false;
         input.pointerHeld = false;
         input.keyDown.fill(false);
         if (!activate.empty()) Activate(activate);
@@ -536,7 +537,7 @@ void StandInSdk::Update(eng::InputState& input, double realDelta, int screenWidt
         if (input.pointerDown && inside) bannerPressed_ = true;
         if (bannerPressed_) {
             if (input.pointerUp) bannerPressed_ = false;
-            input.pointerDown = input.pointerUp = input.pointerHeld = false;
+            input.pointerDown = input.pointerUp = input.pointerCancelled = input.pointerHeld = false;
         }
     }
 }

@@ -11,17 +11,19 @@ void PointerQueue::Apply(eng::InputState& input) {
                 input.pointer = e.pos;
             } else {
                 if (edge) break;
-                edge = true;
                 held_ = true;
                 input.pointerDown = true;
                 input.pointer = e.pos;
+                pending_.pop_front();
+                break;
             }
-        } else if (e.type == Type::Up) {
+        } else if (e.type == Type::Up || e.type == Type::Cancel) {
             if (held_) {
                 if (edge) break;
                 edge = true;
                 held_ = false;
                 input.pointerUp = true;
+                input.pointerCancelled = e.type == Type::Cancel;
             }
             input.pointer = e.pos;
         } else {

@@ -1,6 +1,7 @@
 // Turns the raw press / move / release stream into per-frame pointer state. At most one
 // edge (down or up) is reported per frame: a press and release arriving together would
 // otherwise look like a pointer that never went down, so the later events wait a frame.
+// Moves that follow a press wait too: a fast flick is judged where the press began.
 #pragma once
 
 #include <deque>
@@ -11,7 +12,8 @@ namespace plat::sdl {
 
 class PointerQueue {
 public:
-    enum class Type { Down, Move, Up };
+    // Cancel: a release the player did not make (the system took the pointer).
+    enum class Type { Down, Move, Up, Cancel };
     void Push(Type type, eng::Vec2 pos) { pending_.push_back({type, pos}); }
     // Applies queued events to input (whose edge flags were already cleared this frame).
     void Apply(eng::InputState& input);

@@ -113,15 +113,17 @@ EM_JS(void, ambrel_js_install_input, (), {
         _ambrel_web_pointer(1, p[0], p[1]);
         e.preventDefault();
     });
-    const end = (e) => {
+    // The player's release is an up (2); a system gesture or palm rejection taking the
+    // pointer, or the capture lost without a release, is a cancel (3).
+    const end = (type) => (e) => {
         if (e.pointerId !== active) return;
         active = null;
         const p = pos(e);
-        _ambrel_web_pointer(2, p[0], p[1]);
+        _ambrel_web_pointer(type, p[0], p[1]);
     };
-    c.addEventListener("pointerup", end);
-    c.addEventListener("pointercancel", end);
-    c.addEventListener("lostpointercapture", end);
+    c.addEventListener("pointerup", end(2));
+    c.addEventListener("pointercancel", end(3));
+    c.addEventListener("lostpointercapture", end(3));
     // No page scroll, zoom, selection or long-press menu while playing.
     for (const t of ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick", "contextmenu"])
         c.addEventListener(t, (e) => e.preventDefault(), { passive: false });
@@ -162,7 +164,7 @@ std::string TakeString(char* p) {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void ambrel_web_pointer(int type, float x, float y) {
     using T = plat::sdl::PointerQueue::Type;
-    g_pointer.Push(type == 0 ? T::Down : type == 1 ? T::Move : T::Up, {x, y});
+    g_pointer.Push(type == 0 ? T::Down : type == 1 ? T::Move : type == 2 ? T::Up : T::Cancel, {x, y});
 }
 EMSCRIPTEN_KEEPALIVE void ambrel_web_key(int key) {
     if (key >= 0 && key < static_cast<int>(eng::Key::Count)) g_keys.push_back(key);

@@ -28,12 +28,13 @@ struct UiFixture : ::testing::Test {
     }
     void Press(eng::Vec2 p) { Pointer(p, true, false); }
     void Release(eng::Vec2 p) { Pointer(p, false, true); }
-    void Pointer(eng::Vec2 p, bool down, bool up) {
+    void Pointer(eng::Vec2 p, bool down, bool up, bool cancelled = false) {
         auto& in = world.input();
         in.BeginFrame();
         in.pointer = p;
         in.pointerDown = down;
         in.pointerUp = up;
+        in.pointerCancelled = cancelled;
         in.pointerHeld = down;
         world.Frame(1.0 / 60);
     }
@@ -56,6 +57,10 @@ TEST_F(UiFixture, ClickNeedsPressAndReleaseOnTheSameButton) {
     eng::Rect r = world.ui().RectOf(*world.Find("A"));
     EXPECT_FLOAT_EQ(r.w, 100);  // 200 canvas units at half scale
     EXPECT_FLOAT_EQ(r.x, 220);
+    // A release the system made (a gesture took the pointer) clicks nothing.
+    Press(centreA);
+    Pointer(centreA, false, true, true);
+    EXPECT_EQ(a, 1);
 }
 
 TEST_F(UiFixture, APopupAboveBlocksAndDisabledButtonsDoNotClick) {

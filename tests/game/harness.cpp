@@ -84,7 +84,7 @@ bool Harness::RunUntilIdle(int maxFrames) {
         maxFrames, "the board to settle");
 }
 
-void Harness::PointerFrame(eng::Vec2 p, bool down, bool held, bool up) {
+void Harness::PointerFrame(eng::Vec2 p, bool down, bool held, bool up, bool cancelled) {
     auto& in = world->input();
     in.BeginFrame();
     eng::Vec3 s = world->camera().WorldToScreenPoint({p.x, p.y, 0});
@@ -92,12 +92,14 @@ void Harness::PointerFrame(eng::Vec2 p, bool down, bool held, bool up) {
     in.pointerDown = down;
     in.pointerHeld = held;
     in.pointerUp = up;
+    in.pointerCancelled = cancelled;
     world->Frame(kFrame);
 }
 
 void Harness::Press(eng::Vec2 p) { PointerFrame(p, true, true, false); }
 void Harness::Drag(eng::Vec2 p) { PointerFrame(p, false, true, false); }
 void Harness::Release(eng::Vec2 p) { PointerFrame(p, false, false, true); }
+void Harness::Cancel(eng::Vec2 p) { PointerFrame(p, false, false, true, true); }
 void Harness::Idle(int frames) {
     for (int i = 0; i < frames; ++i) PointerFrame(world->input().pointer, false, false, false);
 }

@@ -59,6 +59,7 @@ public:
     void Press(eng::Vec2 p);
     void Drag(eng::Vec2 p);
     void Release(eng::Vec2 p);
+    void Cancel(eng::Vec2 p);  // the system takes the pointer (a gesture): no release of the player's
     void Idle(int frames = 1);  // frames with the pointer up and still
     // Press on the pad, drag in steps to p, release there.
     void DragAndRelease(eng::Vec2 to, int steps = 10);
@@ -120,7 +121,7 @@ public:
     static std::string EmptyBoard();
 
 private:
-    void PointerFrame(eng::Vec2 p, bool down, bool held, bool up);
+    void PointerFrame(eng::Vec2 p, bool down, bool held, bool up, bool cancelled = false);
     bool ClickObject(eng::GameObject* o, const std::string& what);
 };
 

@@ -127,6 +127,29 @@ TEST_F(Control, TheGroupMustBeAboveMinusPointFourToLaunch) {
     }
 }
 
+// A system gesture or palm rejection takes the pointer: the player chose no move.
+TEST_F(Control, ACancelledPressNeitherLaunchesNorTurnsTheGroup) {
+    for (bool drag : {true, false}) {
+        HexGroup* grp = Group();
+        float angle = grp->gameObject().eulerZ();
+        if (drag) {
+            HoldAt(h, {3 * kX, 7.0f});
+            ASSERT_TRUE(grp->IsValidNearestHexGridPosByGroup()) << "a release here would launch";
+            h.Cancel({3 * kX, 7.0f});
+        } else {
+            h.Press(h.pad());
+            h.Cancel(h.pad());
+        }
+        EXPECT_FALSE(ControlOf(grp)->IsGrabed()) << drag;
+        EXPECT_FALSE(g.Spawnable()) << drag;
+        EXPECT_TRUE(ControlOf(grp)->enabled()) << drag;
+        h.Idle(30);
+        EXPECT_LT(eng::Vec3::Distance(Pos(grp), grp->DefaultPos()), 1e-4f) << drag << ": back on the pad";
+        EXPECT_NEAR(grp->gameObject().eulerZ(), angle, 0.5f) << drag << ": not turned";
+        EXPECT_EQ(h.grid().nextHexGroup.get(), &grp->gameObject());
+    }
+}
+
 TEST_F(Control, AReleaseOverOccupiedCellsSendsTheGroupBack) {
     h.SetBoard(Harness::Board({"4.4.4.4", ".5.5.5."}));  // rows 15 and 14 full
     HexGroup* grp = Group();

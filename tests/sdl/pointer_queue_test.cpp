@@ -13,6 +13,7 @@ struct Frame {
     std::vector<std::pair<T, float>> events;  // arriving before this frame; x = y = value
     bool down, up, held;
     float pos;
+    bool cancelled = false;
 };
 
 struct Script {
@@ -35,6 +36,15 @@ TEST(PointerQueue, OneEdgePerFrame) {
          {{{{T::Down, 1}}, true, false, true, 1},
           {{{T::Up, 2}, {T::Down, 3}}, false, true, false, 2},
           {{}, true, false, true, 3}}},
+        {"a flick's moves in the press's frame wait: the press is where it began",
+         {{{{T::Down, 1}, {T::Move, 60}, {T::Move, 90}}, true, false, true, 1},
+          {{}, false, false, true, 90}}},
+        {"a cancel releases without acting, where the pointer was taken",
+         {{{{T::Down, 1}}, true, false, true, 1},
+          {{{T::Move, 3}, {T::Cancel, 4}}, false, true, false, 4, true},
+          {{}, false, false, false, 4}}},
+        {"a cancel with no press is only a move",
+         {{{{T::Cancel, 4}}, false, false, false, 4}}},
         {"moves after a deferred edge wait with it",
          {{{{T::Down, 1}, {T::Up, 2}, {T::Move, 5}}, true, false, true, 1},
           {{}, false, true, false, 5}}},
@@ -61,6 +71,7 @@ TEST(PointerQueue, OneEdgePerFrame) {
             EXPECT_EQ(in.pointerDown, f.down);
             EXPECT_EQ(in.pointerUp, f.up);
             EXPECT_EQ(in.pointerHeld, f.held);
+            EXPECT_EQ(in.pointerCancelled, f.cancelled);
             EXPECT_EQ(in.pointer, eng::Vec2(f.pos, f.pos));
         }
         EXPECT_TRUE(q.Empty());

@@ -384,3 +384,42 @@ test("an icon whose load fails is tried again and drawn", { timeout: 2 * SLOW },
   assert.equal(dropped, 2, "one failed load, one retry");
   await context.close();
 });
+
+test("touch: a cancelled drag goes back to the pad, a fast flick is still grabbed", { timeout: 3 * SLOW }, async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true });
+  const { page, problems } = await openPage(context);
+  const empty = await board(page);
+  await startGame(page);
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, p) => cdp.send("Input.dispatchTouchEvent",
+                                      { type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [] });
+
+  // Dragged over column 4, then the system takes the touch (a gesture, the palm).
+  let from = await groupReady(page);
+  const over = await page.evaluate(() => ambrelTest.columnPoint(4));
+  await touch("touchStart", from);
+  for (let i = 1; i <= 10; ++i) {
+    await touch("touchMove", { x: from.x + (over.x - from.x) * i / 10, y: from.y + (over.y - from.y) * i / 10 });
+    await page.waitForTimeout(16);
+  }
+  await touch("touchCancel");
+  await page.waitForTimeout(1200);
+  assert.equal(await board(page), empty, "a cancelled drag lands nothing");
+  const back = await page.evaluate(() => ambrelTest.groupPoint());
+  assert.ok(back && Math.hypot(back.x - from.x, back.y - from.y) < 2, "the group is back on the pad");
+
+  // A flick: the first move is 60 px away before the press's frame is drawn.
+  from = await groupReady(page);
+  const to = await page.evaluate(() => ambrelTest.columnPoint(2));
+  await touch("touchStart", from);
+  await touch("touchMove", { x: from.x, y: from.y - 60 });
+  for (let i = 1; i <= 6; ++i) {
+    await touch("touchMove", { x: from.x + (to.x - from.x) * i / 6, y: from.y - 60 + (to.y - from.y + 60) * i / 6 });
+    await page.waitForTimeout(16);
+  }
+  await touch("touchEnd");
+  assertDroppedNear(empty, await boardChangedFrom(page, empty), 2);
+  await cdp.detach();
+  assert.deepEqual(problems, [], "no errors in the console");
+  await context.close();
+});
