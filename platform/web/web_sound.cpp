@@ -34,6 +34,13 @@ EM_JS(int, ambrel_js_audio_play, (const char* name, float volume, int loop), {
     return id;
 });
 
+// A short buzz where the phone has one; browsers allow it only after the player touched
+// the page, and only while it is shown.
+EM_JS(void, ambrel_js_haptic, (int kind), {
+    if (!navigator.vibrate || document.visibilityState !== "visible") return;
+    try { navigator.vibrate(kind === 1 ? [40, 30, 70] : 15); } catch (e) {}
+});
+
 EM_JS(void, ambrel_js_audio_define, (), {
     const a = Module.ambrelAudio;
     Module.ambrelAudioStart = (v, offset) => {
@@ -108,6 +115,12 @@ void WebSound::LoadClip(const std::string& name, const std::vector<int16_t>& sam
 }
 
 int WebSound::Play(const std::string& clip, float volume, bool loop) {
+    // A merge and a bomb are felt as well as heard; a silenced game (the sound switch
+    // plays at volume 0) buzzes neither.
+    if (volume > 0 && !loop) {
+        if (clip == "merge") ambrel_js_haptic(0);
+        else if (clip == "bomb") ambrel_js_haptic(1);
+    }
     return available_ ? ambrel_js_audio_play(clip.c_str(), volume, loop ? 1 : 0) : 0;
 }
 

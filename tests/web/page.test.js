@@ -423,3 +423,22 @@ test("touch: a cancelled drag goes back to the pad, a fast flick is still grabbe
   assert.deepEqual(problems, [], "no errors in the console");
   await context.close();
 });
+
+test("a phone on its side is asked to turn upright; a desktop's wide window is not", { timeout: 2 * SLOW }, async () => {
+  const cases = [
+    // viewport, touch, asked
+    [{ width: 844, height: 390 }, true, true],
+    [{ width: 390, height: 844 }, true, false],
+    [{ width: 1280, height: 800 }, false, false],
+  ];
+  for (const [viewport, touch, asked] of cases) {
+    const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: touch });
+    const { page } = await openPage(context);
+    assert.equal(await page.isVisible("#upright"), asked, `${viewport.width}x${viewport.height}`);
+    if (asked) {
+      assert.match(await page.textContent("#upright"), /Turn your phone upright/);
+      if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "web-844x390-upright.png") });
+    }
+    await context.close();
+  }
+});
