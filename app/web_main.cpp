@@ -40,7 +40,8 @@ struct WebApp {
     eng::DrawList list;
     eng::RedrawGate redraw;
     double last = 0;
-    bool soundsMade = false;
+    size_t clipsMade = 0;     // of synth::ClipNames()
+    bool clipPending = false;  // a clip's synthesis is queued after this frame
     bool mute = false;
     bool quit = false;
     bool resumePending = false;
@@ -57,6 +58,22 @@ WebApp* g_app = nullptr;  // lives as long as the page
 ambrel::HexGridManager* Grid() {
     eng::GameObject* o = g_app ? g_app->world->Find("HexGridManager") : nullptr;
     return o ? o->GetComponent<ambrel::HexGridManager>() : nullptr;
+}
+
+// One clip per task, between frames: the whole set at once would hold the first picture
+// back on a slow phone, and a frame's own task stays a frame's work. The music starts
+// with the last clip.
+void MakeOneClip(void*) {
+    WebApp& app = *g_app;
+    app.clipPending = false;
+    const auto& names = synth::ClipNames();
+    if (app.clipsMade >= names.size()) return;
+    eng::SoundDevice& dev = app.platform->Sound();
+    const std::string& name = names[app.clipsMade++];
+    dev.LoadClip(name, synth::Make(name), synth::kSampleRate);
+    if (app.clipsMade == names.size())
+        if (eng::GameObject* keep = app.world->Find("DontDestroyOnloadObject"))
+            if (auto* source = keep->GetComponent<eng::AudioSource>()) source->Play();
 }
 
 EM_BOOL Tick(double, void*) {
@@ -90,17 +107,12 @@ EM_BOOL Tick(double, void*) {
     app.present[slot] = drawn ? r.PresentMs() : 0;
     app.drawn[slot] = drawn;
     ++app.frames;
-    if (!app.soundsMade) {
-        // Made once the first frame is on screen: synthesis takes a while.
-        app.soundsMade = true;
-        eng::SoundDevice& dev = app.platform->Sound();
-        if (dev.Available() && !app.mute) {
-            for (const auto& name : synth::ClipNames())
-                dev.LoadClip(name, synth::Make(name), synth::kSampleRate);
-            // Through the game's own source, so the music switch governs it.
-            if (eng::GameObject* keep = app.world->Find("DontDestroyOnloadObject"))
-                if (auto* source = keep->GetComponent<eng::AudioSource>()) source->Play();
-        }
+    // The sounds are made once the first frame is on screen. The music plays through the
+    // game's own source, so the music switch governs it.
+    if (!app.clipPending && !app.mute && app.clipsMade < synth::ClipNames().size() &&
+        app.platform->Sound().Available()) {
+        app.clipPending = true;
+        emscripten_async_call(MakeOneClip, nullptr, 0);
     }
     return EM_TRUE;
 }
