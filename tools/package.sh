@@ -4,8 +4,9 @@
 # CPack's DEB generator runs the build's install rules (what `cmake --install` does, the
 # binaries stripped) into a staging root under /usr and packs that, with the dependencies
 # dpkg-shlibdeps finds. Then the package is checked: desktop-file-validate on the menu entry,
-# appstreamcli on the metadata, lintian on the .deb (errors fail), and the game is run from
-# the package unpacked in a scratch root (--version, a headless bot game, a screenshot).
+# appstreamcli on the metadata and the tree it is installed in, lintian on the .deb (errors
+# fail), and the game is run from the package unpacked in a scratch root (--version, a
+# headless bot game, screenshots).
 # The screenshots the metadata names are made there too, in build/release/package/screenshots/.
 #   bash tools/package.sh              configure and build the release tree first
 #   bash tools/package.sh --no-build   package the release tree as it is (tools/test.sh)
@@ -48,7 +49,8 @@ for f in "$root"/fs/usr/games/ambrel "$root"/fs/usr/lib/*/ambrel/libambrel_sdl.s
 done
 
 desktop-file-validate "$root/fs/usr/share/applications/ambrel.desktop"
-appstreamcli validate --pedantic --no-net "$root/fs/usr/share/metainfo/io.github.ambrel.ambrel.metainfo.xml"
+# The metadata, and with it the installed tree: the menu entry it launches, the icon.
+appstreamcli validate-tree --pedantic --no-net "$root/fs"
 # Errors fail; warnings are shown (the README says which are expected: none so far).
 lintian --fail-on error "$deb"
 
