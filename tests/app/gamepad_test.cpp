@@ -1,5 +1,5 @@
-// A controller plays through the keyboard's path: its presses become keys and focus
-// steps, so the home screen, the launch, the pause and the resume all go the same way.
+// A controller plays through the keyboard's path: its presses become keys and focus steps
+// (the whole game through SDL's virtual controller is in tests/sdl/pad_game_test.cpp).
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -42,41 +42,6 @@ struct PadFixture : ::testing::Test {
         return false;
     }
 };
-
-TEST_F(PadFixture, HomePlayLaunchPauseAndResume) {
-    h.LoadScene(Harness::Begin::AsLaunched);
-    Frames(30);
-    ASSERT_EQ(h.game().GameState(), S::Start);
-    // The home screen has no group to move: the d-pad walks its buttons, A presses one.
-    ASSERT_TRUE(FocusWithPad("PlayButton"));
-    Frame({P::A});
-    ASSERT_TRUE(h.RunUntil([&] { return h.game().GameState() == S::Play; }, 600, "play"));
-    ASSERT_TRUE(h.RunUntilIdle());
-    ASSERT_TRUE(h.SetNextGroup(0, {1, 2, 3}));
-    // Left twice, then A: the group goes up two columns left of the pad's.
-    Frame({P::Left});
-    Frames(12);
-    Frame({P::Left});
-    Frames(6);
-    Frame({P::A});
-    Frames(2);
-    EXPECT_TRUE(h.grid().Spawnable());
-    ASSERT_TRUE(h.RunUntilIdle());
-    EXPECT_EQ(h.number(1, 14), 1);
-    EXPECT_EQ(h.number(2, 15), 2);
-    EXPECT_EQ(h.number(0, 15), 3);
-
-    Frame({P::Start});
-    Frames(30);
-    EXPECT_EQ(h.game().GameState(), S::Pause);
-    EXPECT_TRUE(h.Shown("PausePanel"));
-    std::string board = h.BoardText();
-    Frame({P::A});  // nothing focused on the popup: A does not play under it
-    Frames(30);
-    EXPECT_EQ(h.BoardText(), board);
-    Frame({P::Start});
-    ASSERT_TRUE(h.RunUntil([&] { return h.game().GameState() == S::Play; }, 600, "resume"));
-}
 
 TEST_F(PadFixture, AOnThePadLaunchesStraightUpAndXTurns) {
     h.LoadScene();
