@@ -25,13 +25,10 @@ std::string AssetsDir(const std::string& exeDir) {
 }
 
 std::vector<std::string> ModuleCandidates(const std::string& exeDir) {
-    std::vector<std::string> out;
-    if (!exeDir.empty()) {
-        out.push_back(exeDir + "/" AMBREL_SDL_MODULE_FILE);
-        out.push_back(exeDir + "/" AMBREL_INSTALL_MODULE_REL "/" AMBREL_SDL_MODULE_FILE);
-    }
-    out.push_back(AMBREL_SDL_MODULE_PATH);
-    return out;
+    // Where the build put it only when the system will not say where we are: an installed
+    // game must not load some build's module of another version.
+    if (exeDir.empty()) return {AMBREL_SDL_MODULE_PATH};
+    return {exeDir + "/" AMBREL_SDL_MODULE_FILE, exeDir + "/" AMBREL_INSTALL_MODULE_REL "/" AMBREL_SDL_MODULE_FILE};
 }
 
 }  // namespace ambrel::app

@@ -13,8 +13,8 @@ std::string ExecutableDir();
 // The folder holding icons/: the source tree's assets for the executable the build left in
 // its own tree, else the installed data folder relative to exeDir.
 std::string AssetsDir(const std::string& exeDir);
-// Where the SDL module may be, in the order to try: beside the executable, where an install
-// puts it, where the build put it.
+// Where the SDL module may be, in the order to try: beside the executable, then where an
+// install puts it (where the build put it when exeDir is unknown).
 std::vector<std::string> ModuleCandidates(const std::string& exeDir);
 
 }  // namespace ambrel::app
