@@ -16,6 +16,7 @@
 #include "engine/sound.h"
 #include "engine/startup_trace.h"
 #include "engine/world.h"
+#include "app/install_dirs.h"
 #include "app/output_check.h"
 #include "app/quit_signals.h"
 #include "platform/headless/headless.h"
@@ -30,10 +31,6 @@
 #include "scene/scene.h"
 #include "scene/synth/sound_synth.h"
 #include "session/game_manager.h"
-
-#ifndef AMBREL_ASSETS_DIR
-#define AMBREL_ASSETS_DIR "assets"
-#endif
 
 namespace ambrel::app {
 
@@ -171,7 +168,11 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         po.fullscreen = opts.fullscreen;
         po.headless = headless_;
         po.audio = !headless_ && !opts.mute;
-        po.assetsDir = AMBREL_ASSETS_DIR;
+        po.assetsDir = AssetsDir(ExecutableDir());
+        if (std::error_code ec; !std::filesystem::is_directory(po.assetsDir + "/icons", ec)) {
+            *error = "the game's icons are missing (no " + po.assetsDir + "/icons); reinstall the game";
+            return false;
+        }
         po.traceOrigin = eng::startup::Origin();
         if (opts.renderer == "gpu") po.renderer = plat::sdl::WindowRenderer::Gpu;
         if (opts.renderer == "surface") po.renderer = plat::sdl::WindowRenderer::Surface;

@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
+#include "session/game_manager.h"
 
 namespace ambrel::app {
 
@@ -19,10 +20,56 @@ void KeyboardPlay::MoveTo(eng::Vec2 to, int frames) {
     for (int i = 1; i <= frames; ++i) queue_.push_back({from + (to - from) * (static_cast<float>(i) / frames), false, true, false});
 }
 
+bool KeyboardPlay::PadToKeys(eng::World& w, bool groupInPlay) {
+    auto& in = w.input();
+    if (!in.AnyPadDown()) return false;
+    auto press = [&](eng::Key k) { in.keyDown[static_cast<int>(k)] = true; };
+    eng::UiSystem& ui = w.ui();
+    const bool focused = ui.Focused() != nullptr;
+    // Up and down always walk the buttons; left and right move a group in hand, or one in
+    // play while no button is focused, else they walk the buttons too.
+    if (in.PadDown(eng::Pad::Up)) ui.MoveFocus(-1);
+    if (in.PadDown(eng::Pad::Down)) ui.MoveFocus(1);
+    const bool moveGroup = grabbed_ || (groupInPlay && !focused);
+    if (in.PadDown(eng::Pad::Left)) moveGroup ? press(eng::Key::Left) : ui.MoveFocus(-1);
+    if (in.PadDown(eng::Pad::Right)) moveGroup ? press(eng::Key::Right) : ui.MoveFocus(1);
+    bool launch = false;
+    if (in.PadDown(eng::Pad::A)) {
+        if (focused || grabbed_)
+            press(eng::Key::Enter);  // presses the focused button, or launches the group in hand
+        else
+            launch = groupInPlay;
+    }
+    if (in.PadDown(eng::Pad::X) || in.PadDown(eng::Pad::Y)) press(eng::Key::R);
+    if (in.PadDown(eng::Pad::B)) press(eng::Key::Escape);
+    if (in.PadDown(eng::Pad::Start) && GameSession::Current) {
+        // Start pauses through the HUD's own button, and on a paused game it is Back, which
+        // resumes from the pause popup (or the welcome back) on top.
+        auto* gm = dynamic_cast<GameManager*>(GameSession::Current);
+        if (GameSession::Current->IsPlay()) {
+            eng::GameObject* pause = w.Find("PauseButton");
+            eng::Button* b = pause ? pause->GetComponent<eng::Button>() : nullptr;
+            if (b && ui.Focus(*b)) ui.PressFocused();
+        } else if (gm && gm->IsPause()) {
+            in.backDown = true;
+        }
+    }
+    return launch;
+}
+
 void KeyboardPlay::Drive(eng::World& w) {
     auto& in = w.input();
+    // B is Back everywhere, on an advert or the store sheet too.
+    if (in.PadDown(eng::Pad::B)) in.backDown = true;
     // An SDK overlay (advert, store sheet) covers the game: keys are its own (Escape).
     if (w.sdk().OverlayShown()) return;
+    eng::GameObject* gridObj = w.Find("HexGridManager");
+    HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
+    eng::GameObject* groupObj = grid ? grid->nextHexGroup.get() : nullptr;
+    HexGroup* group = groupObj ? groupObj->GetComponent<HexGroup>() : nullptr;
+    bool usable = group && group->isActiveAndEnabled() && queue_.empty();
+    eng::Vec2 pad = group ? group->DefaultPos().xy() : eng::Vec2{};
+    const bool launchFromPad = PadToKeys(w, grabbed_ || (usable && GameSession::Current && GameSession::Current->IsPlay()));
     // Tab walks the buttons; with one focused, Enter and Space press it instead of
     // turning or launching the group.
     if (in.KeyDown(eng::Key::Tab)) w.ui().MoveFocus(in.shiftHeld ? -1 : 1);
@@ -30,14 +77,15 @@ void KeyboardPlay::Drive(eng::World& w) {
         in.ClearKey(eng::Key::Enter);
         in.ClearKey(eng::Key::Space);
     }
-    eng::GameObject* gridObj = w.Find("HexGridManager");
-    HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
-    eng::GameObject* groupObj = grid ? grid->nextHexGroup.get() : nullptr;
-    HexGroup* group = groupObj ? groupObj->GetComponent<HexGroup>() : nullptr;
-    bool usable = group && group->isActiveAndEnabled() && queue_.empty();
-    eng::Vec2 pad = group ? group->DefaultPos().xy() : eng::Vec2{};
 
-    if (usable && !grabbed_) {
+    if (usable && !grabbed_ && launchFromPad) {
+        // Up over the pad's column and let go: the launch a flick straight up makes.
+        eng::Vec2 over{std::clamp(eng::RoundToInt(pad.x / HexGridManager::xStep), 0, 6) * HexGridManager::xStep, kHoverY};
+        queue_.push_back({pad, true, true, false});
+        MoveTo({over.x, pad.y}, 4);
+        MoveTo(over, 6);
+        queue_.push_back({over, false, false, true});
+    } else if (usable && !grabbed_) {
         if (in.KeyDown(eng::Key::Space) || in.KeyDown(eng::Key::R)) {
             queue_.push_back({pad, true, true, false});
             queue_.push_back({pad, false, false, true});

@@ -67,7 +67,8 @@ const char* Usage() {
            "  --replay FILE         play a move record back and check every move\n"
            "  --help                this text\n"
            "  --version             the version\n"
-           "keys: Left/Right move the group, Space or R turns it, Enter or Up launches it, Escape returns it\n";
+           "keys: Left/Right move the group, Space or R turns it, Enter or Up launches it, Escape returns it\n"
+           "controller: stick or d-pad moves the group, A launches it, X or Y turns it, B is Back, Start pauses\n";
 }
 
 std::string DefaultDataDir() {

@@ -3,25 +3,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <climits>
 #include <vector>
 
+#include "app/install_dirs.h"
 #include "engine/startup_trace.h"
 #include "platform/sdl/sdl_module.h"
 
 namespace ambrel::app {
-namespace {
-
-std::string ExecutableDir() {
-    std::vector<char> buf(PATH_MAX + 1);
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return {};
-    std::string path(buf.data(), static_cast<size_t>(n));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-}  // namespace
 
 SdlBackend::~SdlBackend() {
     if (loading_.valid()) loading_.wait();
@@ -33,12 +21,7 @@ SdlBackend::Module SdlBackend::Load(std::optional<Window> window) {
     Module m;
     // First: its thread must start before SDL's libraries take the loader's lock.
     if (window) m.early = plat::x11::EarlyFrame::Start(window->width, window->height);
-    std::vector<std::string> candidates;
-    // Beside the executable first, then where the build put it.
-    if (std::string dir = ExecutableDir(); !dir.empty()) candidates.push_back(dir + "/" AMBREL_SDL_MODULE_FILE);
-#ifdef AMBREL_SDL_MODULE_PATH
-    candidates.push_back(AMBREL_SDL_MODULE_PATH);
-#endif
+    const std::vector<std::string> candidates = ModuleCandidates(ExecutableDir());
     std::string why;
     for (const std::string& path : candidates) {
         if (::access(path.c_str(), F_OK) != 0) continue;
@@ -54,7 +37,7 @@ SdlBackend::Module SdlBackend::Load(std::optional<Window> window) {
     }
     m.handle = nullptr;
     m.error = "cannot load the SDL backend (" AMBREL_SDL_MODULE_FILE "): " +
-              (why.empty() ? std::string("not found beside the executable") : why) +
+              (why.empty() ? std::string("not found beside the executable nor in " AMBREL_INSTALL_MODULE_REL) : why) +
               "; install the SDL2 packages (bash tools/deps.sh)";
     return m;
 }

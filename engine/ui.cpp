@@ -204,6 +204,13 @@ Button* UiSystem::Focused() {
     return b;
 }
 
+bool UiSystem::Focus(Button& b) {
+    std::vector<Button*> all = Reachable();
+    if (std::find(all.begin(), all.end(), &b) == all.end()) return false;
+    focused_ = ObjRef(&b.gameObject());
+    return true;
+}
+
 bool UiSystem::PressFocused() {
     if (!Focused()) return false;
     pressFocused_ = true;

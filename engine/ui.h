@@ -143,6 +143,8 @@ public:
     Button* Focused();         // null when none, or when the focused one is out of reach
     // Clicks the focused button in this frame's input pass; false when none is focused.
     bool PressFocused();
+    // Focuses this button if a click could reach it now; false (focus unchanged) if not.
+    bool Focus(Button& b);
     void ClearFocus() { focused_.reset(); }
     float scaleFactor() const { return scale_; }
 

@@ -9,7 +9,8 @@ PKGS=(cmake g++ make pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool
       emscripten node-acorn chromium
-      clang-14 libclang-rt-14-dev)
+      clang-14 libclang-rt-14-dev
+      dpkg-dev file lintian desktop-file-utils appstream)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

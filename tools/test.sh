@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the release build with
 # warnings as errors and the browser build, then the whole suite, the page in Chromium too;
-# then the suite again under AddressSanitizer and UBSan.
+# then the .deb made from the release build and checked; then the suite again under
+# AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -15,6 +16,8 @@ cmake --preset release -DAMBREL_WERROR=ON
 cmake --build --preset release -j"$jobs"
 bash tools/web.sh
 AMBREL_WEB_REQUIRED=1 ctest --preset release -j"$jobs"
+# The package of that same build: validators, lintian, the game run from it unpacked.
+bash tools/package.sh --no-build
 # The same suite under AddressSanitizer and UBSan (no benchmarks, no browser page).
 cmake --preset asan -DAMBREL_WERROR=ON
 cmake --build --preset asan -j"$jobs"

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -18,6 +19,7 @@
 
 #include "platform/headless/headless.h"
 
+#include "platform/sdl/pad_map.h"
 #include "platform/sdl/pointer_queue.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sound.h"
@@ -102,6 +104,7 @@ public:
         if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
         if (window_) SDL_DestroyWindow(window_);
         if (surface_) SDL_FreeSurface(surface_);
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
         if (ttf_) libs::ttf().Quit();
         libs::QuitImages();
         SDL_Quit();
@@ -171,6 +174,13 @@ private:
     PointerQueue pointer_;
     bool fingerActive_ = false;
     SDL_FingerID finger_ = 0;
+    // Game controllers, opened as they come (those already there come as added too).
+    void StartPads();
+    void PadPressed(eng::InputState& input, eng::Pad p);
+    bool padsStarted_ = false;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    std::map<SDL_JoystickID, StickPresses> sticks_;
+    bool cursorHidden_ = false;
     bool paused_ = false;
     bool vsync_ = false;
     int fastFrames_ = 0;
@@ -324,8 +334,25 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     return true;
 }
 
+void SdlPlatform::StartPads() {
+    padsStarted_ = true;
+    // Only now, after the first frame: reading the system's devices is no part of the start.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "ambrel: no game controllers: %s\n", SDL_GetError());
+}
+
+void SdlPlatform::PadPressed(eng::InputState& input, eng::Pad p) {
+    input.padDown[static_cast<int>(p)] = true;
+    // Playing with a controller: the mouse pointer gives way until the mouse moves.
+    if (!cursorHidden_ && !headless_) {
+        SDL_ShowCursor(SDL_DISABLE);
+        cursorHidden_ = true;
+    }
+}
+
 void SdlPlatform::PollEvents(eng::InputState& input, AppEvents& events) {
     input.BeginFrame();
+    if (!padsStarted_) StartPads();
     auto key = [&](eng::Key k) { input.keyDown[static_cast<int>(k)] = true; };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -392,8 +419,34 @@ void SdlPlatform::PollEvents(eng::InputState& input, AppEvents& events) {
                 pointer_.Push(e.type == SDL_MOUSEBUTTONDOWN ? PointerQueue::Type::Down : PointerQueue::Type::Up,
                               ToViewport(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    if (pads_.count(id))
+                        SDL_GameControllerClose(pad);  // already open: SDL counts each open
+                    else
+                        pads_[id] = pad;
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                    SDL_GameControllerClose(it->second);
+                    pads_.erase(it);
+                    sticks_.erase(e.cdevice.which);
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (auto p = PadForButton(e.cbutton.button)) PadPressed(input, *p);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (auto p = sticks_[e.caxis.which].Axis(e.caxis.axis, e.caxis.value)) PadPressed(input, *p);
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || fingerActive_) break;
+                if (cursorHidden_) {
+                    SDL_ShowCursor(SDL_ENABLE);
+                    cursorHidden_ = false;
+                }
                 pointer_.Push(PointerQueue::Type::Move,
                               ToViewport(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;

@@ -51,4 +51,18 @@ check "...and is 720x1280" '[ "$dims" = " 0 0 2 208 0 0 5 0" ]'
 check "an unusable data folder is a clear error" '[ $rc -eq 1 ] && [ $(wc -l <"$T/e") -eq 1 ]'
 (unset DISPLAY WAYLAND_DISPLAY; "$BIN" --data-dir "$T/d" >"$T/o" 2>"$T/e"); rc=$?
 check "no display: exit 1 with a hint" '[ $rc -eq 1 ] && grep -q -- "--headless" "$T/e"'
+# Moved out of the build with its module, the game looks for the icons where an install
+# puts them, not in this checkout.
+mkdir -p "$T/prefix/games" && cp "$BIN" "$(dirname "$BIN")/libambrel_sdl.so" "$T/prefix/games/"
+"$T/prefix/games/ambrel" --headless --frames 2 --data-dir "$T/moved" --screenshot "$T/moved.png" >"$T/o" 2>"$T/e"; rc=$?
+check "a moved game without its icons: exit 1, one line naming the folder" \
+  '[ $rc -eq 1 ] && [ $(wc -l <"$T/e") -eq 1 ] && grep -q "$T/prefix/games/../share/ambrel/icons" "$T/e"'
+mkdir -p "$T/prefix/share/ambrel" && cp -r "$(dirname "$0")/../../assets/icons" "$T/prefix/share/ambrel/"
+mv "$T/prefix/games/libambrel_sdl.so" "$T/prefix/"
+"$T/prefix/games/ambrel" --headless --frames 2 --data-dir "$T/moved" --screenshot "$T/moved.png" >"$T/o" 2>"$T/e"; rc=$?
+check "...without its module, nor one where an install puts it: exit 1, not the build's" \
+  '[ $rc -eq 1 ] && grep -q "cannot load the SDL backend" "$T/e"'
+mv "$T/prefix/libambrel_sdl.so" "$T/prefix/games/"
+"$T/prefix/games/ambrel" --headless --frames 2 --data-dir "$T/moved" --screenshot "$T/moved.png" 2>"$T/e"; rc=$?
+check "...and with them under its prefix it draws" '[ $rc -eq 0 ] && [ -s "$T/moved.png" ]'
 exit $fail
