@@ -13,6 +13,7 @@
 #include "powerups/powerups.h"
 #include "resolution/coin_manager.h"
 #include "scene/panels.h"
+#include "screens/play_fit.h"
 
 namespace ambrel {
 
@@ -26,7 +27,8 @@ using eng::Vec2;
 // Layout of the controls: one row in the HUD's footer (which the HUD moves up when a
 // banner takes the bottom of the screen), the hammer and the undo left of the pad, the can
 // and the box right of it; canvas units from the footer's centre.
-constexpr float kButton = 158;
+// The HUD's layout moves them out as far as the waiting group needs on the screen.
+constexpr float kButton = playfit::kButton;
 constexpr Vec2 kHammerAt{-445, 0}, kUndoAt{-272, 0}, kReplaceAt{272, 0}, kBoxAt{445, 0};
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Color kWhite{1, 1, 1, 1};
