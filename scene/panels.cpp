@@ -169,16 +169,23 @@ eng::Button* CloseCorner(PanelContext& ctx, GameObject* card, std::function<void
 
 namespace {
 
+constexpr float kPillWidth = 340;
+
 eng::GameObject* Pill(PanelContext& ctx, GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
                       std::function<void()> onClick, eng::Text** text, GameObject** icon) {
     eng::World& w = ctx.world;
-    GameObject* o = ui::Rect(w, name, parent, anchor, pos, {300, 100});
+    // Icon, balance and "+" side by side; the balance has the room between them, and
+    // shrinks or shortens to stay in it (999,999,999 reads "999M").
+    GameObject* o = ui::Rect(w, name, parent, anchor, pos, {kPillWidth, 100});
     ui::Panel(o, ctx.skin.button, 50);
     o->AddComponent<eng::Button>()->onClick = std::move(onClick);
-    auto* ic = ui::Icon(o, "coin", {-100, 0}, 80, Color(1, 1, 1, 1));
+    auto* ic = ui::Icon(o, "coin", {-kPillWidth * 0.5f + 56, 0}, 80, Color(1, 1, 1, 1));
     ic->gameObject().SetName("CoinIcon");
     if (icon) *icon = &ic->gameObject();
-    *text = ui::Label(o, "CoinText", "", 56, ctx.skin.buttonText, {10, 0}, {150, 80});
+    // From the icon's right edge to the "+"'s left, less a gap each side.
+    const float textLeft = -kPillWidth * 0.5f + 96 + 10, textRight = kPillWidth * 0.5f - 76 - 10;
+    *text = ui::Label(o, "CoinText", "", CoinManager::kTextSize, ctx.skin.buttonText, {(textLeft + textRight) * 0.5f, 0},
+                      {textRight - textLeft, 80});
     GameObject* plus = ui::Rect(w, "Plus", o, {1, 0.5f}, {-44, 0}, {64, 64});
     ui::Picture(plus, eng::Shape::Circle, ctx.skin.accent);
     ui::Icon(plus, "plus", {0, 0}, 40, InkOn(ctx.skin.accent));
@@ -215,7 +222,7 @@ GameObject* BuildHud(PanelContext& ctx, CoinManager* coins) {
     ctx.score->scoreText = st;
     eng::Text* coinText = nullptr;
     GameObject* coinIcon = nullptr;
-    Pill(ctx, header, "HudCoinButton", {1, 0.5f}, {-190, 0}, [hudc] { hudc->OnClickCoinButton(); }, &coinText, &coinIcon);
+    Pill(ctx, header, "HudCoinButton", {1, 0.5f}, {-200, 0}, [hudc] { hudc->OnClickCoinButton(); }, &coinText, &coinIcon);
     coins->coinTexts.push_back(coinText);
     coins->hexCoinImage = coinIcon;
     hud->SetActive(false);
@@ -233,7 +240,7 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     hm->coinManager = coins;
 
     eng::Text* coinText = nullptr;
-    Pill(ctx, home, "HomeCoinButton", {1, 1}, {-190, -110}, [hm] { hm->OnClickCoinButton(); }, &coinText, nullptr);
+    Pill(ctx, home, "HomeCoinButton", {1, 1}, {-200, -110}, [hm] { hm->OnClickCoinButton(); }, &coinText, nullptr);
     coins->coinTexts.push_back(coinText);
     hm->coin = coinText;
 
