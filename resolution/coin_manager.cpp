@@ -63,9 +63,9 @@ std::string CoinManager::BalanceText(int coins) {
 }
 
 float CoinManager::FittedTextSize(const std::string& text, float width) {
-    // Advances of the bold face, in ems: digits share one width.
+    // Advances of the bold face, in ems, a little over: digits share one width.
     float ems = 0;
-    for (char c : text) ems += c == ',' || c == '.' ? 0.38f : c == 'K' ? 0.78f : c == 'M' ? 0.9f : 0.7f;
+    for (char c : text) ems += c == ',' || c == '.' ? 0.4f : c == 'K' ? 0.82f : c == 'M' ? 1.0f : 0.72f;
     if (ems <= 0) return kTextSize;
     return std::clamp(width / ems, kSmallestTextSize, kTextSize);
 }

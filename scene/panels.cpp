@@ -104,9 +104,11 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
     b->onClick = std::move(onClick);
     float iconSize = std::min(size.y * 0.56f, 96.0f);
     float fontSize = std::min(size.y * 0.42f, 72.0f);
+    // About the bold face's mean advance, a little over: a label must keep inside its box.
+    constexpr float kEm = 0.72f;
     if (!icon.empty() && !label.empty()) {
         // Icon and label centred together.
-        float textW = static_cast<float>(label.size()) * fontSize * 0.62f;
+        float textW = static_cast<float>(label.size()) * fontSize * kEm;
         constexpr float kGap = 34;
         float total = iconSize + kGap + textW;
         Icon(o, icon, {-total * 0.5f + iconSize * 0.5f, 0}, iconSize, ink);
@@ -114,6 +116,8 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
     } else if (!icon.empty()) {
         Icon(o, icon, {0, 0}, iconSize, ink);
     } else if (!label.empty()) {
+        // A long label takes a smaller size rather than run past the button's sides.
+        fontSize = std::min(fontSize, (size.x - 40) / (static_cast<float>(label.size()) * kEm));
         Label(o, "Label", label, fontSize, ink, {0, 0}, {size.x, size.y});
     }
     return b;
