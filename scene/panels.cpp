@@ -289,8 +289,9 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     Color chip = skin.button;
     auto* rv = ui::MakeButton(w, "CoinVideoButton", extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip, "video", "", skin.buttonText,
                               [hm] { hm->OnClickGetCoinRVButton(); });
-    ui::Label(&rv->gameObject(), "Reward", "+25", 44, skin.accent, {0, -80}, {200, 60});
-    rv->gameObject().GetChild(0)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, 16};
+    // Icon and reward both well inside the round chip.
+    ui::Label(&rv->gameObject(), "Reward", "+25", 44, skin.accent, {0, -60}, {160, 56});
+    rv->gameObject().GetChild(0)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, 22};
     hm->coinRVButton = rv;
     auto* ads = ui::MakeButton(w, "RemoveAdsButton", extras, {0.5f, 0.5f}, {135, 0}, {220, 220}, chip, "noads", "", skin.buttonText,
                                [hm] { hm->OnClickRemoveAds(); });
@@ -299,7 +300,8 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     ui::MakeButton(w, "SettingsButton", home, {0, 1}, {110, -110}, {130, 130}, chip, "settings", "", skin.buttonText,
                    [pm] { pm->ShowSettingsPanel(); });
     // The offer's button waits below the settings while the offer runs.
-    auto* pack = ui::MakeButton(w, "StarterPackButton", home, {0, 1}, {130, -300}, {170, 170}, chip, "gift", "",
+    // Far enough in that the countdown under it keeps a margin from the screen's edge.
+    auto* pack = ui::MakeButton(w, "StarterPackButton", home, {0, 1}, {150, -300}, {170, 170}, chip, "gift", "",
                                 Color(1, 1, 1, 1), [hm] { hm->OnClickStarterPack(); });
     GameObject* packObj = &pack->gameObject();
     // The one bounce after the first close of the offer ("zoom").

@@ -286,12 +286,12 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     GameObject* prize = page("PrizePanel", "YOU WON!");
     // The opened box below the card; with the card still in it, a card stands on the box
     // where the prize card will be, so nothing jumps when Get sends the real one off.
-    GameObject* opened = ui::Rect(w, "BoxOpened", prize, {0.5f, 0.5f}, {0, -235}, {240, 240});
+    GameObject* opened = ui::Rect(w, "BoxOpened", prize, {0.5f, 0.5f}, {0, -225}, {220, 220});
     Icon(opened, "box_open");
     GameObject* openedWithCard = ui::Rect(w, "BoxOpenedWithCard", prize, {0.5f, 0.5f}, {0, 0}, {0, 0});
     GameObject* inBox = ui::Rect(w, "CardInBox", openedWithCard, {0.5f, 0.5f}, {0, 65}, {300, 340});
     ui::Panel(inBox, Color::Hex(0xFFF8EC), 36)->raycastTarget = false;
-    Icon(ui::Rect(w, "Box", openedWithCard, {0.5f, 0.5f}, {0, -235}, {240, 240}), "box_open");
+    Icon(ui::Rect(w, "Box", openedWithCard, {0.5f, 0.5f}, {0, -225}, {220, 220}), "box_open");
     GameObject* card = ui::Rect(w, "PrizeCard", prize, {0.5f, 0.5f}, {0, 65}, {300, 340});
     auto* cardImage = ui::Panel(card, Color::Hex(0xFFF8EC), 36);
     cardImage->raycastTarget = false;
@@ -312,7 +312,8 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     ui::Panel(close, skin.cell, 55);
     auto* closeButton = MakeButton(close);
     Icon(ui::Rect(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
-    GameObject* get = ui::Rect(w, "GetButton", prize, {0.5f, 0.5f}, {0, -420}, {400, 130});
+    // Clear of the card's bottom edge and of the opened box above it.
+    GameObject* get = ui::Rect(w, "GetButton", prize, {0.5f, 0.5f}, {0, -405}, {400, 130});
     ui::Panel(get, skin.accent, 65);
     auto* getButton = MakeButton(get);
     Label(ui::Rect(w, "Text", get, {0.5f, 0.5f}, {0, 0}, {300, 100}), "GET", 66, skin.background)->shadow = Color(0, 0, 0, 0);

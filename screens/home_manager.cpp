@@ -168,13 +168,10 @@ void HUDLayout::Fit() {
     PlayFit f = FitPlay(fittedW_, fittedH_, fittedAds_, static_cast<float>(fittedBanner_));
     if (header) {
         header->anchoredPosition.y = f.headerY;
-        if (f.wide) {
-            header->SetAnchors({0, 1}, {1, 1});
-            header->sizeDelta.x = 0;
-        } else {
-            header->SetAnchors({0.5f, 1}, {0.5f, 1});
-            header->sizeDelta.x = 1080;
-        }
+        // Across the whole screen, as the home screen's corners are: on a screen wider
+        // than the reference the pause and coins sit in the same corners on both.
+        header->SetAnchors({0, 1}, {1, 1});
+        header->sizeDelta.x = 0;
         if (eng::GameObject* score = header->gameObject().FindChild("ScoreText"))
             if (auto* rt = score->GetComponent<eng::RectTransform>()) {
                 float x = f.wide ? f.scoreX : 0;

@@ -19,6 +19,7 @@
 
 #include "engine/ui.h"
 #include "platform/sdk/stand_in_sdk.h"
+#include "powerups/surprise_box.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "screens/panel_manager.h"
@@ -50,6 +51,25 @@ eng::GameObject* Popup(Harness& h, PanelManager& pm, void (PanelManager::*show)(
     return pm.*panel;
 }
 
+// The full surprise box's popup: its offer, or the prize a watched video won.
+eng::GameObject* OpenSurpriseBox(Harness& h, bool watch) {
+    h.game().Play();
+    h.Step(5);
+    auto* box = h.world->FindObjectOfType<SurpriseBoxController>(true);
+    if (!box) return nullptr;
+    box->SurpriseBoxScore(0);
+    h.score().Score(h.score().Score() + 500);
+    box->Refresh(h.score().Score());
+    h.Step(2);
+    if (!h.ClickButton("SurpriseBoxButton")) return nullptr;
+    h.Step(40);
+    if (watch) {
+        if (!h.ClickButton("OpenButton")) return nullptr;
+        h.Step(240);
+    }
+    return box->surpriseBoxPanel;
+}
+
 const View kViews[] = {
     {"home", true, [](Harness& h, PanelManager& pm) { h.Step(40); return pm.homePanel; }},
     {"hud", true, [](Harness& h, PanelManager& pm) {
@@ -78,6 +98,8 @@ const View kViews[] = {
     {"dailybonus", false, [](Harness& h, PanelManager& pm) {
          return Popup(h, pm, &PanelManager::ShowDailyBonusPanel, &PanelManager::dailyBonusPanel);
      }},
+    {"surprisebox", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, false); }},
+    {"prize", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, true); }},
     {"gameover", false, [](Harness& h, PanelManager& pm) {
          h.game().Play();
          h.Step(5);
@@ -104,6 +126,8 @@ const Known kKnown[] = {
     {"hud", 0, "icon:gift", "the surprise box's gift on its chip, 2.8:1"},
     {"hud", 0, "20", "the power-ups' coin price on its pill, 4.3:1"},
     {"hud", 0, "FREE", "the power-ups' FREE on its video pill, 3.5:1"},
+    {"surprisebox", 0, "OPEN", "the surprise box's own popup style: OPEN white on its button, 4.4:1"},
+    {"prize", 0, "icon:coin", "the surprise box's own popup style: the coin on the prize card, 2.9:1"},
 };
 
 // ---------------------------------------------------------------- colour
