@@ -79,7 +79,8 @@ void PriceLabels(eng::World& w, GameObject* control, const Palette& skin, GameOb
     Icon(ui::Rect(w, "Coin", coin, {0, 0.5f}, {30, 0}, {46, 46}), "coin");
     *priceText = Label(ui::Rect(w, "Price", coin, {0.5f, 0.5f}, {18, 0}, {96, 50}), "20", 38, skin.hud);
     GameObject* rv = ui::Rect(w, "RvPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
-    ui::Panel(rv, Color::Hex(0x7A5CFF), 28)->raycastTarget = false;
+    // Deep enough for its white FREE to read (5.4:1).
+    ui::Panel(rv, Color::Hex(0x6A4CF0), 28)->raycastTarget = false;
     Icon(ui::Rect(w, "Video", rv, {0, 0.5f}, {32, 0}, {50, 50}), "video", Color(1, 1, 1, 1));
     Label(ui::Rect(w, "Free", rv, {0.5f, 0.5f}, {20, 0}, {96, 50}), "FREE", 32, kWhite);
     rv->SetActive(false);

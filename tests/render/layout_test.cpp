@@ -121,11 +121,10 @@ struct Known {
 const Known kKnown[] = {
     {"", 1, "*", "Candy: panels, chips, buttons and their labels and icons keep the dark skin's inks (2-3:1)"},
     {"hud", 0, "3", "Classic tile 3: its number on the red face stands out 3.97:1"},
-    {"", 0, "icon:video", "the purple video icon on the dark chips (2.3:1) and on the mauve x2 button (1.1:1)"},
+    {"home", 0, "icon:video", "the video icon's purple on the dark chip, 2.3:1"},
+    {"dailybonus", 0, "icon:video", "the video icon's purple on the mauve x2 button, 1.1:1"},
+    {"hud", 0, "icon:gift", "the full surprise box's gift on its chip, 2.8:1"},
     {"warning", 0, "icon:unhappy", "the warning's face on its card, 2.8:1"},
-    {"hud", 0, "icon:gift", "the surprise box's gift on its chip, 2.8:1"},
-    {"hud", 0, "20", "the power-ups' coin price on its pill, 4.3:1"},
-    {"hud", 0, "FREE", "the power-ups' FREE on its video pill, 3.5:1"},
     {"surprisebox", 0, "OPEN", "the surprise box's own popup style: OPEN white on its button, 4.4:1"},
     {"prize", 0, "icon:coin", "the surprise box's own popup style: the coin on the prize card, 2.9:1"},
 };
@@ -224,6 +223,10 @@ public:
 
     std::string where;  // view, skin, adverts, balance: said with every fault
     std::vector<std::string> faults;
+    // Controls shown faded because they cannot be used now (a power-up without its price,
+    // the box before it fills): what they draw need not stand out, as with any disabled
+    // control.
+    std::vector<Box> inactive;
 
     void Fault(const std::string& view, int skin, const std::string& what, const std::string& text, bool contrast = false) {
         if (contrast)
@@ -283,6 +286,10 @@ public:
             if (ink.x0 < -1 || ink.y0 < -1 || ink.x1 > w_ + 1 || ink.y1 > h_ + 1)
                 Fault(view, skin, what, said + " reaches past the screen's edge");
             if (i < sdkFrom && banner > 0 && ink.y1 > h_ - banner + 1) Fault(view, skin, what, said + " lies on the banner");
+            const float cx = (ink.x0 + ink.x1) * 0.5f, cy = (ink.y0 + ink.y1) * 0.5f;
+            bool faded = std::any_of(inactive.begin(), inactive.end(),
+                                     [&](const Box& b) { return cx >= b.x0 && cx <= b.x1 && cy >= b.y0 && cy <= b.y1; });
+            if (faded) continue;
             double contrast = text ? TextContrast(c, ink, pic) : IconContrast(ink, pic);
             double need = text ? 4.5 : 3.0;
             if (contrast > 0 && contrast < need) {
@@ -410,11 +417,22 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
                     EXPECT_EQ(banner > 0, ads) << "the banner is drawn with adverts, and only then";
 
                     std::vector<std::pair<std::string, Box>> controls;
+                    check.inactive.clear();
                     for (eng::Button* b : panel->GetComponentsInChildren<eng::Button>()) {
                         if (!b->gameObject().activeInHierarchy()) continue;
                         eng::Rect r = ui.RectOf(b->gameObject());
                         if (r.w < 1 || r.h < 1) continue;
-                        controls.emplace_back(Path(b->gameObject()), FromUi(r, s.h));
+                        Box box = FromUi(r, s.h);
+                        controls.emplace_back(Path(b->gameObject()), box);
+                        auto* group = b->gameObject().GetComponent<eng::CanvasGroup>();
+                        if (b->interactable && !(group && group->alpha < 0.99f)) continue;
+                        // The control with what hangs from it (its price pill).
+                        for (eng::RectTransform* part : b->gameObject().GetComponentsInChildren<eng::RectTransform>()) {
+                            if (!part->gameObject().activeInHierarchy()) continue;
+                            Box pb = FromUi(ui.RectOf(part->gameObject()), s.h);
+                            box = {std::min(box.x0, pb.x0), std::min(box.y0, pb.y0), std::max(box.x1, pb.x1), std::max(box.y1, pb.y1)};
+                        }
+                        check.inactive.push_back(box);
                     }
                     check.Controls(controls, banner, v.name, skin);
                     if (panel == pm->hudPanel) {
