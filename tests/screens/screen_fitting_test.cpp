@@ -31,7 +31,7 @@ TEST(ScreenFitting, TheBoardAndTheWaitingGroupFitBetweenTheTopRowAndTheBanner) {
     using namespace playfit;
     const struct {
         int w, h;
-    } shapes[] = {{540, 960}, {1080, 2340}, {1125, 2436}, {960, 1280}, {1280, 720}, {900, 700}, {360, 640}};
+    } shapes[] = {{540, 960}, {1080, 2340}, {1125, 2436}, {960, 1280}, {1280, 720}, {1280, 800}, {900, 700}, {360, 640}};
     for (const auto& shape : shapes)
         for (bool adsDisabled : {false, true}) {
             SCOPED_TRACE(testing::Message() << shape.w << "x" << shape.h << (adsDisabled ? " without adverts" : ""));
