@@ -21,7 +21,7 @@ struct Try {
     float top = 0, bottom = 0;  // pixels above the bottom edge the play area lies between
 };
 
-Try Fit(float w, float h, float s, float topLimit, float bottomLimit, float sideCap) {
+Try Fit(float w, float s, float topLimit, float bottomLimit, float sideCap) {
     const float up = kBoardTop - kPadY;
     const float below = kRowBelow * s;
     float avail = topLimit - bottomLimit;
@@ -32,7 +32,6 @@ Try Fit(float w, float h, float s, float topLimit, float bottomLimit, float side
     float rowRoom = w / (2 * s) - kGapSide - 2 * kButton - kGapButtons - kGapGroup;
     ppu = std::min(ppu, rowRoom * s / kGroupHalfWidth);
     ppu = std::min(ppu, sideCap);
-    (void)h;
     return {std::max(ppu, 1.0f), topLimit, bottomLimit};
 }
 
@@ -49,10 +48,10 @@ PlayFit FitPlay(int width, int height, bool ads, float banner) {
     const float bottomLimit = bannerPx + (ads ? kGapBanner : kGapEdge) * s;
 
     const float boardW = kBoardRight - kBoardLeft;
-    Try column = Fit(w, h, s, h - (kTopRowBottom + inset + kGapTop) * s, bottomLimit, 1e9f);
+    Try column = Fit(w, s, h - (kTopRowBottom + inset + kGapTop) * s, bottomLimit, 1e9f);
     // Spread: the top row's parts beside the board, which then reaches the top edge.
     float sideCap = (w - 2 * (std::max(kLeftPart + kScoreWidth + kGapTop, kRightPart) + kGapSide) * s) / boardW;
-    Try spread = sideCap > 0 ? Fit(w, h, s, h - (inset + kGapTop) * s, bottomLimit, sideCap) : Try{};
+    Try spread = sideCap > 0 ? Fit(w, s, h - (inset + kGapTop) * s, bottomLimit, sideCap) : Try{};
     f.wide = spread.ppu > column.ppu * 1.05f;
     const Try& t = f.wide ? spread : column;
 

@@ -19,7 +19,7 @@ constexpr float kGroupHalfWidth = 1.05f, kGroupHalfHeight = 1.1f;
 constexpr float kDefaultBannerHeight = 130;
 // The power-up buttons' side, and how far their price pills hang below their centre.
 constexpr float kButton = 150;
-constexpr float kRowBelow = 115, kRowAbove = 75;
+constexpr float kRowBelow = 115;
 // The bottom of the HUD's top row's controls (its buttons and the score), from the top.
 constexpr float kTopRowBottom = 180;
 }  // namespace playfit
