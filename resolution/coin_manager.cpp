@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/sound.h"
 #include "engine/world.h"
@@ -33,10 +34,50 @@ void CoinManager::Coin(int v) {
     if (balanceChanged) balanceChanged();
 }
 
+std::string CoinManager::BalanceText(int coins) {
+    coins = std::max(coins, 0);
+    auto grouped = [](int v) {
+        std::string digits = std::to_string(v), out;
+        for (size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+            out += digits[i];
+        }
+        return out;
+    };
+    if (coins < 100000) return grouped(coins);
+    // Three figures at most, cut rather than rounded: 999,999 is "999K", not "1.00M".
+    auto shortened = [](int v, int unit, const char* suffix) {
+        int whole = v / unit;
+        std::string out = std::to_string(whole);
+        if (whole < 100) {
+            int decimals = whole < 10 ? 2 : 1;
+            int frac = static_cast<int>((static_cast<long long>(v % unit) * (decimals == 2 ? 100 : 10)) / unit);
+            std::string f = std::to_string(frac);
+            f.insert(0, static_cast<size_t>(decimals) - f.size(), '0');
+            out += "." + f;
+        }
+        return out + suffix;
+    };
+    if (coins < 1000000) return shortened(coins, 1000, "K");
+    return shortened(coins, 1000000, "M");
+}
+
+float CoinManager::FittedTextSize(const std::string& text, float width) {
+    // Advances of the bold face, in ems, a little over: digits share one width.
+    float ems = 0;
+    for (char c : text) ems += c == ',' || c == '.' ? 0.4f : c == 'K' ? 0.82f : c == 'M' ? 1.0f : 0.72f;
+    if (ems <= 0) return kTextSize;
+    return std::clamp(width / ems, kSmallestTextSize, kTextSize);
+}
+
 void CoinManager::RefreshText() {
-    std::string text = std::to_string(Coin());
-    for (auto* t : coinTexts)
-        if (t) t->text = text;
+    std::string text = BalanceText(Coin());
+    for (auto* t : coinTexts) {
+        if (!t) continue;
+        t->text = text;
+        auto* rt = t->gameObject().GetComponent<eng::RectTransform>();
+        t->fontSize = FittedTextSize(text, rt ? rt->sizeDelta.x : t->size.x);
+    }
 }
 
 void CoinManager::EarnHex(eng::Vec2 position) {

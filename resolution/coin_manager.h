@@ -44,6 +44,13 @@ public:
     void Coin(int v);
     void Add(int amount) { Coin(eng::AddToCounter(Coin(), amount, MaxCoin)); }
     void RefreshText();
+    // The balance as the counters show it: every digit, grouped ("12,345"), up to 99,999;
+    // beyond that shortened, never rounded up ("123K", "1.23M", "999M").
+    static std::string BalanceText(int coins);
+    // The counters' text size; a long balance shrinks to its box, down to the smallest.
+    static constexpr float kTextSize = 54, kSmallestTextSize = 38;
+    // The size at which `text` fits `width` canvas units in the counters' bold face.
+    static float FittedTextSize(const std::string& text, float width);
     void EarnHex(eng::Vec2 position);
     void IncreaseAndRefresh() { Add(1); }
     // Coins launched and not yet credited.

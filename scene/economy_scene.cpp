@@ -50,10 +50,11 @@ eng::Button* ShopTile(PanelContext& ctx, GameObject* card, const std::string& na
     ui::Panel(tile, ctx.skin.background, 40);
     auto* b = tile->AddComponent<eng::Button>();
     b->onClick = std::move(onClick);
-    CoinFan(tile, coinsShown, {0, 62}, 96);
-    auto* amountText = ui::Label(tile, "Amount", std::to_string(amount), 68, ctx.skin.accent, {0, -20}, {380, 80});
+    // Coins, amount and price with room between them, the price clear of the tile's edge.
+    CoinFan(tile, coinsShown, {0, 76}, 88);
+    auto* amountText = ui::Label(tile, "Amount", std::to_string(amount), 60, ctx.skin.accent, {0, 0}, {380, 70});
     amountText->shadow = Color(0, 0, 0, 0.35f);
-    GameObject* pill = ui::Rect(w, "Price", tile, {0.5f, 0.5f}, {0, -100}, {300, 76});
+    GameObject* pill = ui::Rect(w, "Price", tile, {0.5f, 0.5f}, {0, -92}, {300, 76});
     ui::Panel(pill, ctx.skin.accent, 38)->raycastTarget = false;
     if (costIcon.empty()) {
         ui::Label(pill, "PriceText", cost, 46, kInk, {0, 0}, {300, 76});
@@ -104,18 +105,19 @@ eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx) {
     eng::Ref<DailyBonusManager> b = bonus;
 
     // The two pictures; showing the popup turns on today's.
-    GameObject* glow = ui::Rect(w, "Glow", card, {0.5f, 0.5f}, {0, 150}, {360, 360});
+    // The glow rings the prize's picture; the amount stands clear below it.
+    GameObject* glow = ui::Rect(w, "Glow", card, {0.5f, 0.5f}, {0, 180}, {300, 300});
     ui::Picture(glow, eng::Shape::Circle, Color(ctx.skin.accent.r, ctx.skin.accent.g, ctx.skin.accent.b, 0.18f));
     GameObject* coinBonus = ui::Rect(w, "CoinBonus", card, {0.5f, 0.5f}, {0, 150}, {360, 360});
     ui::Icon(coinBonus, "coin", {0, 30}, 220, kWhite);
     ui::Label(coinBonus, "Amount", "+" + std::to_string(DailyBonusManager::DefaultCoinBonus), 84, ctx.skin.accent,
-              {0, -150}, {360, 100})
+              {0, -170}, {360, 100})
         ->shadow = Color(0, 0, 0, 0.35f);
     coinBonus->SetActive(false);
     GameObject* undoBonus = ui::Rect(w, "UndoBonus", card, {0.5f, 0.5f}, {0, 150}, {360, 360});
     ui::Icon(undoBonus, "undo", {0, 30}, 200, ctx.skin.hud);
     ui::Label(undoBonus, "Amount", "+" + std::to_string(DailyBonusManager::DefaultUndoBonus), 84, ctx.skin.accent,
-              {0, -150}, {360, 100})
+              {0, -170}, {360, 100})
         ->shadow = Color(0, 0, 0, 0.35f);
     undoBonus->SetActive(false);
     bonus->coinBonus = coinBonus;
@@ -189,7 +191,7 @@ void BuildEconomy(PanelContext& ctx) {
     Countdown* countdown = nullptr;
     if (GameObject* button = home->starterPackButton) {
         button->AddComponent<StarterPackButton>();
-        auto* timer = ui::Label(button, "Timer", "", 34, ctx.skin.accent, {0, -130}, {260, 50});
+        auto* timer = ui::Label(button, "Timer", "", 34, ctx.skin.accent, {0, -130}, {240, 50});
         timer->shadow = Color(0, 0, 0, 0.4f);
         GameObject* clock = ui::Rect(w, "Countdown", button, {0.5f, 0.5f}, {0, 0}, {0, 0});
         countdown = clock->AddComponent<Countdown>();

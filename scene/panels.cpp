@@ -104,9 +104,11 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
     b->onClick = std::move(onClick);
     float iconSize = std::min(size.y * 0.56f, 96.0f);
     float fontSize = std::min(size.y * 0.42f, 72.0f);
+    // About the bold face's mean advance, a little over: a label must keep inside its box.
+    constexpr float kEm = 0.72f;
     if (!icon.empty() && !label.empty()) {
         // Icon and label centred together.
-        float textW = static_cast<float>(label.size()) * fontSize * 0.62f;
+        float textW = static_cast<float>(label.size()) * fontSize * kEm;
         constexpr float kGap = 34;
         float total = iconSize + kGap + textW;
         Icon(o, icon, {-total * 0.5f + iconSize * 0.5f, 0}, iconSize, ink);
@@ -114,6 +116,8 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
     } else if (!icon.empty()) {
         Icon(o, icon, {0, 0}, iconSize, ink);
     } else if (!label.empty()) {
+        // A long label takes a smaller size rather than run past the button's sides.
+        fontSize = std::min(fontSize, (size.x - 40) / (static_cast<float>(label.size()) * kEm));
         Label(o, "Label", label, fontSize, ink, {0, 0}, {size.x, size.y});
     }
     return b;
@@ -169,16 +173,23 @@ eng::Button* CloseCorner(PanelContext& ctx, GameObject* card, std::function<void
 
 namespace {
 
+constexpr float kPillWidth = 340;
+
 eng::GameObject* Pill(PanelContext& ctx, GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
                       std::function<void()> onClick, eng::Text** text, GameObject** icon) {
     eng::World& w = ctx.world;
-    GameObject* o = ui::Rect(w, name, parent, anchor, pos, {300, 100});
+    // Icon, balance and "+" side by side; the balance has the room between them, and
+    // shrinks or shortens to stay in it (999,999,999 reads "999M").
+    GameObject* o = ui::Rect(w, name, parent, anchor, pos, {kPillWidth, 100});
     ui::Panel(o, ctx.skin.button, 50);
     o->AddComponent<eng::Button>()->onClick = std::move(onClick);
-    auto* ic = ui::Icon(o, "coin", {-100, 0}, 80, Color(1, 1, 1, 1));
+    auto* ic = ui::Icon(o, "coin", {-kPillWidth * 0.5f + 56, 0}, 80, Color(1, 1, 1, 1));
     ic->gameObject().SetName("CoinIcon");
     if (icon) *icon = &ic->gameObject();
-    *text = ui::Label(o, "CoinText", "", 56, ctx.skin.buttonText, {10, 0}, {150, 80});
+    // From the icon's right edge to the "+"'s left, less a gap each side.
+    const float textLeft = -kPillWidth * 0.5f + 96 + 10, textRight = kPillWidth * 0.5f - 76 - 10;
+    *text = ui::Label(o, "CoinText", "", CoinManager::kTextSize, ctx.skin.buttonText, {(textLeft + textRight) * 0.5f, 0},
+                      {textRight - textLeft, 80});
     GameObject* plus = ui::Rect(w, "Plus", o, {1, 0.5f}, {-44, 0}, {64, 64});
     ui::Picture(plus, eng::Shape::Circle, ctx.skin.accent);
     ui::Icon(plus, "plus", {0, 0}, 40, InkOn(ctx.skin.accent));
@@ -215,7 +226,7 @@ GameObject* BuildHud(PanelContext& ctx, CoinManager* coins) {
     ctx.score->scoreText = st;
     eng::Text* coinText = nullptr;
     GameObject* coinIcon = nullptr;
-    Pill(ctx, header, "HudCoinButton", {1, 0.5f}, {-190, 0}, [hudc] { hudc->OnClickCoinButton(); }, &coinText, &coinIcon);
+    Pill(ctx, header, "HudCoinButton", {1, 0.5f}, {-200, 0}, [hudc] { hudc->OnClickCoinButton(); }, &coinText, &coinIcon);
     coins->coinTexts.push_back(coinText);
     coins->hexCoinImage = coinIcon;
     hud->SetActive(false);
@@ -233,7 +244,7 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     hm->coinManager = coins;
 
     eng::Text* coinText = nullptr;
-    Pill(ctx, home, "HomeCoinButton", {1, 1}, {-190, -110}, [hm] { hm->OnClickCoinButton(); }, &coinText, nullptr);
+    Pill(ctx, home, "HomeCoinButton", {1, 1}, {-200, -110}, [hm] { hm->OnClickCoinButton(); }, &coinText, nullptr);
     coins->coinTexts.push_back(coinText);
     hm->coin = coinText;
 
@@ -278,8 +289,9 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     Color chip = skin.button;
     auto* rv = ui::MakeButton(w, "CoinVideoButton", extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip, "video", "", skin.buttonText,
                               [hm] { hm->OnClickGetCoinRVButton(); });
-    ui::Label(&rv->gameObject(), "Reward", "+25", 44, skin.accent, {0, -80}, {200, 60});
-    rv->gameObject().GetChild(0)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, 16};
+    // Icon and reward both well inside the round chip.
+    ui::Label(&rv->gameObject(), "Reward", "+25", 44, skin.accent, {0, -60}, {160, 56});
+    rv->gameObject().GetChild(0)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, 22};
     hm->coinRVButton = rv;
     auto* ads = ui::MakeButton(w, "RemoveAdsButton", extras, {0.5f, 0.5f}, {135, 0}, {220, 220}, chip, "noads", "", skin.buttonText,
                                [hm] { hm->OnClickRemoveAds(); });
@@ -288,7 +300,8 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     ui::MakeButton(w, "SettingsButton", home, {0, 1}, {110, -110}, {130, 130}, chip, "settings", "", skin.buttonText,
                    [pm] { pm->ShowSettingsPanel(); });
     // The offer's button waits below the settings while the offer runs.
-    auto* pack = ui::MakeButton(w, "StarterPackButton", home, {0, 1}, {130, -300}, {170, 170}, chip, "gift", "",
+    // Far enough in that the countdown under it keeps a margin from the screen's edge.
+    auto* pack = ui::MakeButton(w, "StarterPackButton", home, {0, 1}, {150, -300}, {170, 170}, chip, "gift", "",
                                 Color(1, 1, 1, 1), [hm] { hm->OnClickStarterPack(); });
     GameObject* packObj = &pack->gameObject();
     // The one bounce after the first close of the offer ("zoom").

@@ -13,6 +13,7 @@
 #include "powerups/powerups.h"
 #include "resolution/coin_manager.h"
 #include "scene/panels.h"
+#include "screens/play_fit.h"
 
 namespace ambrel {
 
@@ -26,7 +27,8 @@ using eng::Vec2;
 // Layout of the controls: one row in the HUD's footer (which the HUD moves up when a
 // banner takes the bottom of the screen), the hammer and the undo left of the pad, the can
 // and the box right of it; canvas units from the footer's centre.
-constexpr float kButton = 158;
+// The HUD's layout moves them out as far as the waiting group needs on the screen.
+constexpr float kButton = playfit::kButton;
 constexpr Vec2 kHammerAt{-445, 0}, kUndoAt{-272, 0}, kReplaceAt{272, 0}, kBoxAt{445, 0};
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Color kWhite{1, 1, 1, 1};
@@ -77,7 +79,8 @@ void PriceLabels(eng::World& w, GameObject* control, const Palette& skin, GameOb
     Icon(ui::Rect(w, "Coin", coin, {0, 0.5f}, {30, 0}, {46, 46}), "coin");
     *priceText = Label(ui::Rect(w, "Price", coin, {0.5f, 0.5f}, {18, 0}, {96, 50}), "20", 38, skin.hud);
     GameObject* rv = ui::Rect(w, "RvPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
-    ui::Panel(rv, Color::Hex(0x7A5CFF), 28)->raycastTarget = false;
+    // Deep enough for its white FREE to read (5.4:1).
+    ui::Panel(rv, Color::Hex(0x6A4CF0), 28)->raycastTarget = false;
     Icon(ui::Rect(w, "Video", rv, {0, 0.5f}, {32, 0}, {50, 50}), "video", Color(1, 1, 1, 1));
     Label(ui::Rect(w, "Free", rv, {0.5f, 0.5f}, {20, 0}, {96, 50}), "FREE", 32, kWhite);
     rv->SetActive(false);
@@ -284,12 +287,12 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     GameObject* prize = page("PrizePanel", "YOU WON!");
     // The opened box below the card; with the card still in it, a card stands on the box
     // where the prize card will be, so nothing jumps when Get sends the real one off.
-    GameObject* opened = ui::Rect(w, "BoxOpened", prize, {0.5f, 0.5f}, {0, -235}, {240, 240});
+    GameObject* opened = ui::Rect(w, "BoxOpened", prize, {0.5f, 0.5f}, {0, -225}, {220, 220});
     Icon(opened, "box_open");
     GameObject* openedWithCard = ui::Rect(w, "BoxOpenedWithCard", prize, {0.5f, 0.5f}, {0, 0}, {0, 0});
     GameObject* inBox = ui::Rect(w, "CardInBox", openedWithCard, {0.5f, 0.5f}, {0, 65}, {300, 340});
     ui::Panel(inBox, Color::Hex(0xFFF8EC), 36)->raycastTarget = false;
-    Icon(ui::Rect(w, "Box", openedWithCard, {0.5f, 0.5f}, {0, -235}, {240, 240}), "box_open");
+    Icon(ui::Rect(w, "Box", openedWithCard, {0.5f, 0.5f}, {0, -225}, {220, 220}), "box_open");
     GameObject* card = ui::Rect(w, "PrizeCard", prize, {0.5f, 0.5f}, {0, 65}, {300, 340});
     auto* cardImage = ui::Panel(card, Color::Hex(0xFFF8EC), 36);
     cardImage->raycastTarget = false;
@@ -310,7 +313,8 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     ui::Panel(close, skin.cell, 55);
     auto* closeButton = MakeButton(close);
     Icon(ui::Rect(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
-    GameObject* get = ui::Rect(w, "GetButton", prize, {0.5f, 0.5f}, {0, -420}, {400, 130});
+    // Clear of the card's bottom edge and of the opened box above it.
+    GameObject* get = ui::Rect(w, "GetButton", prize, {0.5f, 0.5f}, {0, -405}, {400, 130});
     ui::Panel(get, skin.accent, 65);
     auto* getButton = MakeButton(get);
     Label(ui::Rect(w, "Text", get, {0.5f, 0.5f}, {0, 0}, {300, 100}), "GET", 66, skin.background)->shadow = Color(0, 0, 0, 0);

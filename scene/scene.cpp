@@ -30,6 +30,7 @@
 #include "scene/powerups_scene.h"
 #include "scene/skins_scene.h"
 #include "screens/camera_size_control.h"
+#include "screens/home_manager.h"
 #include "screens/screen_fitting.h"
 #include "scene/tutorial_scene.h"
 #include "screens/skins.h"
@@ -249,6 +250,7 @@ void BuildScene(eng::World& w) {
         }
     GameObject* pad = w.CreateObject("Rotator");
     pad->SetPosition(layout::kPad);
+    pad->AddComponent<RotatorLayout>();
     AddSkinSprite(*pad, SpriteTypes::RotateControl, -6, PadSprite());
 
     // ---- the canvas and its managers

@@ -1,4 +1,4 @@
-// Fits the main camera to the screen (long screens, no adverts) and offers the screen
+// Fits the main camera to the screen (any shape, adverts on or off) and offers the screen
 // tests the layouts use: a long screen and the iPhone X family of sizes.
 #pragma once
 
@@ -24,11 +24,13 @@ public:
     // A desktop window can be resized at any time: the fit follows at once.
     void Update() override;
 
+    // Adverts on (the banner's strip is kept), as the fit sees it.
+    static bool AdsShown();
+
 private:
     void Fit();
-    float sceneSize_ = 0;
-    float sceneY_ = 0;
-    int fittedW_ = 0, fittedH_ = 0;
+    int fittedW_ = 0, fittedH_ = 0, fittedBanner_ = -1;
+    bool fittedAds_ = true;
 };
 
 }  // namespace ambrel

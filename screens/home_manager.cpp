@@ -10,6 +10,8 @@
 #include "screens/dont_destroy_onload_object.h"
 #include "screens/game_session.h"
 #include "screens/panel_manager.h"
+#include "screens/play_fit.h"
+#include "screens/screen_fitting.h"
 #include "screens/skins.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
@@ -143,30 +145,50 @@ void HUD::OnClickPauseButton() {
 
 // ------------------------------------------------------------------ layouts
 
-namespace {
-constexpr float kReferenceHalfHeight = 960;
-}
-
 bool HUDLayout::IsTall(int width, int height) {
     return static_cast<float>(height) / static_cast<float>(width) > 1.8f;
 }
 
-void HUDLayout::OnEnable() {
-    bool ads = AdsEnabled();
-    bool iphoneX = CameraSizeControl::IsIPhoneX(world());
-    bool tall = IsTall(world().camera().screenWidth, world().camera().screenHeight);
-    // 940 of the reference canvas's 960 above its centre: 20 units below the top edge,
-    // clear of a notch. The header is anchored to the top, so that is -20 from it.
-    if (header && (iphoneX || tall)) header->anchoredPosition.y = 940 - kReferenceHalfHeight;
-    if (!footer) return;
-    if (ads) {
-        if (iphoneX)
-            footer->anchoredPosition.y = 510;
-        else if (!tall)
-            footer->anchoredPosition.y = 414;
-    } else {
-        footer->anchoredPosition.y = (iphoneX || tall) ? 380.0f : 320.0f;
+void HUDLayout::OnEnable() { Fit(); }
+
+void HUDLayout::Update() {
+    const auto& c = world().camera();
+    if (c.screenWidth != fittedW_ || c.screenHeight != fittedH_ || CameraSizeControl::AdsShown() != fittedAds_ ||
+        BackgroundController::backgroundLastHeight != fittedBanner_)
+        Fit();
+}
+
+void HUDLayout::Fit() {
+    const auto& c = world().camera();
+    fittedW_ = c.screenWidth;
+    fittedH_ = c.screenHeight;
+    fittedAds_ = CameraSizeControl::AdsShown();
+    fittedBanner_ = BackgroundController::backgroundLastHeight;
+    // The same fit as the camera's, so that the row stands beside the pad.
+    PlayFit f = FitPlay(fittedW_, fittedH_, fittedAds_, static_cast<float>(fittedBanner_));
+    if (header) {
+        header->anchoredPosition.y = f.headerY;
+        // Across the whole screen, as the home screen's corners are: on a screen wider
+        // than the reference the pause and coins sit in the same corners on both.
+        header->SetAnchors({0, 1}, {1, 1});
+        header->sizeDelta.x = 0;
+        if (eng::GameObject* score = header->gameObject().FindChild("ScoreText"))
+            if (auto* rt = score->GetComponent<eng::RectTransform>()) {
+                float x = f.wide ? f.scoreX : 0;
+                rt->SetAnchors({f.wide ? 0.0f : 0.5f, 0.5f}, {f.wide ? 0.0f : 0.5f, 0.5f});
+                rt->anchoredPosition.x = x;
+            }
     }
+    if (!footer) return;
+    footer->anchoredPosition.y = f.footerY;
+    // Inner buttons by the pad, outer ones beyond them, on both sides.
+    const struct {
+        const char* name;
+        float x;
+    } row[] = {{"HammerButton", -f.outerX}, {"UndoButton", -f.innerX}, {"ReplaceButton", f.innerX}, {"SurpriseBoxButton", f.outerX}};
+    for (const auto& r : row)
+        if (eng::GameObject* o = footer->gameObject().FindChild(r.name))
+            if (auto* rt = o->GetComponent<eng::RectTransform>()) rt->anchoredPosition.x = r.x;
 }
 
 void HomeLayoutGroup::Awake() { vlg = gameObject().GetComponent<eng::VerticalLayout>(); }
@@ -182,16 +204,9 @@ void HomeLayoutGroup::OnEnable() {
 }
 
 void RotatorLayout::OnEnable() {
-    bool ads = AdsEnabled();
-    bool iphoneX = CameraSizeControl::IsIPhoneX(world());
-    bool longScreen = CameraSizeControl::IsLongScreen(world());
-    float y = -1.59f;
-    if (iphoneX)
-        y = ads ? -1.7f : -1.9f;
-    else if (longScreen)
-        y = ads ? -2.0f : -1.8f;
+    // The camera fits around the pad, so its height is the same on every screen.
     eng::Vec3 p = gameObject().position();
-    gameObject().SetPosition({p.x, y, p.z});
+    gameObject().SetPosition({p.x, playfit::kPadY, p.z});
 }
 
 }  // namespace ambrel

@@ -68,6 +68,13 @@ public:
     // Height over width above 1.8, in single precision.
     static bool IsTall(int width, int height);
     void OnEnable() override;
+    // A window can be resized, and adverts removed, at any time.
+    void Update() override;
+
+private:
+    void Fit();
+    int fittedW_ = 0, fittedH_ = 0, fittedBanner_ = -1;
+    bool fittedAds_ = true;
 };
 
 class HomeLayoutGroup : public eng::Component {
@@ -79,7 +86,7 @@ private:
     eng::VerticalLayout* vlg = nullptr;
 };
 
-// Moves its own object (the launch pad) to the height for adverts and the screen.
+// Moves its own object (the launch pad) to its height; the camera fits the screen around it.
 class RotatorLayout : public eng::Component {
 public:
     void OnEnable() override;

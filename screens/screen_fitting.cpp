@@ -5,36 +5,35 @@
 #include "engine/publishing_sdk.h"
 #include "engine/world.h"
 #include "screens/camera_size_control.h"
+#include "screens/play_fit.h"
 #include "services/publishing_service.h"
 
 namespace ambrel {
 
-void CameraSizeControl::Awake() {
-    sceneSize_ = world().camera().orthographicSize;
-    sceneY_ = world().camera().position.y;
-    Fit();
-}
+void CameraSizeControl::Awake() { Fit(); }
 
 void CameraSizeControl::Update() {
     const auto& c = world().camera();
-    if (c.screenWidth != fittedW_ || c.screenHeight != fittedH_) Fit();
+    if (c.screenWidth != fittedW_ || c.screenHeight != fittedH_ || AdsShown() != fittedAds_ ||
+        BackgroundController::backgroundLastHeight != fittedBanner_)
+        Fit();
+}
+
+bool CameraSizeControl::AdsShown() {
+    return !PublishingService::Instance || PublishingService::Instance->mAreAdsEnabled;
 }
 
 void CameraSizeControl::Fit() {
     auto& cam = world().camera();
     fittedW_ = cam.screenWidth;
     fittedH_ = cam.screenHeight;
-    cam.orthographicSize = sceneSize_;
-    cam.position.y = sceneY_;
-    if (IsLongScreen(world())) {
-        cam.orthographicSize = 6;
-        cam.position.y = 1.8f;
-    }
-    // Without the banner the board may use the strip it would have covered.
-    if (PublishingService::Instance && !PublishingService::Instance->mAreAdsEnabled) {
-        cam.orthographicSize -= 0.4f;
-        cam.position.y += 0.2f;
-    }
+    fittedAds_ = AdsShown();
+    fittedBanner_ = BackgroundController::backgroundLastHeight;
+    // The board, the waiting group and the power-up row between the top row and the
+    // banner's strip (or the bottom edge without adverts), whatever the screen's shape.
+    PlayFit f = FitPlay(fittedW_, fittedH_, fittedAds_, static_cast<float>(fittedBanner_));
+    cam.orthographicSize = f.cameraSize;
+    cam.position.y = f.cameraY;
 }
 
 void CanvasScalerControl::Awake() {

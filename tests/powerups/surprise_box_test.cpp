@@ -154,7 +154,7 @@ TEST_F(SurpriseBox, GetSendsTheCardToItsCounterAndThePopupClosesAFifthOfASecondL
     h.Step(8);  // t passes 1.3 after about 0.43 s
     // The shrink runs on game time: 1.2 of its size per second.
     EXPECT_NEAR(card->gameObject().localScale().x, 1 - 1.2f * 27 / 60.0f, 0.03f);
-    EXPECT_EQ(h.coins().coinTexts[0]->text, std::to_string(Coins())) << "the counters catch up on arrival";
+    EXPECT_EQ(h.coins().coinTexts[0]->text, CoinManager::BalanceText(Coins())) << "the counters catch up on arrival";
     EXPECT_EQ(card->gameObject().parent(), Panel().boxOpened->parent()) << "back in the popup for next time";
 }
 

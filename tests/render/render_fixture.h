@@ -81,6 +81,7 @@ public:
         platform_->Renderer().Render(list);
     }
     bool Save(const std::string& path, std::string* err) { return platform_->Renderer().SaveScreenshot(path, err); }
+    eng::Renderer& Renderer() { return platform_->Renderer(); }
 
     // Draws the world and reads the frame back; the pixel readers below see it.
     void Shoot(eng::World& world, const std::string& name) {

@@ -77,8 +77,22 @@ TEST(CoinBalance, AStoredBalanceTheGameCannotUseIsSaidAndReplaced) {
         for (int i = 0; i < 18; ++i) h.coins().IncreaseAndRefresh();
         EXPECT_EQ(h.coins().Coin(), c.afterCoins);
         EXPECT_EQ(h.GetInt(CoinManager::CoinKey, -7), c.afterCoins);
-        EXPECT_EQ(h.coins().coinTexts[0]->text, std::to_string(c.afterCoins));
+        EXPECT_EQ(h.coins().coinTexts[0]->text, CoinManager::BalanceText(c.afterCoins));
     }
+}
+
+TEST(CoinBalance, TheCountersShowEveryDigitGroupedThenShortenWithoutRoundingUp) {
+    const struct {
+        int coins;
+        const char* shown;
+    } cases[] = {{0, "0"},           {999, "999"},         {1100, "1,100"},      {10135, "10,135"},
+                 {99999, "99,999"},  {100000, "100K"},     {999999, "999K"},     {1000000, "1.00M"},
+                 {1234567, "1.23M"}, {12345678, "12.3M"},  {999999999, "999M"},  {-5, "0"}};
+    for (const auto& c : cases) EXPECT_EQ(CoinManager::BalanceText(c.coins), c.shown) << c.coins;
+    // A longer balance takes a smaller size, never below the smallest.
+    EXPECT_EQ(CoinManager::FittedTextSize("0", 148), CoinManager::kTextSize);
+    EXPECT_LT(CoinManager::FittedTextSize("99,999", 148), CoinManager::FittedTextSize("1,234", 148));
+    EXPECT_EQ(CoinManager::FittedTextSize("99,999,999", 148), CoinManager::kSmallestTextSize);
 }
 
 TEST(CoinBalance, SettingItKeepsItWithinZeroAndTheCeiling) {

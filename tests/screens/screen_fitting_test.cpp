@@ -1,9 +1,13 @@
-// The camera, the strip behind the banner and the one-model nudge, on the screens that
+// The fit of play to the screen, the strip behind the banner and the one-model nudge, on the screens that
 // decide them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/ui.h"
 #include "screens/camera_size_control.h"
+#include "screens/play_fit.h"
 #include "screens/screen_fitting.h"
 #include "tests/game/harness.h"
 
@@ -20,32 +24,59 @@ std::unique_ptr<Harness> Launch(int w, int h, bool adsDisabled = false) {
     return hh;
 }
 
-TEST(ScreenFitting, TheCameraFollowsLongScreensAndTheAbsenceOfAdverts) {
-    float sceneSize = Launch(1080, 1920)->world->camera().orthographicSize;
-    float sceneY = Launch(1080, 1920)->world->camera().position.y;
-    struct Case {
+// Pixels above the bottom edge and across, where a world point is drawn.
+eng::Vec3 Px(Harness& h, float x, float y) { return h.world->camera().WorldToScreenPoint({x, y, 0}); }
+
+TEST(ScreenFitting, TheBoardAndTheWaitingGroupFitBetweenTheTopRowAndTheBanner) {
+    using namespace playfit;
+    const struct {
         int w, h;
-        bool adsDisabled;
-        float size, y;
-    } cases[] = {
-        {1080, 1920, false, sceneSize, sceneY},  // 1.78: not long
-        {1080, 2340, false, 6.0f, 1.8f},          // 2.17: long
-        {1080, 2340, true, 5.6f, 2.0f},
-        {1080, 1920, true, sceneSize - 0.4f, sceneY + 0.2f},
-    };
-    for (const Case& c : cases) {
-        auto h = Launch(c.w, c.h, c.adsDisabled);
-        EXPECT_NEAR(h->world->camera().orthographicSize, c.size, 1e-5) << c.w << "x" << c.h << " " << c.adsDisabled;
-        EXPECT_NEAR(h->world->camera().position.y, c.y, 1e-5) << c.w << "x" << c.h << " " << c.adsDisabled;
+    } shapes[] = {{540, 960}, {1080, 2340}, {1125, 2436}, {960, 1280}, {1280, 720}, {1280, 800}, {900, 700}, {360, 640}};
+    for (const auto& shape : shapes)
+        for (bool adsDisabled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << shape.w << "x" << shape.h << (adsDisabled ? " without adverts" : ""));
+            auto h = Launch(shape.w, shape.h, adsDisabled);
+            const float s = std::min(shape.w / 1080.0f, shape.h / 1920.0f);
+            const float banner = adsDisabled ? 0 : kDefaultBannerHeight * s;
+            eng::Vec3 lo = Px(*h, kBoardLeft, kBoardBottom), hi = Px(*h, kBoardRight, kBoardTop);
+            EXPECT_GE(lo.x, 0);
+            EXPECT_LE(hi.x, shape.w);
+            EXPECT_LE(hi.y, shape.h);
+            // The group in any turn, below the board and above the banner's strip.
+            eng::Vec3 groupLo = Px(*h, kPadX - kGroupHalfWidth, kPadY - kGroupHalfHeight);
+            eng::Vec3 groupHi = Px(*h, kPadX + kGroupHalfWidth, kPadY + kGroupHalfHeight);
+            EXPECT_GT(groupLo.y, banner);
+            EXPECT_LT(groupHi.y, lo.y);
+            EXPECT_GE(groupLo.x, 0);
+            EXPECT_LE(groupHi.x, shape.w);
+            // Big enough to play: the board takes most of the width or most of the height.
+            float share = std::max((hi.x - lo.x) / shape.w, (hi.y - lo.y) / shape.h);
+            EXPECT_GT(share, 0.55f);
+        }
+}
+
+TEST(ScreenFitting, WithoutAdvertsTheBoardGrowsIntoTheStripWhereTheHeightHeldItBack) {
+    const struct {
+        int w, h;
+        bool grows;  // a long screen's board is as wide as the screen lets it be already
+    } cases[] = {{540, 960, true}, {1280, 720, true}, {1080, 2340, false}};
+    for (const auto& c : cases) {
+        auto on = Launch(c.w, c.h), off = Launch(c.w, c.h, true);
+        float zoomOn = on->world->camera().orthographicSize, zoomOff = off->world->camera().orthographicSize;
+        if (c.grows)
+            EXPECT_GT(zoomOn, zoomOff * 1.02f) << c.w << "x" << c.h;
+        else
+            EXPECT_FLOAT_EQ(zoomOn, zoomOff) << c.w << "x" << c.h;
     }
 }
 
 TEST(ScreenFitting, AResizedWindowRefitsAtOnce) {
+    float tall = Launch(1080, 2340)->world->camera().orthographicSize;
     auto h = Launch(1080, 1920);
     float sceneSize = h->world->camera().orthographicSize;
     h->world->SetScreenSize(1080, 2340);
     h->Step();
-    EXPECT_FLOAT_EQ(h->world->camera().orthographicSize, 6.0f);
+    EXPECT_FLOAT_EQ(h->world->camera().orthographicSize, tall);
     h->world->SetScreenSize(1080, 1920);
     h->Step();
     EXPECT_FLOAT_EQ(h->world->camera().orthographicSize, sceneSize);
