@@ -158,11 +158,39 @@ GameObject* PopupFrame(PanelContext& ctx, const std::string& name, Vec2 cardSize
     return card;
 }
 
+namespace {
+// One close control on screen, the topmost popup's: a popup's own hides while another
+// popup is open above it (the settings over the pause popup), and is back when it goes.
+class CloseWhenOnTop : public eng::Component {
+public:
+    eng::GameObject* close = nullptr;
+    void OnEnable() override { Update(); }
+    void Update() override {
+        GameObject* root = &gameObject();
+        if (!close || !root->parent()) return;
+        bool above = false, covered = false;
+        for (GameObject* c : root->parent()->children()) {
+            if (c == root) {
+                above = true;
+                continue;
+            }
+            if (above && c->activeSelf() && c->GetComponent<PopupAnimation>()) {
+                covered = true;
+                break;
+            }
+        }
+        if (close->activeSelf() == covered) close->SetActive(!covered);
+    }
+};
+}  // namespace
+
 eng::Button* CloseCorner(PanelContext& ctx, GameObject* card, std::function<void()> onClick) {
     auto* rt = card->GetComponent<eng::RectTransform>();
     Vec2 size = rt ? rt->sizeDelta : Vec2{800, 800};
-    return MakeButton(ctx.world, "CloseButton", card, {0.5f, 0.5f}, {size.x * 0.5f - 40, size.y * 0.5f - 40}, {110, 110},
-                      ctx.skin.tile[2], "close", "", Color::Hex(0xFFFFFF), std::move(onClick));
+    eng::Button* b = MakeButton(ctx.world, "CloseButton", card, {0.5f, 0.5f}, {size.x * 0.5f - 40, size.y * 0.5f - 40},
+                                {110, 110}, ctx.skin.tile[2], "close", "", Color::Hex(0xFFFFFF), std::move(onClick));
+    if (GameObject* root = card->parent()) root->AddComponent<CloseWhenOnTop>()->close = &b->gameObject();
+    return b;
 }
 
 }  // namespace ui

@@ -1,0 +1,84 @@
+// The popups as a player sees them, in both skins and on three screen shapes, with the
+// real SDK stand-in (its banner drawn): one popup style, following the skin. With
+// AMBREL_SHOTS=DIR each picture is kept there as popups_<view>_<skin>_<size>.png.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/sdk/stand_in_sdk.h"
+#include "screens/panel_manager.h"
+#include "tests/game/harness.h"
+#include "tests/render/render_fixture.h"
+
+namespace ambrel::test {
+namespace {
+
+using plat::sdk::StandInSdk;
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{540, 960}, {1080, 2340}, {1280, 720}};
+
+// Every close control of the scene that a player can see.
+int ShownCloseButtons(eng::World& w) {
+    int n = 0;
+    for (eng::GameObject* root : w.roots())
+        for (eng::Button* b : root->GetComponentsInChildren<eng::Button>())
+            if (b->gameObject().name() == "CloseButton") n++;
+    return n;
+}
+
+class Popups : public ::testing::TestWithParam<int> {
+protected:
+    plat::MemorySettings db;
+    FakeDevice device;
+    StandInSdk sdk{plat::sdk::AdsMode::Simulated, plat::sdk::StoreMode::Player, &db, &device, nullptr};
+    Offscreen shots{"popups"};
+
+    std::unique_ptr<Harness> Launch(Size z) {
+        auto h = std::make_unique<Harness>(1, false, &sdk);
+        h->settings.SetInt("SelectedSkinIndex", GetParam());
+        h->world->SetScreenSize(z.w, z.h);
+        h->LoadScene(Harness::Begin::Playing);
+        h->SetBoard(Harness::Board({"2.4.1.3", ".5.6.2.", "3.1.4.5"}));
+        h->Step(10);
+        return h;
+    }
+    void Shoot(Harness& h, const std::string& view, Size z) {
+        shots.Shoot(*h.world, view + (GetParam() ? "_candy_" : "_classic_") + std::to_string(z.w) + "x" + std::to_string(z.h));
+    }
+};
+
+TEST_P(Popups, SettingsOverPauseShowsOneCloseControl) {
+    for (Size z : kSizes) {
+        SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+        ASSERT_NO_FATAL_FAILURE(shots.Open(z.w, z.h));
+        auto h = Launch(z);
+        PanelManager& pm = *h->world->Find("Canvas")->GetComponent<PanelManager>();
+        h->game().Pause(true);
+        h->Step(30);
+        EXPECT_EQ(ShownCloseButtons(*h->world), 1);
+        ASSERT_TRUE(h->ClickButton("PausePanel", "SettingsButton"));
+        h->Step(30);
+        ASSERT_TRUE(pm.settingsPanel->activeSelf());
+        EXPECT_EQ(ShownCloseButtons(*h->world), 1);
+        Shoot(*h, "settings_over_pause", z);
+        // The one shown closes the settings; the pause popup's own is back with it.
+        ASSERT_TRUE(h->ClickButton("SettingsPanel", "CloseButton"));
+        h->Step(30);
+        EXPECT_FALSE(pm.settingsPanel->activeSelf());
+        EXPECT_TRUE(pm.pausePanel->activeSelf());
+        EXPECT_EQ(ShownCloseButtons(*h->world), 1);
+        ASSERT_TRUE(h->ClickButton("PausePanel", "CloseButton"));
+        h->Step(30);
+        EXPECT_FALSE(pm.pausePanel->activeSelf());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, Popups, ::testing::Values(0, 1),
+                         [](const auto& p) { return p.param ? std::string("Candy") : std::string("Classic"); });
+
+}  // namespace
+}  // namespace ambrel::test
