@@ -119,18 +119,23 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
     return b;
 }
 
+GameObject* PopupCard(eng::World& w, const Palette& skin, GameObject* parent, Vec2 cardSize, const std::string& title) {
+    GameObject* card = Rect(w, "Card", parent, {0.5f, 0.5f}, {0, 0}, cardSize);
+    Panel(card, skin.panel, 56);
+    GameObject* band = Rect(w, "TitleBand", card, {0.5f, 1}, {0, -90}, {cardSize.x - 80, 130});
+    Panel(band, skin.background, 44)->raycastTarget = false;
+    auto* titleText = Label(band, "Title", title, 72, skin.accent, {0, 0}, {cardSize.x - 200, 120});
+    titleText->shadow = Color(0, 0, 0, 0.35f);
+    return card;
+}
+
 GameObject* PopupFrame(PanelContext& ctx, const std::string& name, Vec2 cardSize, const std::string& title) {
     eng::World& w = ctx.world;
     GameObject* root = Stretched(w, name, ctx.canvas);
     auto* dim = root->AddComponent<eng::Image>();
     dim->color = Color(0, 0, 0, 0.62f);
     auto* group = root->AddComponent<eng::CanvasGroup>();
-    GameObject* card = Rect(w, "Card", root, {0.5f, 0.5f}, {0, 0}, cardSize);
-    Panel(card, ctx.skin.panel, 56);
-    GameObject* band = Rect(w, "TitleBand", card, {0.5f, 1}, {0, -90}, {cardSize.x - 80, 130});
-    Panel(band, ctx.skin.background, 44)->raycastTarget = false;
-    auto* titleText = Label(band, "Title", title, 72, ctx.skin.accent, {0, 0}, {cardSize.x - 200, 120});
-    titleText->shadow = Color(0, 0, 0, 0.35f);
+    GameObject* card = PopupCard(w, ctx.skin, root, cardSize, title);
 
     auto* anim = root->AddComponent<eng::Animator>();
     eng::Ref<eng::CanvasGroup> g = group;

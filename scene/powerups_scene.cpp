@@ -256,17 +256,17 @@ UndoController* BuildUndo(eng::World& w, const Palette& skin, GameObject* footer
 void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, SurpriseBoxController* box,
                 UndoController* undo, CoinManager* coins) {
     GameObject* popup = ui::Stretched(w, "SurpriseBoxPanel", canvas);
-    popup->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.65f);
+    popup->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.62f);
     auto* panel = popup->AddComponent<SurpriseBoxPanel>();
     panel->surpriseBoxController = box;
     panel->undoController = undo;
     box->surpriseBoxPanel = popup;
 
+    // Each page on the popups' own card, so the box looks like every other popup.
+    constexpr Vec2 kCard{860, 1000};
     auto page = [&](const char* name, const char* title) {
         GameObject* p = ui::Stretched(w, name, popup);
-        GameObject* card = ui::Rect(w, "Card", p, {0.5f, 0.5f}, {0, 0}, {860, 1000});
-        ui::Panel(card, skin.cell, 60);
-        Label(ui::Rect(w, "Title", p, {0.5f, 0.5f}, {0, 390}, {800, 120}), title, 80, skin.accent);
+        ui::PopupCard(w, skin, p, kCard, title);
         return p;
     };
 
@@ -306,10 +306,11 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     GameObject* cardUndo = makePrize("CardUndo", "undo");
     auto* flight = card->AddComponent<PrizeCardController>();
     // One close for both pages: a prize already won stays won when the popup closes.
-    GameObject* close = ui::Rect(w, "CloseButton", popup, {0.5f, 0.5f}, {370, 440}, {110, 110});
-    ui::Panel(close, skin.cell, 55);
-    auto* closeButton = MakeButton(close);
-    Icon(ui::Rect(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
+    // It sits at the card's corner like every popup's close: a frame of the card's size
+    // carries it above both pages.
+    GameObject* frame = ui::Rect(w, "CloseFrame", popup, {0.5f, 0.5f}, {0, 0}, kCard);
+    PanelContext closeCtx{w, canvas, skin, nullptr, nullptr, nullptr};
+    ui::CloseCorner(closeCtx, frame, [panel] { panel->ClickClose(); });
     GameObject* get = ui::Rect(w, "GetButton", prize, {0.5f, 0.5f}, {0, -420}, {400, 130});
     ui::Panel(get, skin.accent, 65);
     auto* getButton = MakeButton(get);
@@ -334,7 +335,6 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     flight->boxOpened = opened;
     flight->surpriseBoxPanel = panel;
     openButton->onClick = [panel] { panel->ClickRVideo(); };
-    closeButton->onClick = [panel] { panel->ClickClose(); };
     getButton->onClick = [panel] { panel->ClickGet(); };
     popup->SetActive(false);
 }

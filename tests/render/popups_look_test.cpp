@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/sdk/stand_in_sdk.h"
+#include "powerups/surprise_box.h"
 #include "screens/panel_manager.h"
 #include "tests/game/harness.h"
 #include "tests/render/render_fixture.h"
@@ -74,6 +75,58 @@ TEST_P(Popups, SettingsOverPauseShowsOneCloseControl) {
         ASSERT_TRUE(h->ClickButton("PausePanel", "CloseButton"));
         h->Step(30);
         EXPECT_FALSE(pm.pausePanel->activeSelf());
+    }
+}
+
+// The surprise box and its prize wear the card every popup wears, in the skin played,
+// and so do the SDK's own dialogs.
+TEST_P(Popups, EveryPopupWearsOneCardInTheSkinPlayed) {
+    for (Size z : kSizes) {
+        SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+        ASSERT_NO_FATAL_FAILURE(shots.Open(z.w, z.h));
+        auto h = Launch(z);
+        PanelManager& pm = *h->world->Find("Canvas")->GetComponent<PanelManager>();
+        auto cardOf = [](eng::GameObject* root, const char* page = nullptr) -> eng::GameObject* {
+            eng::GameObject* p = page ? root->FindChild(page) : root;
+            return p ? p->FindChild("Card") : nullptr;
+        };
+        auto colour = [](eng::GameObject* o) { return o ? o->GetComponent<eng::Image>()->color : eng::Color(); };
+        eng::GameObject* pauseCard = cardOf(pm.pausePanel);
+        ASSERT_TRUE(pauseCard);
+        auto* panel = h->world->FindObjectOfType<SurpriseBoxPanel>(true);
+        ASSERT_TRUE(panel);
+        panel->Show();
+        h->Step(20);
+        Shoot(*h, "surprise_offer", z);
+        for (const char* page : {"WinAPrizePanel", "PrizePanel"}) {
+            SCOPED_TRACE(page);
+            eng::GameObject* card = cardOf(&panel->gameObject(), page);
+            ASSERT_TRUE(card);
+            EXPECT_EQ(colour(card), colour(pauseCard));
+            EXPECT_EQ(colour(card->FindChild("TitleBand")), colour(pauseCard->FindChild("TitleBand")));
+        }
+        EXPECT_EQ(ShownCloseButtons(*h->world), 1);
+        panel->winAPrizePanel->SetActive(false);
+        panel->prizePanel->SetActive(true);
+        h->Step(2);
+        Shoot(*h, "surprise_prize", z);
+        panel->ClickClose();
+        h->Step(20);
+
+        // The SDK's rate-us dialog: its card is the game's card colour.
+        sdk.ShowRateUs();
+        h->Step(2);
+        ASSERT_EQ(sdk.OverlayName(), "rate");
+        Shoot(*h, "rate", z);
+        eng::Vec2 notNow{};
+        for (const auto& [id, at] : sdk.OverlayControls())
+            if (id == "notnow") notNow = at;
+        float s = std::min(z.w / 1080.0f, z.h / 1920.0f);
+        Rgb inCard = shots.At({notNow.x - 420 * s, notNow.y});  // beside the button, on the card
+        ExpectNear(inCard, ToRgb(colour(pauseCard)), 3, "rate-us card");
+        h->Back();
+        h->Step(2);
+        EXPECT_EQ(sdk.OverlayName(), "");
     }
 }
 
