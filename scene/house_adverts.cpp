@@ -34,7 +34,7 @@ Color SoftInk(Color ink, Color ground) {
 }
 
 // What each skin's campaign says for itself, by the skin's place in the table.
-constexpr const char* kPitch[] = {"Deep colours, easy on the eyes at night", "Bright, light colours for sunny days"};
+constexpr const char* kPitch[] = {"Deep colours, easy on the eyes", "Bright, light colours for sunny days"};
 
 eng::HouseAdvert SkinAdvert(eng::World& w, const SkinData& other, int otherIndex) {
     const Palette& q = other.palette;

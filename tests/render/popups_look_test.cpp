@@ -8,6 +8,7 @@
 
 #include "platform/sdk/stand_in_sdk.h"
 #include "powerups/surprise_box.h"
+#include "powerups/usage_captions.h"
 #include "screens/panel_manager.h"
 #include "tests/game/harness.h"
 #include "tests/render/render_fixture.h"
@@ -127,6 +128,51 @@ TEST_P(Popups, EveryPopupWearsOneCardInTheSkinPlayed) {
         h->Back();
         h->Step(2);
         EXPECT_EQ(sdk.OverlayName(), "");
+    }
+}
+
+// A caption sits just above its control, inside the screen and clear of the banner,
+// whichever control it explains.
+TEST_P(Popups, ACaptionSitsAboveItsControlOnScreen) {
+    for (Size z : kSizes) {
+        SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+        ASSERT_NO_FATAL_FAILURE(shots.Open(z.w, z.h));
+        auto h = Launch(z);
+        h->coins().Coin(0);  // the videos' FREE too
+        auto* caps = h->world->FindObjectOfType<UsageCaptions>(true);
+        ASSERT_TRUE(caps);
+        int shown = 0;
+        std::string last;
+        for (int f = 0; f < 60 * 40 && shown < 4; ++f) {
+            h->Step();
+            const std::string now = caps->Showing();
+            if (now.empty() || now == last) {
+                last = now;
+                continue;
+            }
+            last = now;
+            h->Step(2);
+            SCOPED_TRACE(now);
+            auto& ui = h->world->ui();
+            ui.Layout();
+            eng::Rect pill = ui.RectOf(*h->world->Find("UsageCaption"));
+            EXPECT_GE(pill.x, 0);
+            EXPECT_LE(pill.x + pill.w, z.w);
+            EXPECT_LE(pill.y + pill.h, z.h);
+            EXPECT_GE(pill.y, sdk.bannerHeight() * std::min(z.w / 1080.0f, z.h / 1920.0f));
+            const char* control = now == "hints/hammer" || now == "hints/free" ? nullptr
+                                  : now == "hints/replace"                    ? "ReplaceButton"
+                                  : now == "hints/undo"                       ? "UndoButton"
+                                                                              : "SurpriseBoxButton";
+            if (control) {
+                eng::Rect c = ui.RectOf(*h->world->Find(control));
+                EXPECT_GE(pill.y, c.y + c.h - 1);                 // above it
+                EXPECT_LT(pill.y, c.y + c.h + 80.0f);             // and near it
+            }
+            Shoot(*h, "caption_" + now.substr(6), z);
+            shown++;
+        }
+        EXPECT_GE(shown, 3);
     }
 }
 
