@@ -506,6 +506,51 @@ TEST(StandInScene, ARewardedVideoThroughTheFacadeIsClosedByAClickAndAnswersOnce)
     EXPECT_EQ(sdk.OverlayName(), "");
 }
 
+// The house advert in the game: it advertises the skin not played, its offer switches
+// to it (kept in the store) while play goes on, and the next one advertises the other.
+TEST(StandInScene, TheHouseAdvertsOfferSwitchesTheSkin) {
+    plat::MemorySettings db;
+    FakeDevice device;
+    StandInSdk sdk(AdsMode::Simulated, StoreMode::Player, &db, &device, nullptr);
+    Harness h(1, true, &sdk);
+    ASSERT_EQ(h.GetInt("SelectedSkinIndex"), 0);
+    h.StepReal(StandInSdk::kInterstitialGapSeconds + 1);
+    int continued = 0;
+    sdk.ShowInterstitial("BACK_TO_MAIN_MENU", [&] { ++continued; });
+    h.Step();
+    ASSERT_EQ(sdk.OverlayName(), "interstitial");
+    auto texts = [&] {
+        eng::DrawList list;
+        list.width = 1080;
+        list.height = 1920;
+        sdk.DrawOverlay(list);
+        std::string all;
+        for (const auto& c : list.cmds)
+            if (c.kind == eng::DrawCmd::Kind::Text) all += c.text + "|";
+        return all;
+    };
+    EXPECT_NE(texts().find("Try Candy"), std::string::npos) << texts();
+    eng::Vec2 take{};
+    for (const auto& [id, at] : sdk.OverlayControls())
+        if (id == "take") take = at;
+    auto& in = h.world->input();
+    for (bool down : {true, false}) {
+        in.BeginFrame();
+        in.pointer = take;
+        in.pointerDown = in.pointerHeld = down;
+        in.pointerUp = !down;
+        h.world->Frame(Harness::kFrame);
+    }
+    h.Step();
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(h.GetInt("SelectedSkinIndex"), 1);
+    EXPECT_EQ(sdk.OverlayName(), "");
+    // Now playing Candy, the campaign is the dark skin's.
+    sdk.ShowPromotionStand("moreApps", {});
+    h.Step();
+    EXPECT_NE(texts().find("Try Classic"), std::string::npos) << texts();
+}
+
 // ---------------------------------------------------------------- reachability
 
 TEST(Reachability, ADefaultRouteOnAnInterfaceMeansOnline) {
