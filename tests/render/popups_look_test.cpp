@@ -66,6 +66,9 @@ TEST_P(Popups, SettingsOverPauseShowsOneCloseControl) {
         h->Step(30);
         ASSERT_TRUE(pm.settingsPanel->activeSelf());
         EXPECT_EQ(ShownCloseButtons(*h->world), 1);
+        ASSERT_TRUE(h->ClickButton("GameServicesButton"));
+        h->Step(2);
+        EXPECT_TRUE(h->Shown("GameServicesStatus"));
         Shoot(*h, "settings_over_pause", z);
         // The one shown closes the settings; the pause popup's own is back with it.
         ASSERT_TRUE(h->ClickButton("SettingsPanel", "CloseButton"));
