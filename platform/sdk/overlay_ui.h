@@ -22,8 +22,8 @@ struct Control {
     Box box;
 };
 
-// The dark skin's colours: the overlays' look until the game hands the SDK its own
-// (PublishingSdk::SetOverlayLook), and the adverts' frame.
+// The dark skin's colours by name: the backdrop's default here. The dialogs' own look
+// comes from the game (PublishingSdk::SetOverlayLook), the adverts' from its campaigns.
 namespace palette {
 constexpr eng::Color kBackdrop{0.03f, 0.04f, 0.07f, 0.82f};
 constexpr eng::Color kPanel{0x28 / 255.f, 0x30 / 255.f, 0x42 / 255.f, 1};
