@@ -487,9 +487,11 @@ void StandInSdk::Activate(const std::string& id) {
     switch (o.kind) {
         case Kind::Interstitial:
             if (id == "take") {
-                // The player took the offer: it is theirs at once, and the game goes on.
-                if (const eng::HouseAdvert& ad = HouseAt(o.house); ad.onAction) ad.onAction();
+                // The player took the offer: it is theirs at once, and the game goes on. A
+                // copy is called, as the offer (a new skin) may hand over new campaigns.
+                std::function<void()> take = HouseAt(o.house).onAction;
                 Close("take");
+                if (take) take();
             } else if ((id == "close" || back) && o.elapsed >= kInterstitialSeconds) {
                 Close("close");
             }
@@ -525,8 +527,9 @@ void StandInSdk::Activate(const std::string& id) {
             break;
         case Kind::Promotion:
             if (id == "take") {
-                if (!house_.empty() && house_.front().onAction) house_.front().onAction();
+                std::function<void()> take = house_.empty() ? nullptr : house_.front().onAction;
                 Close("take");
+                if (take) take();
             }
             if (id == "close" || back) Close("close");
             break;
