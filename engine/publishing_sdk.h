@@ -71,6 +71,42 @@ struct ShareRequest {
     std::string body, filePath, url, subject, mimeType, chooserTitle;
 };
 
+// ---------------------------------------------------------------- the game's look
+
+// The game's colours for the SDK's own dialogs (store sheet, leaderboard, rate-us, share,
+// privacy, promotion), so they read as the game's popups and follow its skin. The
+// defaults are the dark skin's.
+struct OverlayLook {
+    Color dim = Color(0, 0, 0, 0.62f);                // over the game, behind a dialog
+    Color panel = Color::Hex(0x283042);               // the dialog's card
+    Color band = Color::Hex(0x1B2130);                // its title band, wells, rows
+    Color title = Color::Hex(0xFFC94A);               // the title on the band
+    Color text = Color::Hex(0xF4F1EA);
+    Color muted = Color::Hex(0xBFC3CC);               // secondary text, still readable on panel
+    Color accent = Color::Hex(0xFFC94A);              // the main button
+    Color accentText = Color::Hex(0x2A2117);
+    Color button = Color::Hex(0x323B50);              // the other buttons
+    Color buttonText = Color::Hex(0xF4F1EA);
+};
+
+// One tile of a house advert's picture.
+struct HouseTile {
+    int number = 1;
+    Color face, ink;
+};
+
+// The game's own campaign, shown in the advert slots when no paid advert fills them (as
+// publishers' SDKs do with house adverts): a picture of tiles, a title, one line and an
+// offer the player may take.
+struct HouseAdvert {
+    std::string title;       // "Try Candy"
+    std::string line;        // one line under the title
+    std::string action;      // the offer's button, "" for none
+    Color background, text, muted, accent, accentText;
+    std::vector<HouseTile> tiles;  // two to four
+    std::function<void()> onAction;  // the player took the offer (main thread, from Update)
+};
+
 // ---------------------------------------------------------------- the SDK
 
 class PublishingSdk {
@@ -131,6 +167,11 @@ public:
     virtual int ConsentState() = 0;
     // onClosed (may be empty) runs once the dialog is closed.
     virtual void ShowPrivacySettings(std::function<void()> onClosed) = 0;
+
+    // ---- the game's look and campaigns: may be called any time (a skin change)
+    virtual void SetOverlayLook(const OverlayLook& /*look*/) {}
+    // Replaces the house adverts; shown in turn.
+    virtual void SetHouseAdverts(std::vector<HouseAdvert> /*adverts*/) {}
 
     // ---- frame hooks, called by the world
     // Before the game sees input: advances the SDK's own time, lets its overlays take

@@ -44,6 +44,8 @@ bool IsPlayOrPause() {
     return s == GameManager::States::Play || s == GameManager::States::Pause;
 }
 
+bool IsPlay() { return GameManager::Instance && GameManager::Instance->State() == GameManager::States::Play; }
+
 void ShowUsable(eng::GameObject& control, bool usable) {
     if (auto* cg = control.GetComponent<eng::CanvasGroup>()) cg->alpha = usable ? 1.0f : DisabledAlpha;
 }

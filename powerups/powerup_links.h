@@ -24,6 +24,7 @@ void IsPowerUpAble(bool able);
 void PauseGame();
 void UnpauseGame();
 bool IsPlayOrPause();
+bool IsPlay();
 
 // Full opacity for a usable control, half for one that is not.
 void ShowUsable(eng::GameObject& control, bool usable);

@@ -34,6 +34,8 @@ public:
     void ClickSurpriseBox();
     void SucceedSurpriseBox(int score);
     int SurpriseBoxScore() const { return surpriseBoxScore; }
+    // The score has filled the box: it opens for a prize.
+    bool IsFull() const { return CurrentScore() - surpriseBoxScore >= boxFillScore; }
     void SurpriseBoxScore(int v) { surpriseBoxScore = v; }
 
 private:

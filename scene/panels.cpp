@@ -123,18 +123,23 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
     return b;
 }
 
+GameObject* PopupCard(eng::World& w, const Palette& skin, GameObject* parent, Vec2 cardSize, const std::string& title) {
+    GameObject* card = Rect(w, "Card", parent, {0.5f, 0.5f}, {0, 0}, cardSize);
+    Panel(card, skin.panel, 56);
+    GameObject* band = Rect(w, "TitleBand", card, {0.5f, 1}, {0, -90}, {cardSize.x - 80, 130});
+    Panel(band, skin.background, 44)->raycastTarget = false;
+    auto* titleText = Label(band, "Title", title, 72, skin.accent, {0, 0}, {cardSize.x - 200, 120});
+    titleText->shadow = Color(0, 0, 0, 0.35f);
+    return card;
+}
+
 GameObject* PopupFrame(PanelContext& ctx, const std::string& name, Vec2 cardSize, const std::string& title) {
     eng::World& w = ctx.world;
     GameObject* root = Stretched(w, name, ctx.canvas);
     auto* dim = root->AddComponent<eng::Image>();
     dim->color = Color(0, 0, 0, 0.62f);
     auto* group = root->AddComponent<eng::CanvasGroup>();
-    GameObject* card = Rect(w, "Card", root, {0.5f, 0.5f}, {0, 0}, cardSize);
-    Panel(card, ctx.skin.panel, 56);
-    GameObject* band = Rect(w, "TitleBand", card, {0.5f, 1}, {0, -90}, {cardSize.x - 80, 130});
-    Panel(band, ctx.skin.background, 44)->raycastTarget = false;
-    auto* titleText = Label(band, "Title", title, 72, ctx.skin.accent, {0, 0}, {cardSize.x - 200, 120});
-    titleText->shadow = Color(0, 0, 0, 0.35f);
+    GameObject* card = PopupCard(w, ctx.skin, root, cardSize, title);
 
     auto* anim = root->AddComponent<eng::Animator>();
     eng::Ref<eng::CanvasGroup> g = group;
@@ -162,11 +167,39 @@ GameObject* PopupFrame(PanelContext& ctx, const std::string& name, Vec2 cardSize
     return card;
 }
 
+namespace {
+// One close control on screen, the topmost popup's: a popup's own hides while another
+// popup is open above it (the settings over the pause popup), and is back when it goes.
+class CloseWhenOnTop : public eng::Component {
+public:
+    eng::GameObject* close = nullptr;
+    void OnEnable() override { Update(); }
+    void Update() override {
+        GameObject* root = &gameObject();
+        if (!close || !root->parent()) return;
+        bool above = false, covered = false;
+        for (GameObject* c : root->parent()->children()) {
+            if (c == root) {
+                above = true;
+                continue;
+            }
+            if (above && c->activeSelf() && c->GetComponent<PopupAnimation>()) {
+                covered = true;
+                break;
+            }
+        }
+        if (close->activeSelf() == covered) close->SetActive(!covered);
+    }
+};
+}  // namespace
+
 eng::Button* CloseCorner(PanelContext& ctx, GameObject* card, std::function<void()> onClick) {
     auto* rt = card->GetComponent<eng::RectTransform>();
     Vec2 size = rt ? rt->sizeDelta : Vec2{800, 800};
-    return MakeButton(ctx.world, "CloseButton", card, {0.5f, 0.5f}, {size.x * 0.5f - 40, size.y * 0.5f - 40}, {110, 110},
-                      ctx.skin.tile[2], "close", "", Color::Hex(0xFFFFFF), std::move(onClick));
+    eng::Button* b = MakeButton(ctx.world, "CloseButton", card, {0.5f, 0.5f}, {size.x * 0.5f - 40, size.y * 0.5f - 40},
+                                {110, 110}, ctx.skin.tile[2], "close", "", Color::Hex(0xFFFFFF), std::move(onClick));
+    if (GameObject* root = card->parent()) root->AddComponent<CloseWhenOnTop>()->close = &b->gameObject();
+    return b;
 }
 
 }  // namespace ui

@@ -55,6 +55,10 @@ eng::Image* Picture(eng::GameObject* o, eng::Shape shape, eng::Color color);
 eng::Button* MakeButton(eng::World& w, const std::string& name, eng::GameObject* parent, eng::Vec2 anchor, eng::Vec2 pos,
                         eng::Vec2 size, eng::Color fill, const std::string& icon, const std::string& label,
                         eng::Color ink, std::function<void()> onClick);
+// The popups' card: a rounded panel with the title on a band at its top, centred in
+// `parent`. Every popup has this one look.
+eng::GameObject* PopupCard(eng::World& w, const Palette& skin, eng::GameObject* parent, eng::Vec2 cardSize,
+                           const std::string& title);
 // A popup: full-screen dimmed backdrop that blocks the pointer, a card in the middle, and
 // the animator with "Open" and the "Close" trigger. Returns the card; the popup's root is
 // the card's parent. The popup starts hidden.

@@ -10,9 +10,12 @@
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
+#include "powerups/powerup_links.h"
 #include "powerups/powerups.h"
+#include "powerups/usage_captions.h"
 #include "resolution/coin_manager.h"
 #include "scene/panels.h"
+#include "screens/panel_manager.h"
 #include "screens/play_fit.h"
 
 namespace ambrel {
@@ -259,17 +262,17 @@ UndoController* BuildUndo(eng::World& w, const Palette& skin, GameObject* footer
 void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, SurpriseBoxController* box,
                 UndoController* undo, CoinManager* coins) {
     GameObject* popup = ui::Stretched(w, "SurpriseBoxPanel", canvas);
-    popup->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.65f);
+    popup->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.62f);
     auto* panel = popup->AddComponent<SurpriseBoxPanel>();
     panel->surpriseBoxController = box;
     panel->undoController = undo;
     box->surpriseBoxPanel = popup;
 
+    // Each page on the popups' own card, so the box looks like every other popup.
+    constexpr Vec2 kCard{860, 1000};
     auto page = [&](const char* name, const char* title) {
         GameObject* p = ui::Stretched(w, name, popup);
-        GameObject* card = ui::Rect(w, "Card", p, {0.5f, 0.5f}, {0, 0}, {860, 1000});
-        ui::Panel(card, skin.cell, 60);
-        Label(ui::Rect(w, "Title", p, {0.5f, 0.5f}, {0, 390}, {800, 120}), title, 80, skin.accent);
+        ui::PopupCard(w, skin, p, kCard, title);
         return p;
     };
 
@@ -309,10 +312,11 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     GameObject* cardUndo = makePrize("CardUndo", "undo");
     auto* flight = card->AddComponent<PrizeCardController>();
     // One close for both pages: a prize already won stays won when the popup closes.
-    GameObject* close = ui::Rect(w, "CloseButton", popup, {0.5f, 0.5f}, {370, 440}, {110, 110});
-    ui::Panel(close, skin.cell, 55);
-    auto* closeButton = MakeButton(close);
-    Icon(ui::Rect(w, "X", close, {0.5f, 0.5f}, {0, 0}, {60, 60}), "close", skin.hud);
+    // It sits at the card's corner like every popup's close: a frame of the card's size
+    // carries it above both pages.
+    GameObject* frame = ui::Rect(w, "CloseFrame", popup, {0.5f, 0.5f}, {0, 0}, kCard);
+    PanelContext closeCtx{w, canvas, skin, nullptr, nullptr, nullptr};
+    ui::CloseCorner(closeCtx, frame, [panel] { panel->ClickClose(); });
     // Clear of the card's bottom edge and of the opened box above it.
     GameObject* get = ui::Rect(w, "GetButton", prize, {0.5f, 0.5f}, {0, -405}, {400, 130});
     ui::Panel(get, skin.accent, 65);
@@ -338,7 +342,6 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     flight->boxOpened = opened;
     flight->surpriseBoxPanel = panel;
     openButton->onClick = [panel] { panel->ClickRVideo(); };
-    closeButton->onClick = [panel] { panel->ClickClose(); };
     getButton->onClick = [panel] { panel->ClickGet(); };
     popup->SetActive(false);
 }
@@ -390,6 +393,58 @@ SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* 
     return b;
 }
 
+// The captions that explain each control the first time it can be used.
+void BuildCaptions(eng::World& w, const Palette& skin, GameObject* hud, GameObject* canvas, const PowerUpsScene& p) {
+    auto* caps = hud->AddComponent<UsageCaptions>();
+    // A pill in the accent's rim, the line in the HUD's ink on the popups' colour; it lets
+    // every tap through to what lies under it.
+    GameObject* bubble = ui::Rect(w, "UsageCaption", hud, kCentre, {0, 0}, {600, 80});
+    ui::Panel(bubble, skin.accent, 40)->raycastTarget = false;
+    GameObject* inside = ui::Stretched(w, "Inside", bubble);
+    inside->GetComponent<eng::RectTransform>()->sizeDelta = {-8, -8};
+    ui::Panel(inside, skin.panel, 36)->raycastTarget = false;
+    caps->label = ui::Label(bubble, "Text", "", 38, skin.hud, {0, 0}, {560, 70});
+    GameObject* mark = ui::Rect(w, "UsageCaptionPointer", hud, kCentre, {0, 0}, {34, 30});
+    ui::Picture(mark, eng::Shape::Hexagon, skin.accent);
+    caps->bubble = bubble->GetComponent<eng::RectTransform>();
+    caps->pointer = mark->GetComponent<eng::RectTransform>();
+    bubble->SetActive(false);
+    mark->SetActive(false);
+
+    auto usable = [](eng::Component* c) -> GameObject* {
+        auto* b = c ? c->gameObject().GetComponent<eng::Button>() : nullptr;
+        return b && b->interactable && b->gameObject().activeInHierarchy() ? &b->gameObject() : nullptr;
+    };
+    HammerController* hammer = p.hammer;
+    TrashController* trash = p.trash;
+    UndoController* undo = p.undo;
+    SurpriseBoxController* box = p.box;
+    eng::World* world = &w;
+    caps->captions = {
+        {"hints/hammer", "Hammer: tap it, then a tile to smash", [=] { return usable(hammer); }},
+        {"hints/replace", "Can: swap the waiting group for another", [=] { return usable(trash); }},
+        {"hints/undo", "Undo: take back your last move", [=] { return usable(undo); }},
+        {"hints/free", "FREE: pay with a short video, not coins",
+         [=]() -> GameObject* {
+             if (GameObject* at = usable(hammer); at && hammer->rvPrice && hammer->rvPrice->activeInHierarchy()) return at;
+             if (GameObject* at = usable(trash); at && trash->rvPrice && trash->rvPrice->activeInHierarchy()) return at;
+             return nullptr;
+         }},
+        {"hints/surpriseBox", "Points fill the box: tap it for a prize",
+         [=]() -> GameObject* {
+             if (!box->IsFull() || !powerups::IsTip2Completed(*world) || !box->gameObject().activeInHierarchy()) return nullptr;
+             return &box->gameObject();
+         }},
+    };
+    caps->playing = [world, canvas, box] {
+        if (!powerups::IsPlay() || world->sdk().OverlayShown()) return false;
+        if (box->surpriseBoxPanel && box->surpriseBoxPanel->activeSelf()) return false;
+        for (GameObject* c : canvas->children())
+            if (c->activeSelf() && c->GetComponent<PopupAnimation>()) return false;
+        return true;
+    };
+}
+
 }  // namespace
 
 PowerUpsScene BuildPowerUps(eng::World& w, const Palette& skin, GameObject* hud, GameObject* canvas,
@@ -402,6 +457,7 @@ PowerUpsScene BuildPowerUps(eng::World& w, const Palette& skin, GameObject* hud,
     p.undo = BuildUndo(w, skin, footer);
     p.box = BuildBox(w, skin, footer);
     BuildPopup(w, skin, canvas, p.box, p.undo, coins);
+    BuildCaptions(w, skin, hud, canvas, p);
     if (coins) {
         // The hammer and the replace follow the balance.
         coins->balanceChanged = [trash = p.trash, hammer = p.hammer] {

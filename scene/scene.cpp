@@ -27,6 +27,7 @@
 #include "scene/art.h"
 #include "scene/board_links.h"
 #include "scene/economy_scene.h"
+#include "scene/house_adverts.h"
 #include "scene/powerups_scene.h"
 #include "scene/skins_scene.h"
 #include "screens/camera_size_control.h"
@@ -336,6 +337,7 @@ void BuildScene(eng::World& w) {
     ConnectPowerUps(powerUps, grid, a.boardTile);
 
     FollowSkin(w, skin);
+    BuildSdkLook(canvas);
 }
 
 }  // namespace ambrel

@@ -102,6 +102,9 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     auto* gpgs = row("GameServicesButton", 110, "leaderboard", "Game services", [panel] { panel->OnClickGPGSButton(); });
     panel->GpgsButton = gpgs->gameObject().GetComponent<eng::Image>();
     row("MoreAppsButton", -50, "games", "More games", [panel] { panel->OnClickMoreAppsButton(); });
+    // The game-services button's answer, in the gap under the buttons.
+    panel->statusText = ui::Label(card, "GameServicesStatus", "", 40, skin.hud, {0, -322}, {760, 60});
+    panel->statusText->gameObject().SetActive(false);
     GameManager* gm = ctx.game;
     row("TutorialButton", -210, "replay", "Tutorial", [gm, pm] {
         pm->CloseSettingsPanel();

@@ -5,7 +5,13 @@
 #include "screens/panel_manager.h"
 #include "services/publishing_service.h"
 
+#ifndef AMBREL_LEGAL_HOST
+#error "AMBREL_LEGAL_HOST comes from the build's setting of that name (see cmake/legal_host.cmake)"
+#endif
+
 namespace ambrel {
+
+const char* LegalHost() { return AMBREL_LEGAL_HOST; }
 
 namespace {
 
@@ -107,20 +113,38 @@ void SettingsPanel::OnDestroy() {
 }
 
 void SettingsPanel::OnEnable() {
+    statusUntil = -1;
+    if (statusText) statusText->gameObject().SetActive(false);
     if (restorePurchase) restorePurchase->SetActive(false);
     if (GpgsButton) GpgsButton->gameObject().SetActive(true);
     for (auto& refresh : onShown) refresh();
 }
 
 void SettingsPanel::Update() {
+    if (statusText && statusUntil >= 0 && world().time().realtime >= statusUntil) {
+        statusUntil = -1;
+        statusText->gameObject().SetActive(false);
+    }
     // Back closes the settings whatever lies above it.
     if (!world().input().backDown) return;
     if (PanelManager* pm = Panels(world())) pm->StartClosePanel(&gameObject());
 }
 
 void SettingsPanel::OnClickGPGSButton() {
-    if (world().device().InternetReachable()) return;
-    if (PanelManager* pm = Panels(world())) pm->ShowWarningPanel(WarningTypes::NoInternet);
+    if (!world().device().InternetReachable()) {
+        if (PanelManager* pm = Panels(world())) pm->ShowWarningPanel(WarningTypes::NoInternet);
+        return;
+    }
+    // Online the button has nothing more to do; it still says where the player stands.
+    bool signedIn = PublishingService::Instance && PublishingService::Instance->IsLoggedInGameServices();
+    ShowStatus(signedIn ? kSignedIn : kNotSignedIn);
+}
+
+void SettingsPanel::ShowStatus(const std::string& text) {
+    if (!statusText) return;
+    statusText->text = text;
+    statusText->gameObject().SetActive(true);
+    statusUntil = world().time().realtime + kStatusSeconds;
 }
 
 void SettingsPanel::OnClickMoreAppsButton() {
@@ -132,7 +156,7 @@ void SettingsPanel::OnClickTOUButton() { OpenPage(kTermsOfUsePath); }
 void SettingsPanel::OnClickPPButton() { OpenPage(kPrivacyPolicyPath); }
 
 void SettingsPanel::OpenPage(const char* path) {
-    std::string url = std::string(kLegalHost) + "/" + path;
+    std::string url = std::string(LegalHost()) + "/" + path;
     if (!world().device().OpenUrl(url)) eng::DebugLog("could not open " + url);
 }
 

@@ -11,12 +11,9 @@
 
 namespace ambrel {
 
-// Where the two legal pages live; only their paths are fixed. A build may point it
-// elsewhere with -DAMBREL_LEGAL_HOST="https://...".
-#ifndef AMBREL_LEGAL_HOST
-#define AMBREL_LEGAL_HOST "https://ambrel.example.com"
-#endif
-constexpr const char* kLegalHost = AMBREL_LEGAL_HOST;
+// Where the two legal pages live, without a trailing slash: the build's setting
+// (cmake -DAMBREL_LEGAL_HOST=https://...). Only the pages' paths are fixed.
+const char* LegalHost();
 constexpr const char* kTermsOfUsePath = "terms_of_use_none_multiview.html";
 constexpr const char* kPrivacyPolicyPath = "privacy_policy_none_multiview.html";
 
@@ -64,6 +61,11 @@ class SettingsPanel : public eng::Component {
 public:
     eng::GameObject* restorePurchase = nullptr;  // set in the scene
     eng::Image* GpgsButton = nullptr;            // set in the scene
+    // Ours: a line in the popup that answers the game-services button; set in the scene.
+    eng::Text* statusText = nullptr;
+    static constexpr double kStatusSeconds = 3;
+    static constexpr const char* kSignedIn = "Signed in to game services";
+    static constexpr const char* kNotSignedIn = "Not signed in to game services";
     // Refreshes of the popup's own switches, run each time it is shown.
     std::vector<std::function<void()>> onShown;
 
@@ -80,6 +82,9 @@ public:
 private:
     void UpdateGpgsButtonState() {}
     void OpenPage(const char* path);
+    void ShowStatus(const std::string& text);
+
+    double statusUntil = -1;  // real time at which the status line goes
 };
 
 class SettingsDialog : public eng::Component {

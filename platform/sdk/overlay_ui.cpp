@@ -42,6 +42,15 @@ void OverlayUi::Fill(const Box& b, eng::Color c, float corner) {
     eng::FillConvex(*list_, pts_, c);
 }
 
+void OverlayUi::Hex(const Box& b, eng::Color c) {
+    if (!list_) return;
+    eng::RectPx r = Px(b);
+    eng::ShapePoints(eng::Shape::Hexagon, r.w, r.h, 0, scratch_);
+    pts_.clear();
+    for (auto& p : scratch_) pts_.push_back({r.x + r.w * 0.5f + p.x, r.y + r.h * 0.5f - p.y});
+    eng::FillConvex(*list_, pts_, c);
+}
+
 void OverlayUi::Backdrop(eng::Color c) {
     if (!list_) return;
     pts_ = {{0, 0}, {static_cast<float>(sw_), 0}, {static_cast<float>(sw_), static_cast<float>(sh_)},

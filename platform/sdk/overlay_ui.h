@@ -22,7 +22,8 @@ struct Control {
     Box box;
 };
 
-// The game's palette, so the overlays look like the game's own screens.
+// The dark skin's colours by name: the backdrop's default here. The dialogs' own look
+// comes from the game (PublishingSdk::SetOverlayLook), the adverts' from its campaigns.
 namespace palette {
 constexpr eng::Color kBackdrop{0.03f, 0.04f, 0.07f, 0.82f};
 constexpr eng::Color kPanel{0x28 / 255.f, 0x30 / 255.f, 0x42 / 255.f, 1};
@@ -44,6 +45,8 @@ public:
     OverlayUi(int screenWidth, int screenHeight, eng::DrawList* list);
 
     void Fill(const Box& b, eng::Color c, float corner = 0);
+    // A flat-topped hexagon filling the box's width (a tile of the game).
+    void Hex(const Box& b, eng::Color c);
     void Backdrop(eng::Color c = palette::kBackdrop);  // the whole screen, not just the canvas
     void Label(const Box& b, const std::string& text, float size, eng::Color c, eng::HAlign h = eng::HAlign::Center,
                bool bold = true);

@@ -11,7 +11,6 @@ namespace plat::sdk {
 
 namespace {
 using eng::Color;
-namespace pal = palette;
 
 std::string UtcNow() {
     using namespace std::chrono;
@@ -84,7 +83,41 @@ const Product* FindProduct(const std::string& id) {
 
 StandInSdk::StandInSdk(AdsMode ads, StoreMode storeMode, eng::SettingsBackend* store, eng::Device* device,
                        AnalyticsLog* log)
-    : ads_(ads), storeMode_(storeMode), store_(store), device_(device), log_(log) {}
+    : ads_(ads), storeMode_(storeMode), store_(store), device_(device), log_(log),
+      showPlacements_(eng::DebugLogEnabled()) {}
+
+void StandInSdk::SetHouseAdverts(std::vector<eng::HouseAdvert> adverts) {
+    house_ = std::move(adverts);
+    nextHouse_ = 0;
+}
+
+int StandInSdk::NextHouse() {
+    if (house_.empty()) return -1;
+    int i = static_cast<int>(nextHouse_ % house_.size());
+    nextHouse_++;
+    return i;
+}
+
+const eng::HouseAdvert& StandInSdk::HouseAt(int index) const {
+    // Our own picture until the game hands over its campaigns.
+    static const eng::HouseAdvert fallback = [] {
+        eng::HouseAdvert a;
+        a.title = "Ambrel";
+        a.line = "Merge the numbers, keep the board clear";
+        a.background = Color::Hex(0x1B2130);
+        a.text = Color::Hex(0xF4F1EA);
+        a.muted = Color::Hex(0xBFC3CC);
+        a.accent = Color::Hex(0xFFC94A);
+        a.accentText = Color::Hex(0x2A2117);
+        a.tiles = {{2, Color::Hex(0xEE9907), Color::Hex(0x2A2116)},
+                   {3, Color::Hex(0xD03F31), Color::Hex(0xFFFFFF)},
+                   {4, Color::Hex(0x976681), Color::Hex(0xFFFFFF)}};
+        return a;
+    }();
+    if (index >= 0 && static_cast<size_t>(index) < house_.size()) return house_[static_cast<size_t>(index)];
+    return fallback;
+}
+
 
 bool StandInSdk::AdsReachable() { return !device_ || device_->InternetReachable(); }
 
@@ -108,6 +141,7 @@ void StandInSdk::ShowInterstitial(const std::string& location, std::function<voi
     auto o = std::make_unique<Overlay>();
     o->kind = Kind::Interstitial;
     o->text = location.empty() ? "GENERIC_LOCATION" : location;
+    o->house = NextHouse();
     o->finish = [cb = std::move(onContinue)](const std::string&) {
         if (cb) cb();
     };
@@ -134,6 +168,7 @@ void StandInSdk::ShowRewardedVideo(const std::string& location, std::function<vo
     auto o = std::make_unique<Overlay>();
     o->kind = Kind::Rewarded;
     o->text = location;
+    o->house = NextHouse();
     Overlay* raw = o.get();
     o->finish = [raw, cb = std::move(onResult)](const std::string&) {
         // Closing before the end forfeits the reward.
@@ -143,7 +178,9 @@ void StandInSdk::ShowRewardedVideo(const std::string& location, std::function<vo
 }
 
 void StandInSdk::UpdateBanner() {
-    bool shown = bannerWanted_ && AdsReachable() && !IsOwned(kNoAdsProduct);
+    // Without fill (no adverts to be had) there is no banner at all, and the game gets its
+    // strip back.
+    bool shown = bannerWanted_ && ads_ != AdsMode::Unavailable && AdsReachable() && !IsOwned(kNoAdsProduct);
     int height = shown ? kBannerHeight : 0;
     if (height == bannerShownHeight_) return;
     bannerShownHeight_ = height;
@@ -356,10 +393,7 @@ void StandInSdk::ShowLeaderboard(const std::string& text) {
 void StandInSdk::ShowRateUs() {
     auto o = std::make_unique<Overlay>();
     o->kind = Kind::Rate;
-    Overlay* raw = o.get();
-    o->finish = [this, raw](const std::string&) {
-        if (raw->chosen > 0 && store_) store_->SetInt(kKeyRating, raw->chosen);
-    };
+    o->finish = Nothing();
     waiting_.push_back(std::move(o));
 }
 
@@ -440,7 +474,10 @@ void StandInSdk::Open(std::unique_ptr<Overlay> o) {
 
 void StandInSdk::Close(const std::string& by) {
     std::unique_ptr<Overlay> o = std::move(current_);
-    if (o->kind == Kind::Interstitial || o->kind == Kind::Rewarded) PauseGameMusic.Raise(false);
+    if (o->kind == Kind::Interstitial || o->kind == Kind::Rewarded) {
+        PauseGameMusic.Raise(false);
+        sinceAdvert_ = 0;
+    }
     if (o->finish) o->finish(by);
 }
 
@@ -449,7 +486,15 @@ void StandInSdk::Activate(const std::string& id) {
     bool back = id == "back";
     switch (o.kind) {
         case Kind::Interstitial:
-            if ((id == "close" || back) && o.elapsed >= kInterstitialSeconds) Close("close");
+            if (id == "take") {
+                // The player took the offer: it is theirs at once, and the game goes on. A
+                // copy is called, as the offer (a new skin) may hand over new campaigns.
+                std::function<void()> take = HouseAt(o.house).onAction;
+                Close("take");
+                if (take) take();
+            } else if ((id == "close" || back) && o.elapsed >= kInterstitialSeconds) {
+                Close("close");
+            }
             break;
         case Kind::Rewarded:
             if (id == "close" || back) Close("close");
@@ -459,11 +504,17 @@ void StandInSdk::Activate(const std::string& id) {
             if (id == "cancel" || back) Close("cancel");
             break;
         case Kind::Rate:
-            if (id.rfind("star", 0) == 0 && id.size() == 5) {
+            if (o.thanked >= 0) {
+                // Thanked: any control, or Back, ends it early.
+                Close("close");
+            } else if (id.rfind("star", 0) == 0 && id.size() == 5) {
                 o.chosen = id[4] - '0';
-                Close(id);
+                o.thanked = o.elapsed;
+                // Kept at the tap: the thanks on screen must not be what a kill loses.
+                if (store_) store_->SetInt(kKeyRating, o.chosen);
+            } else if (id == "notnow" || back) {
+                Close("notnow");
             }
-            if (id == "notnow" || back) Close("notnow");
             break;
         case Kind::Share:
             if (id == "open" && device_) device_->OpenUrl("file://" + FolderOf(o.text));
@@ -474,8 +525,15 @@ void StandInSdk::Activate(const std::string& id) {
             if (id == "nonpersonalised") o.chosen = 1;
             if (id == "personalised" || id == "nonpersonalised" || id == "close" || back) Close(id);
             break;
-        case Kind::Leaderboard:
         case Kind::Promotion:
+            if (id == "take") {
+                std::function<void()> take = house_.empty() ? nullptr : house_.front().onAction;
+                Close("take");
+                if (take) take();
+            }
+            if (id == "close" || back) Close("close");
+            break;
+        case Kind::Leaderboard:
             if (id == "close" || back) Close("close");
             break;
     }
@@ -497,13 +555,24 @@ void StandInSdk::Update(eng::InputState& input, double realDelta, int screenWidt
         UpdateBanner();
     }
 
-    if (!current_ && !waiting_.empty()) {
+    while (!current_ && !waiting_.empty()) {
         auto next = std::move(waiting_.front());
         waiting_.pop_front();
+        // An interstitial whose turn comes too soon after the last advert (or the
+        // session's start) is not shown: play goes on at once.
+        if (next->kind == Kind::Interstitial && sinceAdvert_ < kInterstitialGapSeconds) {
+            if (next->finish) next->finish("");
+            continue;
+        }
         Open(std::move(next));
         // The frame it opens in counts from zero, so its time is what the player saw.
         realDelta = 0;
     }
+    if (!current_ || (current_->kind != Kind::Interstitial && current_->kind != Kind::Rewarded))
+        sinceAdvert_ += realDelta;
+    if (current_ && current_->kind == Kind::Rate && current_->thanked >= 0 &&
+        current_->elapsed - current_->thanked >= kThanksSeconds)
+        Close("thanked");
     if (current_) {
         current_->elapsed += realDelta;
         OverlayUi ui(screenW_, screenH_, nullptr);
@@ -550,166 +619,209 @@ void StandInSdk::DrawOverlay(eng::DrawList& list) {
     if (current_) Layout(ui, *current_);
 }
 
+
+void StandInSdk::LayoutHouse(OverlayUi& ui, const eng::HouseAdvert& ad, float top, float tileW, bool big) const {
+    const float W = OverlayUi::kWidth;
+    // The tiles side by side as on the board: each one half a tile lower than the last.
+    const float tileH = tileW * 0.866f, step = tileW * 0.75f;
+    const size_t n = std::min<size_t>(ad.tiles.size(), 4);
+    for (size_t i = 0; i < n; ++i) {
+        float cx = W * 0.5f + (static_cast<float>(i) - (static_cast<float>(n) - 1) * 0.5f) * step;
+        float cy = top + tileH * 0.5f + (i % 2 ? 0 : tileH * 0.5f);
+        Box b{cx - tileW * 0.5f, cy - tileH * 0.5f, tileW, tileH};
+        ui.Hex({b.x, b.y + tileW * 0.04f, b.w, b.h}, Color(0, 0, 0, 0.18f));  // its shadow
+        ui.Hex(b, ad.tiles[i].face);
+        ui.Label(b, std::to_string(ad.tiles[i].number), tileW * 0.42f, ad.tiles[i].ink);
+    }
+    float y = top + tileH * 1.5f + (big ? 50 : 24);
+    ui.Label({40, y, W - 80, big ? 110.f : 70.f}, ad.title, big ? 84.f : 56.f, ad.text);
+    y += big ? 110 : 70;
+    ui.Label({40, y, W - 80, big ? 70.f : 56.f}, ad.line, big ? 46.f : 34.f, ad.muted);
+}
+
 void StandInSdk::LayoutBanner(OverlayUi& ui) const {
-    // A banner sits on the screen's bottom edge, where the game keeps its strip free.
+    // A banner sits on the screen's bottom edge, where the game keeps its strip free. It
+    // shows the first house advert: our own campaign fills the slot.
+    const eng::HouseAdvert& ad = HouseAt(0);
     const Box strip = ui.BottomStrip(static_cast<float>(bannerShownHeight_));
     float h = strip.h, top = strip.y;
-    ui.Fill(strip, pal::kPanelDeep);
-    ui.Fill({strip.x, top, strip.w, 4}, pal::kRim);
-    ui.Fill({36, top + h * 0.5f - 24, 76, 48}, pal::kAccent, 10);
-    ui.Label({36, top + h * 0.5f - 24, 76, 48}, "AD", 30, pal::kAccentText);
-    ui.Label({0, top, OverlayUi::kWidth, h}, "Advert", 50, pal::kText);
+    ui.Fill(strip, ad.background);
+    ui.Fill({strip.x, top, strip.w, 4}, ad.muted.WithAlpha(0.5f));
+    ui.Fill({36, top + h * 0.5f - 24, 76, 48}, ad.accent, 10);
+    ui.Label({36, top + h * 0.5f - 24, 76, 48}, "AD", 30, ad.accentText);
+    const float tileW = 72, tileH = tileW * 0.866f;
+    const size_t n = std::min<size_t>(ad.tiles.size(), 3);
+    for (size_t i = 0; i < n; ++i) {
+        float cx = 170 + static_cast<float>(i) * tileW * 0.75f;
+        float cy = top + h * 0.5f + (i % 2 ? -tileH * 0.25f : tileH * 0.25f);
+        Box b{cx - tileW * 0.5f, cy - tileH * 0.5f, tileW, tileH};
+        ui.Hex(b, ad.tiles[i].face);
+        ui.Label(b, std::to_string(ad.tiles[i].number), 30, ad.tiles[i].ink);
+    }
+    float x = 170 + static_cast<float>(n) * tileW * 0.75f + 30;
+    ui.Label({x, top + 14, OverlayUi::kWidth - x - 30, 56}, ad.title, 44, ad.text, eng::HAlign::Left);
+    ui.Label({x, top + 68, OverlayUi::kWidth - x - 30, 46}, ad.line, 32, ad.muted, eng::HAlign::Left);
 }
 
 void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
     const float W = OverlayUi::kWidth, H = OverlayUi::kHeight;
-    auto panel = [&](float y, float h) {
-        Box b{90, y, W - 180, h};
-        ui.Fill({b.x, b.y + 14, b.w, b.h}, Color(0, 0, 0, 0.4f), 48);
-        ui.Fill({b.x - 4, b.y - 4, b.w + 8, b.h + 8}, pal::kRim, 52);
-        ui.Fill(b, pal::kPanel, 48);
+    const eng::OverlayLook& L = look_;
+    // The game's popup: the game dimmed, a card, a title band at its top.
+    auto card = [&](float y, float h, const std::string& title) {
+        ui.Backdrop(L.dim);
+        Box b{110, y, W - 220, h};
+        ui.Fill(b, L.panel, 56);
+        Box band{b.x + 40, b.y + 25, b.w - 80, 130};
+        ui.Fill(band, L.band, 44);
+        ui.Label(band, title, 68, L.title);
         return b;
     };
-    auto heading = [&](const Box& p, const std::string& icon, const std::string& title) {
-        ui.Fill({W * 0.5f - 80, p.y - 80, 160, 160}, pal::kAccent, 80);
-        ui.Icon({W * 0.5f - 50, p.y - 50, 100, 100}, icon, pal::kAccentText);
-        ui.Label({p.x, p.y + 100, p.w, 90}, title, 70, pal::kText);
+    // The adverts' frame: the "AD" mark top left, the countdown or close top right.
+    auto advertFrame = [&](const eng::HouseAdvert& ad, const std::string& what) {
+        ui.Backdrop(ad.background);
+        ui.Fill({60, 84, 96, 56}, ad.accent, 14);
+        ui.Label({60, 84, 96, 56}, "AD", 32, ad.accentText);
+        ui.Label({180, 80, 560, 64}, what, 40, ad.muted, eng::HAlign::Left);
+        if (showPlacements_) ui.Label({0, H - 150, W, 60}, "Placement: " + (o.text.empty() ? "(none)" : o.text), 36, ad.muted);
     };
     switch (o.kind) {
         case Kind::Interstitial: {
-            ui.Backdrop(Color(pal::kPanelDeep.r, pal::kPanelDeep.g, pal::kPanelDeep.b, 0.97f));
-            ui.Label({60, 70, 400, 70}, "Advert", 44, pal::kMuted, eng::HAlign::Left);
-            ui.Fill({W * 0.5f - 170, 560, 340, 340}, pal::kAccent, 170);
-            ui.Icon({W * 0.5f - 95, 635, 190, 190}, "play", pal::kAccentText);
-            ui.Label({0, 980, W, 110}, "Your advert here", 80, pal::kText);
-            ui.Label({0, 1090, W, 70}, "Placement: " + o.text, 44, pal::kMuted);
-            ui.Label({0, 1170, W, 70}, "The game goes on when it closes", 40, pal::kMuted);
+            const eng::HouseAdvert& ad = HouseAt(o.house);
+            advertFrame(ad, "Ambrel");
             double left = kInterstitialSeconds - o.elapsed;
             if (left > 0) {
-                ui.Fill({W - 190, 50, 130, 130}, pal::kRim, 65);
-                ui.Label({W - 190, 50, 130, 130}, std::to_string(static_cast<int>(std::ceil(left))), 64, pal::kText);
+                ui.Fill({W - 190, 50, 130, 130}, ad.muted.WithAlpha(0.25f), 65);
+                ui.Label({W - 190, 50, 130, 130}, std::to_string(static_cast<int>(std::ceil(left))), 64, ad.text);
             } else {
-                ui.Button("close", {W - 190, 50, 130, 130}, "", pal::kText, pal::kPanelDeep, "close");
+                ui.Button("close", {W - 190, 50, 130, 130}, "", ad.text, ad.background, "close");
             }
+            LayoutHouse(ui, ad, 480, 250, true);
+            if (!ad.action.empty())
+                ui.Button("take", {W * 0.5f - 310, 1170, 620, 170}, ad.action, ad.accent, ad.accentText);
             break;
         }
         case Kind::Rewarded: {
-            ui.Backdrop(Color(pal::kPanelDeep.r, pal::kPanelDeep.g, pal::kPanelDeep.b, 0.97f));
-            ui.Label({60, 70, 600, 70}, "Rewarded video", 44, pal::kMuted, eng::HAlign::Left);
-            ui.Button("close", {W - 190, 50, 130, 130}, "", pal::kRim, pal::kText, "close");
-            ui.Fill({W * 0.5f - 170, 560, 340, 340}, pal::kAccent, 170);
-            ui.Icon({W * 0.5f - 95, 635, 190, 190}, "video", pal::kAccentText);
+            const eng::HouseAdvert& ad = HouseAt(o.house);
+            advertFrame(ad, "Rewarded video");
+            ui.Button("close", {W - 190, 50, 130, 130}, "", Color::Lerp(ad.background, ad.muted, 0.35f), ad.text, "close");
+            LayoutHouse(ui, ad, 400, 230, true);
             double t = std::min(o.elapsed / kRewardedSeconds, 1.0);
             bool done = o.elapsed >= kRewardedSeconds;
-            ui.Label({0, 980, W, 110}, done ? "Reward earned" : "Watch to the end", 80, pal::kText);
-            ui.Label({0, 1090, W, 70},
-                     done ? "Close the video to collect it"
-                          : std::to_string(static_cast<int>(std::ceil(kRewardedSeconds - o.elapsed))) +
-                                " s left - closing now forfeits the reward",
-                     42, pal::kMuted);
-            Box bar{140, 1220, W - 280, 36};
-            ui.Fill(bar, pal::kRim, 18);
-            if (t > 0.02) ui.Fill({bar.x, bar.y, bar.w * static_cast<float>(t), bar.h}, done ? pal::kGood : pal::kAccent, 18);
+            ui.Label({0, 1110, W, 90},
+                     done ? "Reward earned"
+                          : "Reward in " + std::to_string(static_cast<int>(std::ceil(kRewardedSeconds - o.elapsed))) + " s",
+                     64, ad.text);
+            ui.Label({0, 1200, W, 64}, done ? "Close the video to collect it" : "Closing it now forfeits the reward", 42,
+                     ad.muted);
+            Box bar{140, 1300, W - 280, 36};
+            ui.Fill(bar, ad.muted.WithAlpha(0.3f), 18);
+            if (t > 0.02) ui.Fill({bar.x, bar.y, bar.w * static_cast<float>(t), bar.h}, ad.accent, 18);
             break;
         }
         case Kind::Store: {
-            ui.Backdrop();
+            ui.Backdrop(L.dim);
             const Product* p = FindProduct(o.text);
             Box sheet{0, H - 820, W, 900};
-            ui.Fill({sheet.x, sheet.y - 10, sheet.w, sheet.h}, Color(0, 0, 0, 0.35f), 60);
-            ui.Fill(sheet, pal::kPanel, 60);
-            ui.Fill({W * 0.5f - 70, sheet.y + 26, 140, 12}, pal::kRim, 6);
-            ui.Label({80, sheet.y + 70, W - 160, 60}, "Sandbox store - no money is charged", 40, pal::kMuted,
+            ui.Fill({sheet.x, sheet.y - 10, sheet.w, sheet.h}, Color(0, 0, 0, 0.25f), 60);
+            ui.Fill(sheet, L.panel, 60);
+            ui.Fill({W * 0.5f - 70, sheet.y + 26, 140, 12}, L.muted.WithAlpha(0.5f), 6);
+            ui.Label({80, sheet.y + 70, W - 160, 60}, "Sandbox store - no money is charged", 40, L.muted,
                      eng::HAlign::Left);
-            ui.Fill({80, sheet.y + 170, 150, 150}, pal::kAccent, 36);
+            ui.Fill({80, sheet.y + 170, 150, 150}, L.band, 36);
             ui.Icon({105, sheet.y + 195, 100, 100}, o.text.find("noads") != std::string::npos ? "noads"
                                                     : o.text.find("starter") != std::string::npos ? "gift"
                                                                                                    : "coin",
-                    pal::kAccentText);
-            ui.Label({270, sheet.y + 170, W - 350, 80}, p ? p->title : o.text, 60, pal::kText, eng::HAlign::Left);
-            ui.Label({270, sheet.y + 250, W - 350, 70}, p ? p->price : "", 52, pal::kAccent, eng::HAlign::Left);
-            ui.Button("buy", {80, sheet.y + 400, W - 160, 140}, "Buy", pal::kAccent, pal::kAccentText);
-            ui.Button("cancel", {80, sheet.y + 580, W - 160, 120}, "Cancel", pal::kRim, pal::kText);
+                    L.accent);
+            ui.Label({270, sheet.y + 170, W - 350, 80}, p ? p->title : o.text, 60, L.text, eng::HAlign::Left);
+            ui.Label({270, sheet.y + 250, W - 350, 70}, p ? p->price : "", 52, L.text, eng::HAlign::Left);
+            ui.Button("buy", {80, sheet.y + 400, W - 160, 140}, "Buy", L.accent, L.accentText);
+            ui.Button("cancel", {80, sheet.y + 580, W - 160, 120}, "Cancel", L.button, L.buttonText);
             break;
         }
         case Kind::Leaderboard: {
-            ui.Backdrop();
-            Box p = panel(300, 1380);
-            heading(p, "leaderboard", "Best scores");
+            Box p = card(280, 1400, "Best scores");
             std::vector<int> scores = LocalScores();
-            float y = p.y + 220;
-            if (scores.empty()) ui.Label({p.x, y + 300, p.w, 80}, "No games yet - play one!", 50, pal::kMuted);
+            float y = p.y + 200;
+            if (scores.empty()) ui.Label({p.x, y + 300, p.w, 80}, "No games yet - play one!", 50, L.muted);
             bool marked = false;
             for (size_t i = 0; i < scores.size(); ++i) {
                 bool mine = !marked && scores[i] == lastScore_;
                 marked = marked || mine;
                 Box row{p.x + 50, y + i * 88.f, p.w - 100, 76};
-                ui.Fill(row, mine ? pal::kAccent : (i % 2 ? pal::kPanel : pal::kPanelDeep), 22);
-                Color c = mine ? pal::kAccentText : pal::kText;
+                ui.Fill(row, mine ? L.accent : (i % 2 ? L.panel : L.band), 22);
+                Color c = mine ? L.accentText : L.text;
                 ui.Label({row.x + 30, row.y, 120, row.h}, std::to_string(i + 1) + ".", 44, c, eng::HAlign::Left);
                 ui.Label({row.x + 150, row.y, 300, row.h}, mine ? "You, last game" : "You", 40, c, eng::HAlign::Left);
                 ui.Label({row.x, row.y, row.w - 30, row.h}, std::to_string(scores[i]), 48, c, eng::HAlign::Right);
             }
             std::string mine = lastScore_ >= 0 ? "Your last game: " + std::to_string(lastScore_)
                                                 : (scores.empty() ? "" : "Your best: " + std::to_string(scores[0]));
-            ui.Label({p.x, p.y + 1120, p.w, 70}, mine, 46, pal::kText);
-            ui.Button("close", {p.x + 200, p.y + 1210, p.w - 400, 120}, "Close", pal::kRim, pal::kText);
+            ui.Label({p.x, p.y + 1120, p.w, 70}, mine, 46, L.text);
+            ui.Button("close", {p.x + 200, p.y + 1220, p.w - 400, 120}, "Close", L.button, L.buttonText);
             break;
         }
         case Kind::Rate: {
-            ui.Backdrop();
-            Box p = panel(620, 700);
-            heading(p, "rate", "Enjoying Ambrel?");
-            ui.Label({p.x, p.y + 200, p.w, 70}, "Tap a star to rate the game", 46, pal::kMuted);
-            float size = 130, gap = 22, x0 = W * 0.5f - (5 * size + 4 * gap) * 0.5f;
+            bool thanked = o.thanked >= 0;
+            Box p = card(600, 760, thanked ? "Thank you!" : "Enjoying Ambrel?");
+            std::string line = !thanked ? "Tap a star to rate the game"
+                               : o.chosen >= 4 ? "We are glad you like it!"
+                                               : "We will keep making it better";
+            ui.Label({p.x, p.y + 190, p.w, 70}, line, 46, L.text);
+            // Each star in a well of its own: an empty one still reads clearly as a star.
+            float size = 120, gap = 16, x0 = W * 0.5f - (5 * size + 4 * gap) * 0.5f;
             for (int i = 1; i <= 5; ++i) {
-                Box b{x0 + (i - 1) * (size + gap), p.y + 320, size, size};
-                ui.Hit("star" + std::to_string(i), b);
-                ui.Icon(b, "rate", i <= o.chosen ? pal::kAccent : pal::kRim);
+                Box b{x0 + (i - 1) * (size + gap), p.y + 310, size, size};
+                if (!thanked) ui.Hit("star" + std::to_string(i), b);
+                ui.Fill(b, L.band, size * 0.5f);
+                ui.Icon({b.x + 14, b.y + 14, b.w - 28, b.h - 28}, "rate", i <= o.chosen ? L.accent : L.muted);
             }
-            ui.Button("notnow", {p.x + 180, p.y + 530, p.w - 360, 120}, "Not now", pal::kRim, pal::kText);
+            if (thanked)
+                ui.Button("close", {p.x + 180, p.y + 560, p.w - 360, 120}, "Done", L.accent, L.accentText);
+            else
+                ui.Button("notnow", {p.x + 180, p.y + 560, p.w - 360, 120}, "Not now", L.button, L.buttonText);
             break;
         }
         case Kind::Share: {
-            ui.Backdrop();
-            Box p = panel(520, 940);
-            heading(p, "share", o.detail.empty() ? "Picture saved" : "Share");
-            float y = p.y + 200;
+            Box p = card(500, 960, o.detail.empty() ? "Picture saved" : "Share");
+            float y = p.y + 190;
             if (!o.detail.empty()) {
-                ui.Label({p.x + 40, y, p.w - 80, 70}, o.detail, 44, pal::kText);
+                ui.Label({p.x + 40, y, p.w - 80, 70}, o.detail, 44, L.text);
                 y += 80;
             }
-            ui.Label({p.x, y, p.w, 60}, o.text.empty() ? "Nothing to save" : "Saved as", 42, pal::kMuted);
-            ui.Fill({p.x + 50, y + 80, p.w - 100, 230}, pal::kPanelDeep, 24);
-            ui.Label({p.x + 70, y + 80, p.w - 140, 230}, Wrap(o.text, 34), 38, pal::kText);
+            ui.Label({p.x, y, p.w, 60}, o.text.empty() ? "Nothing to save" : "Saved as", 42, L.muted);
+            ui.Fill({p.x + 50, y + 80, p.w - 100, 230}, L.band, 24);
+            ui.Label({p.x + 70, y + 80, p.w - 140, 230}, Wrap(o.text, 34), 38, L.text);
             if (!o.text.empty())
-                ui.Button("open", {p.x + 80, p.y + 640, p.w - 160, 120}, "Open folder", pal::kAccent, pal::kAccentText,
-                          "folder");
-            ui.Button("close", {p.x + 200, p.y + 790, p.w - 400, 110}, "Done", pal::kRim, pal::kText);
+                ui.Button("open", {p.x + 80, p.y + 660, p.w - 160, 120}, "Open folder", L.accent, L.accentText, "folder");
+            ui.Button("close", {p.x + 200, p.y + 810, p.w - 400, 110}, "Done", L.button, L.buttonText);
             break;
         }
         case Kind::Privacy: {
-            ui.Backdrop();
-            Box p = panel(480, 1000);
-            heading(p, "shield", "Privacy settings");
-            ui.Label({p.x + 40, p.y + 200, p.w - 80, 120}, "How should the adverts you see\nbe chosen?", 46,
-                     pal::kMuted);
+            Box p = card(470, 1020, "Privacy settings");
+            ui.Label({p.x + 40, p.y + 190, p.w - 80, 120}, "How should the adverts you see\nbe chosen?", 46, L.text);
             bool pers = o.chosen == 2, non = o.chosen == 1;
             ui.Button("personalised", {p.x + 60, p.y + 380, p.w - 120, 130}, "Personalised adverts",
-                      pers ? pal::kAccent : pal::kRim, pers ? pal::kAccentText : pal::kText, pers ? "check" : "");
+                      pers ? L.accent : L.button, pers ? L.accentText : L.buttonText, pers ? "check" : "");
             ui.Button("nonpersonalised", {p.x + 60, p.y + 550, p.w - 120, 130}, "Non-personalised adverts",
-                      non ? pal::kAccent : pal::kRim, non ? pal::kAccentText : pal::kText, non ? "check" : "");
-            ui.Label({p.x + 40, p.y + 700, p.w - 80, 100}, "You can change this here at any time", 38, pal::kMuted);
-            ui.Button("close", {p.x + 200, p.y + 830, p.w - 400, 110}, "Close", pal::kRim, pal::kText);
+                      non ? L.accent : L.button, non ? L.accentText : L.buttonText, non ? "check" : "");
+            ui.Label({p.x + 40, p.y + 710, p.w - 80, 100}, "You can change this here at any time", 38, L.muted);
+            ui.Button("close", {p.x + 200, p.y + 850, p.w - 400, 110}, "Close", L.button, L.buttonText);
             break;
         }
         case Kind::Promotion: {
-            ui.Backdrop();
-            Box p = panel(700, 560);
-            heading(p, "gift", "More games");
-            ui.Label({p.x + 40, p.y + 210, p.w - 80, 120}, "Nothing new from us right now.\nCome back soon!", 46,
-                     pal::kMuted);
-            ui.Button("close", {p.x + 200, p.y + 390, p.w - 400, 110}, "Close", pal::kRim, pal::kText);
+            Box p = card(440, 1040, "More games");
+            ui.Label({p.x + 40, p.y + 180, p.w - 80, 120}, "Ambrel is our first game,\nand the next one is on its way.",
+                     42, L.text);
+            if (!house_.empty()) {
+                // Meanwhile, our own campaign in its own colours.
+                const eng::HouseAdvert& ad = house_.front();
+                Box well{p.x + 50, p.y + 330, p.w - 100, 530};
+                ui.Fill(well, ad.background, 36);
+                LayoutHouse(ui, ad, well.y + 30, 150, false);
+                if (!ad.action.empty())
+                    ui.Button("take", {well.x + 90, well.y + 395, well.w - 180, 110}, ad.action, ad.accent, ad.accentText);
+            }
+            ui.Button("close", {p.x + 200, p.y + 890, p.w - 400, 110}, "Close", L.button, L.buttonText);
             break;
         }
     }

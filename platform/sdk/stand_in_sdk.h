@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/debug_log.h"
 #include "engine/device.h"
 #include "engine/platform.h"
 #include "engine/publishing_sdk.h"
@@ -47,6 +48,13 @@ class StandInSdk final : public eng::PublishingSdk, public eng::EngineAnalytics 
 public:
     static constexpr double kInterstitialSeconds = 3;
     static constexpr double kRewardedSeconds = 5;
+    // An interstitial whose turn comes sooner than this after the session began or the
+    // last advert closed shows nothing and continues at once: the game asks at every
+    // end, retry, home and resume, and two in a row (a game's end, then its retry; a
+    // welcome back's new game, then its retry) would be one too many. Real time.
+    static constexpr double kInterstitialGapSeconds = 90;
+    // How long the rate-us dialog thanks the player before it goes.
+    static constexpr double kThanksSeconds = 1.6;
     static constexpr int kBannerHeight = 130;  // canvas units
     static constexpr const char* kNoAdsProduct = "com.tovrin.ambrel.noads";
     // Its own keys in the settings store.
@@ -93,6 +101,12 @@ public:
     void DrawOverlay(eng::DrawList& list) override;
     bool OverlayShown() const override { return current_ != nullptr; }
 
+    void SetOverlayLook(const eng::OverlayLook& look) override { look_ = look; }
+    void SetHouseAdverts(std::vector<eng::HouseAdvert> adverts) override;
+    // The advert's placement written on it: a developer's aid, off for players (on when
+    // AMBREL_DEBUG is set).
+    void ShowPlacements(bool on) { showPlacements_ = on; }
+
     // ---- EngineAnalytics: written to the same file (target 0); a "game_over" score
     // goes on the local leaderboard.
     void CustomEvent(const std::string& name, const eng::ParamMap& params) override;
@@ -118,6 +132,8 @@ private:
         double elapsed = 0;    // real seconds shown
         std::string pressed;   // the control the pointer went down on
         int chosen = 0;        // rate: stars; privacy: the choice
+        double thanked = -1;   // rate: when the stars were given (elapsed), -1 before
+        int house = -1;        // adverts: the house advert shown, -1 for none
         // Called once when the overlay goes, with the id of the control that closed it
         // ("" when the SDK closed it itself).
         std::function<void(const std::string&)> finish;
@@ -129,6 +145,12 @@ private:
     void Activate(const std::string& id);
     void Layout(OverlayUi& ui, const Overlay& o) const;
     void LayoutBanner(OverlayUi& ui) const;
+    // A house advert's picture, title and line, from the canvas row `top` down.
+    // tileW: the tiles' width; big: an advert's text sizes, else a card's.
+    void LayoutHouse(OverlayUi& ui, const eng::HouseAdvert& ad, float top, float tileW, bool big) const;
+    // The house advert at that place, or our own picture when there is none.
+    const eng::HouseAdvert& HouseAt(int index) const;
+    int NextHouse();
     bool AdsReachable();
     void UpdateBanner();
     void Complete(const std::string& productId, int code, eng::BillingError error,
@@ -155,6 +177,12 @@ private:
     std::unique_ptr<Overlay> current_;
     int screenW_ = 1080, screenH_ = 1920;
     int lastScore_ = -1;
+
+    eng::OverlayLook look_;
+    std::vector<eng::HouseAdvert> house_;
+    size_t nextHouse_ = 0;
+    double sinceAdvert_ = 0;  // real seconds since the session began or the last advert closed
+    bool showPlacements_;
 };
 
 }  // namespace plat::sdk

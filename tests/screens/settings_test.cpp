@@ -104,18 +104,46 @@ TEST_F(Settings, TheLegalPagesOpenOnTheConfiguredHost) {
     ASSERT_TRUE(h->ClickButton("TermsOfUseButton"));
     ASSERT_TRUE(h->ClickButton("PrivacyPolicyButton"));
     ASSERT_EQ(h->device.opened.size(), 2u);
-    EXPECT_EQ(h->device.opened[0], std::string(kLegalHost) + "/terms_of_use_none_multiview.html");
-    EXPECT_EQ(h->device.opened[1], std::string(kLegalHost) + "/privacy_policy_none_multiview.html");
+    // The host the build was configured with, not one of the code's own.
+    const std::string host = AMBREL_CONFIGURED_LEGAL_HOST;
+    EXPECT_EQ(h->device.opened[0], host + "/terms_of_use_none_multiview.html");
+    EXPECT_EQ(h->device.opened[1], host + "/privacy_policy_none_multiview.html");
+    EXPECT_EQ(LegalHost(), host);
 }
 
-TEST_F(Settings, GameServicesWithoutInternetWarns) {
+// Every button of the popup answers visibly: offline the warning, online a line that
+// says the player is signed in, gone after a while and when the popup opens again.
+TEST_F(Settings, GameServicesAnswersOnlineAndOffline) {
+    for (bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        Launch();
+        h->device.online = online;
+        panels().ShowSettingsPanel();
+        h->Step(20);
+        EXPECT_FALSE(h->Shown("GameServicesStatus"));
+        ASSERT_TRUE(h->ClickButton("GameServicesButton"));
+        h->Step(20);
+        EXPECT_EQ(panels().warningPanel->activeSelf(), !online);
+        EXPECT_EQ(h->Shown("GameServicesStatus"), online);
+        if (!online) continue;
+        EXPECT_EQ(h->world->Find("GameServicesStatus")->GetComponent<eng::Text>()->text, SettingsPanel::kSignedIn);
+        h->Step(static_cast<int>(SettingsPanel::kStatusSeconds * 60));
+        EXPECT_FALSE(h->Shown("GameServicesStatus"));
+        ASSERT_TRUE(h->ClickButton("GameServicesButton"));
+        panels().CloseSettingsPanel();
+        h->Step(20);
+        panels().ShowSettingsPanel();
+        h->Step(2);
+        EXPECT_FALSE(h->Shown("GameServicesStatus"));
+    }
+}
+
+TEST_F(Settings, MoreGamesOpensThePromotionStand) {
     Launch();
-    h->device.online = false;
     panels().ShowSettingsPanel();
     h->Step(20);
-    ASSERT_TRUE(h->ClickButton("GameServicesButton"));
-    h->Step(20);
-    EXPECT_TRUE(panels().warningPanel->activeSelf());
+    ASSERT_TRUE(h->ClickButton("MoreAppsButton"));
+    EXPECT_EQ(h->fakeSdk.Count("ShowPromotionStand(moreApps)"), 1u);
 }
 
 TEST_F(Settings, BackClosesTheSettingsEvenUnderAnotherPopup) {

@@ -43,6 +43,24 @@ public:
     void Wait(double seconds) {
         for (double t = 0; t < seconds; t += 1.0 / 60) Frame();
     }
+    // Long enough since the session began (or the last advert) for an interstitial.
+    void PassAdvertGap() { Wait(StandInSdk::kInterstitialGapSeconds + 0.1); }
+    // The texts the overlays draw this frame.
+    std::vector<std::string> Texts() {
+        eng::DrawList list;
+        list.width = 1080;
+        list.height = 1920;
+        sdk.DrawOverlay(list);
+        std::vector<std::string> out;
+        for (const auto& c : list.cmds)
+            if (c.kind == eng::DrawCmd::Kind::Text) out.push_back(c.text);
+        return out;
+    }
+    bool Drawn(const std::string& part) {
+        for (const auto& t : Texts())
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
     bool Has(const std::string& control) const {
         for (const auto& [id, at] : sdk.OverlayControls())
             if (id == control) return true;
@@ -69,8 +87,9 @@ public:
     std::vector<eng::PurchaseResult> reported;
 };
 
-TEST(StandInAdverts, AnInterstitialShowsItsPlacementAndClosesOnlyAfterThreeSeconds) {
+TEST(StandInAdverts, AnInterstitialClosesOnlyAfterThreeSeconds) {
     StandIn s;
+    s.PassAdvertGap();
     int continued = 0;
     s.sdk.ShowInterstitial("FAIL", [&] { ++continued; });
     EXPECT_EQ(s.sdk.OverlayName(), "");  // nothing happens inside the request
@@ -163,17 +182,106 @@ TEST(StandInAdverts, InstantAnswersOnTheNextFrameAndUnavailableHasNothing) {
 
 TEST(StandInAdverts, RequestsWaitTheirTurnAndEachIsAnsweredOnce) {
     StandIn s;
-    int a = 0, b = 0;
+    s.PassAdvertGap();
+    int a = 0, b = 0, c = 0;
     s.sdk.ShowInterstitial("FAIL", [&] { ++a; });
     s.sdk.ShowInterstitial("RETRY", [&] { ++b; });
     s.Wait(3.1);
+    EXPECT_EQ(b, 0);  // its turn has not come
     ASSERT_TRUE(s.Click("close"));
     EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 0);
-    s.Wait(3.1);
-    ASSERT_TRUE(s.Click("close"));
+    // Right after an advert the next one is not shown: play goes on at once.
+    s.Frame();
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(s.sdk.OverlayName(), "");
+    s.Wait(1);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
+    // A rewarded video is the player's choice: it is shown whenever asked, and counts as
+    // the last advert seen.
+    s.PassAdvertGap();
+    s.sdk.ShowRewardedVideo("", [&](bool) { ++c; });
+    s.Frame();
+    EXPECT_EQ(s.sdk.OverlayName(), "rewarded");
+    ASSERT_TRUE(s.Click("close"));
+    s.sdk.ShowInterstitial("IN_SCENE", [&] { ++a; });
+    s.Frame();
+    EXPECT_EQ(s.sdk.OverlayName(), "");
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(c, 1);
+}
+
+// How often a player sees one: the game asks at every end, retry, home and resume; the
+// SDK shows one only when the last was long enough ago.
+TEST(StandInAdverts, AnInterstitialShowsOnlyWhenTheLastAdvertWasLongAgo) {
+    struct Case {
+        const char* name;
+        double sinceStart;  // seconds of the session before the request
+        bool shown;
+    } cases[] = {{"AtTheStart", 0, false},
+                 {"JustBeforeTheGap", StandInSdk::kInterstitialGapSeconds - 1, false},
+                 {"AfterTheGap", StandInSdk::kInterstitialGapSeconds + 0.1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn s;
+        s.Wait(c.sinceStart);
+        int continued = 0;
+        s.sdk.ShowInterstitial("BACK_TO_MAIN_MENU", [&] { ++continued; });
+        EXPECT_EQ(continued, 0);  // never inside the request
+        s.Frame();
+        EXPECT_EQ(s.sdk.OverlayName(), c.shown ? "interstitial" : "");
+        EXPECT_EQ(continued, c.shown ? 0 : 1);
+        EXPECT_EQ(s.music, c.shown ? std::vector<std::string>{"mute"} : std::vector<std::string>{});
+    }
+}
+
+TEST(StandInAdverts, TheAdvertIsOurHouseAdvertAndItsPlacementShowsOnlyInDebugMode) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "player");
+        StandIn s;
+        s.sdk.ShowPlacements(debug);
+        int taken = 0, continued = 0;
+        eng::HouseAdvert ad;
+        ad.title = "Try Candy";
+        ad.line = "Bright, light colours";
+        ad.action = "Switch to Candy";
+        ad.tiles = {{2, {}, {}}, {3, {}, {}}};
+        ad.onAction = [&] { ++taken; };
+        s.sdk.SetHouseAdverts({ad});
+        s.PassAdvertGap();
+        s.sdk.ShowInterstitial("IN_SCENE", [&] { ++continued; });
+        s.Frame();
+        ASSERT_EQ(s.sdk.OverlayName(), "interstitial");
+        EXPECT_TRUE(s.Drawn("Try Candy"));
+        EXPECT_FALSE(s.Drawn("Your advert here"));
+        EXPECT_EQ(s.Drawn("IN_SCENE"), debug);
+        // The banner shows the campaign too.
+        s.sdk.ShowBanner();
+        s.Frame();
+        EXPECT_TRUE(s.Drawn("Bright, light colours"));
+        // Taking the offer works before the countdown ends, once, and play goes on.
+        ASSERT_TRUE(s.Click("take"));
+        EXPECT_EQ(taken, 1);
+        EXPECT_EQ(continued, 1);
+        EXPECT_EQ(s.sdk.OverlayName(), "");
+        EXPECT_EQ(s.music, (std::vector<std::string>{"mute", "unmute"}));
+    }
+}
+
+TEST(StandInBanner, WithoutFillThereIsNoBanner) {
+    for (bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "unavailable");
+        StandIn s(offline ? AdsMode::Simulated : AdsMode::Unavailable);
+        s.device.online = !offline;
+        s.sdk.ShowBanner();
+        s.Wait(2);
+        EXPECT_EQ(s.sdk.bannerHeight(), 0);
+        EXPECT_TRUE(s.banners.empty());
+        EXPECT_TRUE(s.Texts().empty());  // nothing drawn where it would be
+        // A press at the bottom edge is the game's.
+        s.Frame(1.0 / 60, true, false, {540, 20});
+        EXPECT_TRUE(s.input.pointerDown);
+    }
 }
 
 TEST(StandInBanner, TheBannerReportsItsHeightAndGoesWithTheNoAdsProduct) {
@@ -301,10 +409,26 @@ TEST(StandInSocial, RateSharePromotionAndPrivacyOverlays) {
     s.sdk.ShowRateUs();
     s.Frame();
     ASSERT_TRUE(s.Click("star4"));
+    // Kept at once, and the player is thanked before the dialog goes by itself.
     EXPECT_EQ(s.store_->size(), 1u);
     int rating = 0;
     s.store_->GetInt(StandInSdk::kKeyRating, &rating);
     EXPECT_EQ(rating, 4);
+    EXPECT_EQ(s.sdk.OverlayName(), "rate");
+    EXPECT_TRUE(s.Drawn("Thank you"));
+    EXPECT_FALSE(s.Has("star2"));  // given once
+    s.Wait(StandInSdk::kThanksSeconds - 0.2);
+    EXPECT_EQ(s.sdk.OverlayName(), "rate");
+    s.Wait(0.3);
+    EXPECT_EQ(s.sdk.OverlayName(), "");
+    // Done ends the thanks early.
+    s.sdk.ShowRateUs();
+    s.Frame();
+    ASSERT_TRUE(s.Click("star2"));
+    ASSERT_TRUE(s.Click("close"));
+    EXPECT_EQ(s.sdk.OverlayName(), "");
+    s.store_->GetInt(StandInSdk::kKeyRating, &rating);
+    EXPECT_EQ(rating, 2);
     s.sdk.ShowRateUs();
     s.Frame();
     ASSERT_TRUE(s.Click("notnow"));
@@ -318,11 +442,26 @@ TEST(StandInSocial, RateSharePromotionAndPrivacyOverlays) {
     EXPECT_EQ(s.sdk.OverlayName(), "share");
     ASSERT_TRUE(s.Click("close"));
 
-    int continued = 0;
+    // More games answers with our next game's news and our own campaign, whose offer
+    // can be taken from there.
+    int continued = 0, taken = 0;
     s.sdk.ShowPromotionStand("moreApps", [&] { ++continued; });
     s.Frame();
+    EXPECT_FALSE(s.Drawn("Nothing new"));
+    EXPECT_FALSE(s.Has("take"));  // no campaign yet
     ASSERT_TRUE(s.Click("close"));
     EXPECT_EQ(continued, 1);
+    eng::HouseAdvert ad;
+    ad.title = "Try Candy";
+    ad.action = "Switch to Candy";
+    ad.onAction = [&] { ++taken; };
+    s.sdk.SetHouseAdverts({ad});
+    s.sdk.ShowPromotionStand("moreApps", [&] { ++continued; });
+    s.Frame();
+    EXPECT_TRUE(s.Drawn("Try Candy"));
+    ASSERT_TRUE(s.Click("take"));
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(continued, 2);
 
     EXPECT_EQ(s.sdk.ConsentState(), 0);
     int closed = 0;
@@ -365,6 +504,51 @@ TEST(StandInScene, ARewardedVideoThroughTheFacadeIsClosedByAClickAndAnswersOnce)
     h.Step(30);
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_EQ(sdk.OverlayName(), "");
+}
+
+// The house advert in the game: it advertises the skin not played, its offer switches
+// to it (kept in the store) while play goes on, and the next one advertises the other.
+TEST(StandInScene, TheHouseAdvertsOfferSwitchesTheSkin) {
+    plat::MemorySettings db;
+    FakeDevice device;
+    StandInSdk sdk(AdsMode::Simulated, StoreMode::Player, &db, &device, nullptr);
+    Harness h(1, true, &sdk);
+    ASSERT_EQ(h.GetInt("SelectedSkinIndex"), 0);
+    h.StepReal(StandInSdk::kInterstitialGapSeconds + 1);
+    int continued = 0;
+    sdk.ShowInterstitial("BACK_TO_MAIN_MENU", [&] { ++continued; });
+    h.Step();
+    ASSERT_EQ(sdk.OverlayName(), "interstitial");
+    auto texts = [&] {
+        eng::DrawList list;
+        list.width = 1080;
+        list.height = 1920;
+        sdk.DrawOverlay(list);
+        std::string all;
+        for (const auto& c : list.cmds)
+            if (c.kind == eng::DrawCmd::Kind::Text) all += c.text + "|";
+        return all;
+    };
+    EXPECT_NE(texts().find("Try Candy"), std::string::npos) << texts();
+    eng::Vec2 take{};
+    for (const auto& [id, at] : sdk.OverlayControls())
+        if (id == "take") take = at;
+    auto& in = h.world->input();
+    for (bool down : {true, false}) {
+        in.BeginFrame();
+        in.pointer = take;
+        in.pointerDown = in.pointerHeld = down;
+        in.pointerUp = !down;
+        h.world->Frame(Harness::kFrame);
+    }
+    h.Step();
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(h.GetInt("SelectedSkinIndex"), 1);
+    EXPECT_EQ(sdk.OverlayName(), "");
+    // Now playing Candy, the campaign is the dark skin's.
+    sdk.ShowPromotionStand("moreApps", {});
+    h.Step();
+    EXPECT_NE(texts().find("Try Classic"), std::string::npos) << texts();
 }
 
 // ---------------------------------------------------------------- reachability
