@@ -230,11 +230,9 @@ void BuildScene(eng::World& w) {
     music->volume = 0.35f;
     music->loop = true;
     keep->AddComponent<DontDestroyOnloadObject>();
-    if (!w.Find("PublishingService")) {
-        GameObject* ps = w.CreateObject("PublishingService");
-        ps->AddComponent<PublishingService>();
-        ps->DontDestroyOnLoad();
-    }
+    // Every load brings the facade's copy too: it sets the SDK up and asks for the banner
+    // again, then gives way to the kept one.
+    w.CreateObject("PublishingService")->AddComponent<PublishingService>();
     // After the publishing service, whose ads flag the fit reads.
     skins->gameObject().AddComponent<CameraSizeControl>();
 

@@ -132,6 +132,8 @@ public:
     std::set<std::string> files;
     bool InternetReachable() override { return online; }
     std::string OperatingSystem() override { return "TestOS 1.0"; }
+    std::string platform;  // empty: the build's own
+    std::string PlatformName() override { return platform.empty() ? eng::Device::PlatformName() : platform; }
     std::string model = "test model", name = "test device";
     std::string DeviceModel() override { return model; }
     std::string DeviceName() override { return name; }

@@ -26,13 +26,10 @@ TEST_F(Facade, CreationSetsUpAsksForTheBannerRegistersAndStartsBilling) {
     EXPECT_TRUE(ps().gameObject().survivesReload());
 }
 
-TEST_F(Facade, AReloadedCopySetsUpAndAsksForTheBannerThenGoesAndTheFirstStays) {
+TEST_F(Facade, AReloadedSceneBringsACopyThatSetsUpAndAsksForTheBannerThenGoesAndTheFirstStays) {
     PublishingService* first = PublishingService::Instance;
     sdk.ClearLog();
-    // The copy a reloaded scene would bring.
-    h.world->BeginBuild();
-    h.world->CreateObject("PublishingService")->AddComponent<PublishingService>();
-    h.world->EndBuild();
+    h.world->ReloadScene();
     h.Step(2);
     EXPECT_EQ(PublishingService::Instance, first);
     EXPECT_EQ(sdk.Count("Setup"), 1u);
