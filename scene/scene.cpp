@@ -291,6 +291,8 @@ void BuildScene(eng::World& w) {
         gom->surpriseBoxController = powerUps.box;
     // The warning stays above every popup, the power-ups' own too.
     panels->warningPanel->SetAsLastSibling();
+    // The consent question, asked before anything else, above all of them.
+    panels->consentPanel->SetAsLastSibling();
 
     // The strip behind the banner advert, under everything else on the canvas.
     GameObject* strip = w.CreateObject("BannersBackground", canvas);

@@ -25,6 +25,8 @@ const Screen kScreens[] = {{720, 1280}, {1080, 2340}, {960, 1280}, {900, 2100}};
 struct View {
     const char* name;
     std::function<eng::GameObject*(Harness&, PanelManager&)> open;  // the panel to check
+    int consent = 3;  // the SDK's consent state at launch (0: the question is asked)
+    int skin = 0;
 };
 
 eng::GameObject* Popup(Harness& h, PanelManager& pm, void (PanelManager::*show)(), eng::GameObject* PanelManager::*panel) {
@@ -60,6 +62,14 @@ const View kViews[] = {
     {"dailybonus", [](Harness& h, PanelManager& pm) {
          return Popup(h, pm, &PanelManager::ShowDailyBonusPanel, &PanelManager::dailyBonusPanel);
      }},
+    {"consent", [](Harness& h, PanelManager& pm) { h.Step(30); return pm.consentPanel; }, 0},
+    {"consent_candy", [](Harness& h, PanelManager& pm) { h.Step(30); return pm.consentPanel; }, 0, 1},
+    {"settings_answered",
+     [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel); },
+     1},
+    {"settings_answered_candy",
+     [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel); },
+     2, 1},
 };
 
 std::string Name(const eng::GameObject& o) {
@@ -80,6 +90,8 @@ TEST_P(Layout, ControlsStayOnScreenAndApart) {
     for (const View& v : kViews) {
         SCOPED_TRACE(testing::Message() << v.name << " at " << s.w << "x" << s.h);
         Harness h(3, false);
+        h.fakeSdk.consentState = v.consent;
+        h.settings.SetInt("SelectedSkinIndex", v.skin);
         h.world->SetScreenSize(s.w, s.h);
         h.LoadScene(Harness::Begin::AsLaunched);
         PanelManager* pm = h.world->Find("Canvas")->GetComponent<PanelManager>();
