@@ -81,6 +81,7 @@ public:
     Event<bool> PauseGameMusic;              // true: go silent; false: sound may resume
     Event<const PurchaseResult&> BillingPurchased;  // every completed purchase and restore
     Event<int> BannerStatusChanged;          // banner height in canvas units, 0 when none
+    Event<bool> RewardedVideoReadyChanged;   // a rewarded video became ready (true) or not
     Event<> NativeCampaignWillShow;
     Event<> NativeCampaignWillHide;
 

@@ -500,6 +500,9 @@ void StandInSdk::Update(eng::InputState& input, double realDelta, int screenWidt
         bannerCheckIn_ = 1.0;
         bannerWantedChecked_ = bannerWanted_;
         UpdateBanner();
+        int ready = IsRewardedVideoReady() ? 1 : 0;
+        if (videoReady_ >= 0 && ready != videoReady_) RewardedVideoReadyChanged.Raise(ready == 1);
+        videoReady_ = ready;
     }
 
     if (!current_ && !waiting_.empty()) {

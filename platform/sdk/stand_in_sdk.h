@@ -153,6 +153,7 @@ private:
     bool bannerPressed_ = false;
     double bannerCheckIn_ = 0;
     bool bannerWantedChecked_ = false;
+    int videoReady_ = -1;  // as last checked; -1 before the first check
 
     std::vector<std::function<void()>> due_;
     std::deque<std::unique_ptr<Overlay>> waiting_;

@@ -339,6 +339,20 @@ TEST(StandInSocial, RateSharePromotionAndPrivacyOverlays) {
     EXPECT_EQ(closed, 1);
 }
 
+TEST(StandInAdverts, AVideoBecomingReadyOrNotIsToldOnceWithinASecond) {
+    StandIn s;
+    std::vector<bool> told;
+    s.sdk.RewardedVideoReadyChanged.Add(eng::Callback<bool>::Lambda([&](bool ready) { told.push_back(ready); }));
+    s.Wait(2);
+    EXPECT_TRUE(told.empty()) << "the first look is no change";
+    s.device.online = false;
+    s.Wait(1.1);
+    s.device.online = true;
+    s.Wait(1.1);
+    s.Wait(2);
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+}
+
 TEST(StandInPrivacy, TheGamesConsentAnswerIsKeptAndTestRunsAreNeverAsked) {
     struct Case {
         AdsMode ads;

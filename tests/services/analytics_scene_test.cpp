@@ -151,18 +151,20 @@ TEST(AnalyticsScene, TheHomeScreenFollowsTheVideosAvailability) {
         return std::count(names.begin(), names.end(), "rvImpression");
     };
     const auto before = impressions();
+    // The SDK's word that a video is ready reaches the home screen through the facade.
     h.fakeSdk.rewardedReady = true;
-    PublishingService::Instance->OnRewardedVideoAvailabilityChanged.Raise(true);
+    h.fakeSdk.RewardedVideoReadyChanged.Raise(true);
     EXPECT_TRUE(button->GetComponent<eng::Button>()->interactable);
     EXPECT_EQ(impressions(), before + 1) << "a video now on offer is an impression";
     h.fakeSdk.rewardedReady = false;
-    PublishingService::Instance->OnRewardedVideoAvailabilityChanged.Raise(false);
+    h.fakeSdk.RewardedVideoReadyChanged.Raise(false);
     EXPECT_FALSE(button->GetComponent<eng::Button>()->interactable);
     EXPECT_EQ(impressions(), before + 1);
     // A reload's home screen takes the place of the old one's subscription.
     h.world->ReloadScene();
     h.Step(2);
     EXPECT_EQ(PublishingService::Instance->OnRewardedVideoAvailabilityChanged.size(), 1u);
+    EXPECT_EQ(h.fakeSdk.RewardedVideoReadyChanged.size(), 1u);
 }
 
 }  // namespace

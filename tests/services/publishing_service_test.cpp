@@ -23,6 +23,7 @@ TEST_F(Facade, CreationSetsUpAsksForTheBannerRegistersAndStartsBilling) {
     EXPECT_EQ(sdk.Count("InitBilling"), 1u);
     EXPECT_EQ(sdk.PauseGameMusic.size(), 1u);
     EXPECT_EQ(sdk.BillingPurchased.size(), 1u);
+    EXPECT_EQ(sdk.RewardedVideoReadyChanged.size(), 1u);
     EXPECT_TRUE(ps().gameObject().survivesReload());
 }
 
@@ -261,6 +262,7 @@ TEST(FacadeLifetime, TheEndOfTheWorldUnsubscribesTheSurvivingFacade) {
     }
     EXPECT_EQ(outer.PauseGameMusic.size(), 0u);
     EXPECT_EQ(outer.BillingPurchased.size(), 0u);
+    EXPECT_EQ(outer.RewardedVideoReadyChanged.size(), 0u);
     EXPECT_EQ(PublishingService::Instance, nullptr);
 }
 
