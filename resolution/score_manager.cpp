@@ -24,6 +24,8 @@ bool ScoreManager::StoreBestAndLastScore() {
     return false;
 }
 
+void ScoreManager::StoreLeftScore() { world().settings().SetInt(PrefsLeftScore, score); }
+
 int ScoreManager::GetBestScore24() const { return world().settings().GetInt(PrefsBestScore24, GetBestScore()); }
 
 void ScoreManager::StoreBestScore24() {

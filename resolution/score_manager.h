@@ -36,6 +36,9 @@ public:
     void LastScore(int v);
     int GetBestScore() const;
     bool StoreBestAndLastScore();
+    // The player leaves with the current score: what analytics report from now on, also
+    // when a chain still runs and the store keeps the last rest.
+    void StoreLeftScore();
     void StoreBestScore24();
     int GetBestScore24() const;
 
