@@ -15,6 +15,26 @@ public:
     // Any route to the internet (a carrier or a local network).
     virtual bool InternetReachable() = 0;
     virtual std::string OperatingSystem() = 0;  // e.g. "Linux 6.1.0 x86_64"
+    // The platform the publisher's figures are kept by: "ANDROID", "IOS", "WEB", "LINUX",
+    // "WINDOWS", "MACOS"; the build's own unless a device knows better.
+    virtual std::string PlatformName() { return BuildPlatformName(); }
+    static const char* BuildPlatformName() {
+#if defined(__ANDROID__)
+        return "ANDROID";
+#elif defined(__EMSCRIPTEN__)
+        return "WEB";
+#elif defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+        return "IOS";
+#elif defined(__APPLE__)
+        return "MACOS";
+#elif defined(_WIN32)
+        return "WINDOWS";
+#elif defined(__linux__)
+        return "LINUX";
+#else
+        return "UNKNOWN";
+#endif
+    }
     virtual std::string DeviceModel() = 0;
     virtual std::string DeviceName() = 0;
     // The app's persistent data folder (no trailing slash); empty when there is none.

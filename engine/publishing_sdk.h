@@ -117,6 +117,7 @@ public:
     Event<bool> PauseGameMusic;              // true: go silent; false: sound may resume
     Event<const PurchaseResult&> BillingPurchased;  // every completed purchase and restore
     Event<int> BannerStatusChanged;          // banner height in canvas units, 0 when none
+    Event<bool> RewardedVideoReadyChanged;   // a rewarded video became ready (true) or not
     Event<> NativeCampaignWillShow;
     Event<> NativeCampaignWillHide;
 
@@ -163,8 +164,12 @@ public:
     virtual void ShowPromotionStand(const std::string& location, std::function<void()> onContinue) = 0;
 
     // ---- privacy
-    // 0 no answer yet, 1 non-personalised adverts, 2 personalised, 3 and 4 the SDK's own.
+    // 0 no answer yet (the game asks at launch), 1 non-personalised adverts, 2
+    // personalised, 3 and 4 the SDK's own (3: no question is needed here).
     virtual int ConsentState() = 0;
+    // The player's answer to the game's own consent question: 1 or 2, kept by the SDK
+    // and changed later in its privacy settings.
+    virtual void SetConsent(int state) = 0;
     // onClosed (may be empty) runs once the dialog is closed.
     virtual void ShowPrivacySettings(std::function<void()> onClosed) = 0;
 
@@ -217,6 +222,7 @@ public:
     void ShowShareSheet(const ShareRequest&) override {}
     void ShowPromotionStand(const std::string&, std::function<void()> onContinue) override;
     int ConsentState() override { return 0; }
+    void SetConsent(int) override {}
     void ShowPrivacySettings(std::function<void()> onClosed) override;
     void Update(InputState&, double, int, int) override;
 

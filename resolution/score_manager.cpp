@@ -15,7 +15,7 @@ void ScoreManager::LastScore(int v) { world().settings().SetInt(PrefsLastScore, 
 int ScoreManager::GetBestScore() const { return world().settings().GetInt(PrefsBestScore, 0); }
 
 bool ScoreManager::StoreBestAndLastScore() {
-    LastScore(score);
+    world().settings().Write(eng::Settings::Batch().SetInt(PrefsLastScore, score).SetInt(PrefsLeftScore, score));
     if (GetBestScore() < score) {
         world().settings().SetInt(PrefsBestScore, score);
         if (reportScore) reportScore(LEADERBOARD_ID, score);
@@ -23,6 +23,8 @@ bool ScoreManager::StoreBestAndLastScore() {
     }
     return false;
 }
+
+void ScoreManager::StoreLeftScore() { world().settings().SetInt(PrefsLeftScore, score); }
 
 int ScoreManager::GetBestScore24() const { return world().settings().GetInt(PrefsBestScore24, GetBestScore()); }
 

@@ -15,6 +15,11 @@ class ScoreManager : public eng::Component {
 public:
     static constexpr const char* PrefsBestScore = "best_score";
     static constexpr const char* PrefsLastScore = "LastScore";
+    // The score stored when the player last left a game (background, quit, home, replay,
+    // a new best on the game-over screen): what analytics report as the last score.
+    // "LastScore" follows every rest so that a game resumes where it stood, and a new game
+    // zeroes it; this one keeps that meaning apart. Absent: "LastScore" stands in.
+    static constexpr const char* PrefsLeftScore = "analytics/leftScore";
     static constexpr const char* PrefsBestScore24 = "BestScore24";
     static constexpr const char* PrefsBestScore24Date = "BestScore24Date";
     // How dates are stored as text.
@@ -31,6 +36,9 @@ public:
     void LastScore(int v);
     int GetBestScore() const;
     bool StoreBestAndLastScore();
+    // The player leaves with the current score: what analytics report from now on, also
+    // when a chain still runs and the store keeps the last rest.
+    void StoreLeftScore();
     void StoreBestScore24();
     int GetBestScore24() const;
 

@@ -516,6 +516,7 @@ CoinManager* BuildPanels(PanelContext& ctx) {
     pm->starterPackPanel = BuildStarterPackPanel(ctx);
     pm->dailyBonusPanel = BuildDailyBonusPanel(ctx);
     pm->warningPanel = BuildWarning(ctx);
+    pm->consentPanel = BuildConsentPanel(ctx);
     return coins;
 }
 

@@ -69,6 +69,7 @@ eng::Button* CloseCorner(PanelContext& ctx, eng::GameObject* card, std::function
 
 // The popups other parts own; each returns the popup's root.
 eng::GameObject* BuildSettingsPanel(PanelContext& ctx);
+eng::GameObject* BuildConsentPanel(PanelContext& ctx);
 eng::GameObject* BuildShopPanel(PanelContext& ctx);
 eng::GameObject* BuildStarterPackPanel(PanelContext& ctx);
 eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx);

@@ -224,19 +224,16 @@ void BuildScene(eng::World& w) {
     // What is not skin-aware yet takes the colours of the skin selected at load.
     const Palette& skin = PaletteOf(w.settings().GetInt(SkinManager::PrefsSelectedSkinIndex, 0));
 
-    // Objects that outlive reloads are made once.
-    // A reload makes new copies; they see the kept one and go.
+    // Objects that outlive reloads: the first load's are kept; a reload makes new copies,
+    // which see the kept one and go.
     GameObject* keep = w.CreateObject("DontDestroyOnloadObject");
     auto* music = keep->AddComponent<eng::AudioSource>();
     music->clip = Clip("music");
     music->volume = 0.35f;
     music->loop = true;
     keep->AddComponent<DontDestroyOnloadObject>();
-    if (!w.Find("PublishingService")) {
-        GameObject* ps = w.CreateObject("PublishingService");
-        ps->AddComponent<PublishingService>();
-        ps->DontDestroyOnLoad();
-    }
+    // The facade's copy sets the SDK up and asks for the banner before it goes.
+    w.CreateObject("PublishingService")->AddComponent<PublishingService>();
     // After the publishing service, whose ads flag the fit reads.
     skins->gameObject().AddComponent<CameraSizeControl>();
 
@@ -296,6 +293,8 @@ void BuildScene(eng::World& w) {
         gom->surpriseBoxController = powerUps.box;
     // The warning stays above every popup, the power-ups' own too.
     panels->warningPanel->SetAsLastSibling();
+    // The consent question, asked before anything else, above all of them.
+    panels->consentPanel->SetAsLastSibling();
 
     // The strip behind the banner advert, under everything else on the canvas.
     GameObject* strip = w.CreateObject("BannersBackground", canvas);

@@ -129,4 +129,32 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     return root;
 }
 
+eng::GameObject* BuildConsentPanel(PanelContext& ctx) {
+    eng::World& w = ctx.world;
+    const Palette& skin = ctx.skin;
+    GameObject* card = ui::PopupFrame(ctx, "ConsentPanel", {840, 1060}, "Your Privacy");
+    GameObject* root = card->parent();
+    eng::Ref<ConsentPopup> c = root->AddComponent<ConsentPopup>();
+
+    GameObject* glow = ui::Rect(w, "Glow", card, {0.5f, 0.5f}, {0, 250}, {230, 230});
+    ui::Picture(glow, eng::Shape::Circle, Color(skin.accent.r, skin.accent.g, skin.accent.b, 0.18f));
+    ui::Icon(glow, "shield", {0, 0}, 140, skin.accent);
+    ui::Label(card, "Message", "Adverts keep Ambrel free.\nMay they follow what you like?", 42, skin.hud, {0, 50},
+              {760, 150});
+    // Both answers alike: neither is the one the game hopes for.
+    ui::MakeButton(w, "PersonalisedButton", card, {0.5f, 0.5f}, {0, -110}, {640, 140}, skin.button, "",
+                   "Personalised", skin.buttonText, [c] {
+                       if (c) c->OnClickPersonalisedButton();
+                   });
+    ui::MakeButton(w, "NonPersonalisedButton", card, {0.5f, 0.5f}, {0, -270}, {640, 140}, skin.button, "",
+                   "Not personalised", skin.buttonText, [c] {
+                       if (c) c->OnClickNonPersonalisedButton();
+                   });
+    ui::Label(card, "Hint", "Change it any time in Settings", 36, skin.hud, {0, -400}, {760, 60});
+    ui::CloseCorner(ctx, card, [c] {
+        if (c) c->OnClickCloseButton();
+    });
+    return root;
+}
+
 }  // namespace ambrel

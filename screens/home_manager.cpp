@@ -24,9 +24,28 @@ PanelManager* Panels() { return GameSession::Current ? GameSession::Current->Pan
 bool AdsEnabled() { return !PublishingService::Instance || PublishingService::Instance->AreAdsEnabled(); }
 }  // namespace
 
-void HomeManager::Awake() { scoreManager = gameObject().GetComponentInParent<ScoreManager>(); }
+void HomeManager::Awake() {
+    scoreManager = gameObject().GetComponentInParent<ScoreManager>();
+    if (PublishingService* ps = PublishingService::Instance)
+        ps->AddOnRewardedVideoAvailabilityChanged(
+            IPublishingService::FlagAction::Of(this, &HomeManager::OnRewardedVideoAvailabilityChanged));
+}
+
+void HomeManager::OnDestroy() {
+    if (PublishingService* ps = PublishingService::Instance)
+        ps->RemoveOnRewardedVideoAvailabilityChanged(
+            IPublishingService::FlagAction::Of(this, &HomeManager::OnRewardedVideoAvailabilityChanged));
+}
 
 void HomeManager::OnEnable() {
+    // The rest waits for the screen's first frame up: a launch that resumes a game, or a
+    // retry that starts one, hides it again before anything is drawn, and an offer nobody
+    // saw must neither be counted nor start its two days.
+    shownPending = true;
+    StartCoroutine(LogMainScreenEvent());
+}
+
+void HomeManager::Shown() {
     auto& s = world().settings();
     bool showed = starterPackShowed ? starterPackShowed() : false;
     if (s.GetInt("purchasedStarterPack", 0) == 0 && DontDestroyOnloadObject::GameCount(world()) > 0 && !showed &&
@@ -37,15 +56,18 @@ void HomeManager::OnEnable() {
     if (coin) coin->text = std::to_string(s.GetInt("coin", 0));
     LogRvImpressionEvent();
     UpdateRvButton();
-    StartCoroutine(LogMainScreenEvent());
-}
-
-void HomeManager::Start() {
+    // Once per scene load, as the screen first runs.
+    if (firstShowDone) return;
+    firstShowDone = true;
     if (dailyBonusDue && dailyBonusDue())
         if (auto* pm = Panels()) pm->ShowDailyBonusPanel();
 }
 
 void HomeManager::Update() {
+    if (shownPending) {
+        shownPending = false;
+        Shown();
+    }
     if (starterPackButton && starterPackButton->activeSelf() && OfferTimeOver()) starterPackButton->SetActive(false);
 }
 

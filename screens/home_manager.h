@@ -40,12 +40,16 @@ public:
     void OnRewardedVideoAvailabilityChanged(bool available);
 
     void Awake() override;
+    void OnDestroy() override;
     void OnEnable() override;
-    void Start() override;
     void Update() override;
 
 private:
     bool OfferTimeOver() const { return starterPackTimeOver ? starterPackTimeOver() : true; }
+    // What the home screen does each time it is shown, run in its first frame up.
+    void Shown();
+    bool shownPending = false;
+    bool firstShowDone = false;
     void LogRvImpressionEvent();
     void UpdateRvButton();
     void Report(const char* button);

@@ -4,6 +4,7 @@
 #include "engine/world.h"
 #include "resolution/score_manager.h"
 #include "screens/game_session.h"
+#include "screens/settings_panel.h"
 #include "services/analytics_events.h"
 
 namespace ambrel {
@@ -19,7 +20,19 @@ bool BackPressed(const eng::Component& c) { return c.world().input().backDown; }
 }  // namespace
 
 void PanelManager::Start() {
-    popups = {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel, shopPanel};
+    popups = {consentPanel, warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel,
+              shopPanel};
+    // Asked before anything else, over whatever the launch opened.
+    if (consentPanel && ConsentPopup::IsDue(world())) ShowConsentPanel();
+}
+
+void PanelManager::Update() {
+    // The consent question stands above everything: a Back while it is up is its answer
+    // and reaches no popup below (the welcome back, the settings take Back from anywhere).
+    // The panel manager runs before the popups, so it sees Back first.
+    if (!consentPanel || !consentPanel->activeInHierarchy() || !world().input().backDown) return;
+    world().input().backDown = false;
+    if (auto* consent = consentPanel->GetComponent<ConsentPopup>()) consent->OnClickCloseButton();
 }
 
 void PanelManager::CloseAllPanel() {
@@ -75,6 +88,9 @@ void PanelManager::CloseWelcomeBack() {
     StartClosePanel(welcomeBack);
     if (GameSession::Current) GameSession::Current->Unpause();
 }
+
+void PanelManager::ShowConsentPanel() { Show(consentPanel); }
+void PanelManager::CloseConsentPanel() { StartClosePanel(consentPanel); }
 
 void PanelManager::ShowStarterPackPanel() { Show(starterPackPanel); }
 void PanelManager::CloseStarterPackPanel() { StartClosePanel(starterPackPanel); }

@@ -160,6 +160,15 @@ void SettingsPanel::OpenPage(const char* path) {
     if (!world().device().OpenUrl(url)) eng::DebugLog("could not open " + url);
 }
 
+bool ConsentPopup::IsDue(eng::World& w) { return w.sdk().ConsentState() == 0; }
+
+void ConsentPopup::Answer(int state) {
+    if (answered) return;
+    answered = true;
+    world().sdk().SetConsent(state);
+    if (PanelManager* pm = Panels(world())) pm->CloseConsentPanel();
+}
+
 void SettingsDialog::Awake() {
     UpdateView();
     world().sdk().Setup();

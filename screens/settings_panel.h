@@ -87,6 +87,27 @@ private:
     double statusUntil = -1;  // real time at which the status line goes
 };
 
+// The advertising consent question: the game's own popup, shown at a launch while the
+// SDK has no answer (a first launch, or one killed before the player answered). The SDK
+// keeps the answer; the settings' privacy settings change it later.
+class ConsentPopup : public eng::Component {
+public:
+    static constexpr int kNonPersonalised = 1;
+    static constexpr int kPersonalised = 2;
+    static bool IsDue(eng::World& w);
+
+    void OnClickPersonalisedButton() { Answer(kPersonalised); }
+    void OnClickNonPersonalisedButton() { Answer(kNonPersonalised); }
+    // Closing it, with its corner or Back, shares nothing: non-personalised.
+    void OnClickCloseButton() { Answer(kNonPersonalised); }
+
+    void OnEnable() override { answered = false; }
+
+private:
+    void Answer(int state);
+    bool answered = false;  // a second press while it closes counts for nothing
+};
+
 class SettingsDialog : public eng::Component {
 public:
     eng::GameObject* mTermsOfUse = nullptr;      // set in the scene; may be missing

@@ -15,7 +15,6 @@ constexpr int kAnalyticsTarget = 4;
 constexpr const char* kKeyGameCount = "GameCount";
 constexpr const char* kKeyUndo = "undo";
 constexpr const char* kKeyBonusIndex = "BonusIndex";
-constexpr const char* kPlatform = "ANDROID";
 
 std::function<std::string(eng::World&)>& SkinNameSource() {
     static std::function<std::string(eng::World&)> source;
@@ -34,6 +33,12 @@ int Setting(const char* key, int def = 0) {
 
 int GameCount() { return Setting(kKeyGameCount); }
 
+// The real platform, so figures of the desktop and browser builds stay apart from a phone's.
+std::string PlatformName() {
+    eng::World* w = TheWorld();
+    return w ? w->device().PlatformName() : eng::Device::BuildPlatformName();
+}
+
 UserParams User() {
     eng::World* w = TheWorld();
     if (!w) return {};
@@ -48,7 +53,7 @@ UserParams ReadUser(eng::World& world) {
     u.skinName = SkinNameSource() ? SkinNameSource()(world) : "";
     u.softCurrencyBalance = s.GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
     u.userLevel = s.GetInt(ScoreManager::PrefsBestScore, 0);
-    u.userScore = s.GetInt(ScoreManager::PrefsLastScore, 0);
+    u.userScore = s.GetInt(ScoreManager::PrefsLeftScore, s.GetInt(ScoreManager::PrefsLastScore, 0));
     u.userXP = s.GetInt(kKeyGameCount, 0);
     return u;
 }
@@ -79,7 +84,7 @@ void GameStarted() { Send("gameStarted", std::nullopt); }
 void ClientDevice() {
     eng::World* w = TheWorld();
     std::string os = w ? w->device().OperatingSystem() : "";
-    Send("clientDevice", eng::ParamMap{{"operatingSystem", kPlatform}, {"operatingSystemVersion", os}});
+    Send("clientDevice", eng::ParamMap{{"operatingSystem", PlatformName()}, {"operatingSystemVersion", os}});
 }
 
 void MainScreen() {
@@ -237,7 +242,7 @@ void Transaction(const std::string& productID, int price) {
     Send("transaction", eng::ParamMap{{"isInitiator", true},
                                       {"missionID", count},
                                       {"missionName", std::to_string(count)},
-                                      {"platform", kPlatform},
+                                      {"platform", PlatformName()},
                                       {"productID", productID},
                                       {"productsReceived", received},
                                       {"productsSpent", spent},

@@ -51,9 +51,13 @@ void PublishingService::SubscribeToKalpEvents() {
     Sdk().PauseGameMusic.Add(eng::Callback<bool>::Of(this, &PublishingService::OnPauseGameMusicEvent));
     Sdk().BillingPurchased.Add(
         eng::Callback<const eng::PurchaseResult&>::Of(this, &PublishingService::OnBillingPurchased));
+    // So the home screen's video button follows the network, not only each showing.
+    Sdk().RewardedVideoReadyChanged.Add(eng::Callback<bool>::Of(this, &PublishingService::OnRewardedVideoReadyChanged));
 }
 
 void PublishingService::UnsubscribeFromKalpEvents() {
+    Sdk().RewardedVideoReadyChanged.Remove(
+        eng::Callback<bool>::Of(this, &PublishingService::OnRewardedVideoReadyChanged));
     Sdk().BillingPurchased.Remove(
         eng::Callback<const eng::PurchaseResult&>::Of(this, &PublishingService::OnBillingPurchased));
     Sdk().PauseGameMusic.Remove(eng::Callback<bool>::Of(this, &PublishingService::OnPauseGameMusicEvent));
@@ -64,6 +68,13 @@ void PublishingService::OnPauseGameMusicEvent(bool isMute) {
         OnMuteSound.Raise();
     else
         OnUnmuteSound.Raise();
+}
+
+void PublishingService::OnRewardedVideoReadyChanged(bool ready) {
+    if (ready)
+        OnRewardedAdIsReadyEvent();
+    else
+        OnRewardedAdIsNotReadyEvent();
 }
 
 void PublishingService::OnBillingPurchased(const eng::PurchaseResult& result) {

@@ -218,6 +218,7 @@ private:
     void UnsubscribeFromKalpEvents();
     void OnPauseGameMusicEvent(bool isMute);
     void OnBillingPurchased(const eng::PurchaseResult& result);
+    void OnRewardedVideoReadyChanged(bool ready);
     eng::PublishingSdk& Sdk() const;
 
     std::function<void(int)> billingInitCallback_;

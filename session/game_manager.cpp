@@ -239,6 +239,7 @@ void GameManager::StoreGame() {
 void GameManager::OnApplicationPause(bool paused) {
     if (paused) {
         pausedRealtime = world().time().realtime;
+        if (scoreMngr) scoreMngr->StoreLeftScore();
         StoreGame();
         return;
     }
@@ -250,6 +251,7 @@ void GameManager::OnApplicationPause(bool paused) {
 
 void GameManager::OnApplicationQuit() {
     if (gameState != States::Play && gameState != States::Pause) return;
+    if (scoreMngr) scoreMngr->StoreLeftScore();
     StoreGame();
     MissionAbandon();
 }

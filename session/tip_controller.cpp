@@ -32,11 +32,16 @@ void TipController::Awake() {
     }
     if (auto* c = world().Find("ConnectionManager")) connectionManager = c->GetComponent<ConnectionManager>();
     if (auto* c = world().Find("Canvas")) canvas = c->GetComponent<eng::Canvas>();
+    // The overlay wakes as the HUD is shown for a game, in the step that reports the
+    // game's start: the flag is set here so that report already says whether it teaches.
+    if (IsTipCompleted(world()))
+        DontDestroyOnloadObject::isMissionTutorial = false;
+    else if (!IsTip2Completed(world()))
+        DontDestroyOnloadObject::isMissionTutorial = true;
 }
 
 void TipController::Start() {
     if (IsTipCompleted(world())) {
-        DontDestroyOnloadObject::isMissionTutorial = false;
         world().Destroy(&gameObject());
         return;
     }
@@ -44,7 +49,6 @@ void TipController::Start() {
         StopAnimator();
     } else {
         // Tip 1 is taught again even when it was done before: tip 2 follows only a launch.
-        DontDestroyOnloadObject::isMissionTutorial = true;
         if (world().settings().GetInt(KeyIsTipIntro, 0) == 1) {
             world().settings().SetInt(KeyIsTipIntro, 0);
             tutorialType = "MIDGAME";

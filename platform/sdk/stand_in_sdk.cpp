@@ -426,7 +426,12 @@ void StandInSdk::ShowPromotionStand(const std::string& location, std::function<v
 
 int StandInSdk::ConsentState() {
     int v = 0;
-    return store_ && store_->GetInt(kKeyConsent, &v) ? v : 0;
+    if (store_ && store_->GetInt(kKeyConsent, &v)) return v;
+    return ads_ == AdsMode::Instant ? kConsentNotNeeded : 0;
+}
+
+void StandInSdk::SetConsent(int state) {
+    if ((state == 1 || state == 2) && store_) store_->SetInt(kKeyConsent, state);
 }
 
 void StandInSdk::ShowPrivacySettings(std::function<void()> onClosed) {
@@ -553,6 +558,9 @@ void StandInSdk::Update(eng::InputState& input, double realDelta, int screenWidt
         bannerCheckIn_ = 1.0;
         bannerWantedChecked_ = bannerWanted_;
         UpdateBanner();
+        int ready = IsRewardedVideoReady() ? 1 : 0;
+        if (videoReady_ >= 0 && ready != videoReady_) RewardedVideoReadyChanged.Raise(ready == 1);
+        videoReady_ = ready;
     }
 
     while (!current_ && !waiting_.empty()) {

@@ -64,6 +64,7 @@ public:
     static constexpr const char* kKeyLeaderboard = "sdk/leaderboard";
     static constexpr const char* kKeyConsent = "sdk/consent";
     static constexpr const char* kKeyRating = "sdk/rating";
+    static constexpr int kConsentNotNeeded = 3;
 
     // store: where owned products, pending purchases, scores and consent are kept;
     // log: may be null (no analytics file).
@@ -95,7 +96,10 @@ public:
     void ShareImage(const std::string& path) override;
     void ShowShareSheet(const eng::ShareRequest& request) override;
     void ShowPromotionStand(const std::string& location, std::function<void()> onContinue) override;
+    // A stored answer; else 0, so the game asks, except with instant adverts (test runs),
+    // which answer as where no question is needed (3) and store nothing.
     int ConsentState() override;
+    void SetConsent(int state) override;
     void ShowPrivacySettings(std::function<void()> onClosed) override;
     void Update(eng::InputState& input, double realDelta, int screenWidth, int screenHeight) override;
     void DrawOverlay(eng::DrawList& list) override;
@@ -171,6 +175,7 @@ private:
     bool bannerPressed_ = false;
     double bannerCheckIn_ = 0;
     bool bannerWantedChecked_ = false;
+    int videoReady_ = -1;  // as last checked; -1 before the first check
 
     std::vector<std::function<void()>> due_;
     std::deque<std::unique_ptr<Overlay>> waiting_;

@@ -15,9 +15,11 @@ for i in $(seq 1 100); do
 done
 [ -n "$WID" ] || { echo "FAIL: no window"; kill $PID; exit 1; }
 sleep 0.5
-# A first launch offers the daily bonus: Back closes it. Then the home screen: press play
-# (the middle of the window, a little above centre).
+# A first launch asks for advertising consent above the daily bonus: Back answers the one
+# (non-personalised) and closes the other. Then the home screen: press play (the middle of
+# the window, a little above centre).
 xdotool windowfocus "$WID" 2>/dev/null
+xdotool key Escape; sleep 0.4
 xdotool key Escape; sleep 0.4
 xdotool mousemove --window "$WID" 270 562 click 1
 sleep 0.5

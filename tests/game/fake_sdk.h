@@ -28,7 +28,8 @@ public:
     bool rewardedSucceeds = true;     // the answer of an automatic video
     int purchaseCode = eng::PurchaseCode::Bought;
     int purchaseError = 0;
-    int consentState = 0;
+    // As where no consent question is needed, so scenes start without it; 0 asks.
+    int consentState = 3;
     std::string noAdsProduct = "com.tovrin.ambrel.noads";
     // Requests wait for Complete* instead of answering on the next frame.
     bool manual = false;
@@ -97,6 +98,10 @@ public:
     }
     void ShowPromotionStand(const std::string& location, std::function<void()> onContinue) override;
     int ConsentState() override { return consentState; }
+    void SetConsent(int state) override {
+        calls.push_back("SetConsent(" + std::to_string(state) + ")");
+        consentState = state;
+    }
     void ShowPrivacySettings(std::function<void()> onClosed) override;
     void Update(eng::InputState& input, double realDelta, int w, int h) override;
     bool OverlayShown() const override { return overlayShown; }
@@ -132,6 +137,8 @@ public:
     std::set<std::string> files;
     bool InternetReachable() override { return online; }
     std::string OperatingSystem() override { return "TestOS 1.0"; }
+    std::string platform;  // empty: the build's own
+    std::string PlatformName() override { return platform.empty() ? eng::Device::PlatformName() : platform; }
     std::string model = "test model", name = "test device";
     std::string DeviceModel() override { return model; }
     std::string DeviceName() override { return name; }

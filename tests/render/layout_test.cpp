@@ -43,6 +43,7 @@ struct View {
     const char* name;
     bool showsCoins;  // drawn once per balance
     std::function<eng::GameObject*(Harness&, PanelManager&)> open;  // the panel checked
+    int consent = -1;  // the advertising consent stored at launch (0: the question is asked)
 };
 
 eng::GameObject* Popup(Harness& h, PanelManager& pm, void (PanelManager::*show)(), eng::GameObject* PanelManager::*panel) {
@@ -98,6 +99,10 @@ const View kViews[] = {
     {"dailybonus", false, [](Harness& h, PanelManager& pm) {
          return Popup(h, pm, &PanelManager::ShowDailyBonusPanel, &PanelManager::dailyBonusPanel);
      }},
+    {"consent", false, [](Harness& h, PanelManager& pm) { h.Step(30); return pm.consentPanel; }, 0},
+    {"settings_answered", false,
+     [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel); },
+     1},
     {"surprisebox", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, false); }},
     {"prize", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, true); }},
     {"gameover", false, [](Harness& h, PanelManager& pm) {
@@ -398,6 +403,7 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
                     plat::MemorySettings db;
                     // Without adverts as a player gets there: the no-ads product is owned.
                     if (!ads) db.SetInt(std::string(plat::sdk::StandInSdk::kKeyOwnedPrefix) + plat::sdk::StandInSdk::kNoAdsProduct, 1);
+                    if (v.consent >= 0) db.SetInt(plat::sdk::StandInSdk::kKeyConsent, v.consent);
                     FakeDevice device;
                     plat::sdk::StandInSdk sdk{plat::sdk::AdsMode::Instant, plat::sdk::StoreMode::Player, &db, &device, nullptr};
                     Harness h(3, false, &sdk);

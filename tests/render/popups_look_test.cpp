@@ -40,6 +40,7 @@ protected:
     Offscreen shots{"popups"};
 
     std::unique_ptr<Harness> Launch(Size z) {
+        db.SetInt(StandInSdk::kKeyConsent, 1);  // a player who has answered the consent question
         auto h = std::make_unique<Harness>(1, false, &sdk);
         h->settings.SetInt("SelectedSkinIndex", GetParam());
         h->world->SetScreenSize(z.w, z.h);

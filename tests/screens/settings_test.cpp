@@ -97,6 +97,65 @@ TEST_F(Settings, ConsentDecidesBetweenTheLegalPagesAndThePrivacySettings) {
     }
 }
 
+TEST_F(Settings, ALaunchWithoutAConsentAnswerAsksForItAboveEverythingAndKeepsTheAnswer) {
+    struct Case {
+        const char* answer;  // a button of the popup, or "Back"
+        int state;
+    };
+    for (const Case& c : {Case{"PersonalisedButton", 2}, Case{"NonPersonalisedButton", 1}, Case{"CloseButton", 1},
+                          Case{"Back", 1}}) {
+        SCOPED_TRACE(c.answer);
+        // A first launch that also offers the day's bonus: the question comes first.
+        Launch([](Harness& hh) {
+            hh.fakeSdk.consentState = 0;
+            hh.settings.DeleteKey("lastDailyBonusDate");
+        });
+        h->Step(20);
+        ASSERT_TRUE(h->Shown("ConsentPanel"));
+        ASSERT_TRUE(h->Shown("DailyBonusPanel"));
+        EXPECT_FALSE(panels().IsLastOpenedPopup(panels().dailyBonusPanel));
+        if (std::string(c.answer) == "Back")
+            h->Back();
+        else
+            ASSERT_TRUE(h->ClickButton("ConsentPanel", c.answer));
+        h->Step(20);
+        EXPECT_EQ(h->fakeSdk.Count("SetConsent(" + std::to_string(c.state) + ")"), 1u);
+        EXPECT_EQ(h->fakeSdk.consentState, c.state);
+        EXPECT_FALSE(h->Shown("ConsentPanel"));
+        EXPECT_TRUE(h->Shown("DailyBonusPanel")) << "one Back, one popup";
+        // The settings now offer the privacy settings, where the answer is changed.
+        ASSERT_TRUE(h->ClickButton("DailyBonusPanel", "CloseButton"));
+        h->Step(20);
+        panels().ShowSettingsPanel();
+        h->Step(20);
+        EXPECT_TRUE(h->Shown("PrivacySettingsButton"));
+        EXPECT_FALSE(h->Shown("PrivacyPolicyButton"));
+        ASSERT_TRUE(h->ClickButton("PrivacySettingsButton"));
+        EXPECT_EQ(h->fakeSdk.Count("ShowPrivacySettings"), 1u);
+        // Answered, it is not asked again.
+        h->world->ReloadScene();
+        h->Step(20);
+        EXPECT_FALSE(h->Shown("ConsentPanel"));
+    }
+}
+
+TEST_F(Settings, AResumedLaunchAsksForConsentAboveTheWelcomeBack) {
+    Launch([](Harness& hh) {
+        hh.fakeSdk.consentState = 0;
+        hh.settings.SetInt("GameState", 1);
+        hh.settings.SetString("HexGridString", Harness::Board({"1.2.3.."}));
+        hh.settings.SetString("HexGroupString", "4,4,1");
+    });
+    h->Step(20);
+    ASSERT_TRUE(h->Shown("ConsentPanel"));
+    ASSERT_TRUE(h->Shown("WelcomeBack"));
+    h->Back();
+    h->Step(20);
+    EXPECT_EQ(h->fakeSdk.consentState, 1);
+    EXPECT_TRUE(h->Shown("WelcomeBack"));
+    EXPECT_EQ(h->game().GameState(), GameManager::States::Pause);
+}
+
 TEST_F(Settings, TheLegalPagesOpenOnTheConfiguredHost) {
     Launch();
     panels().ShowSettingsPanel();

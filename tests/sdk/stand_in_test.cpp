@@ -478,6 +478,45 @@ TEST(StandInSocial, RateSharePromotionAndPrivacyOverlays) {
     EXPECT_EQ(closed, 1);
 }
 
+TEST(StandInAdverts, AVideoBecomingReadyOrNotIsToldOnceWithinASecond) {
+    StandIn s;
+    std::vector<bool> told;
+    s.sdk.RewardedVideoReadyChanged.Add(eng::Callback<bool>::Lambda([&](bool ready) { told.push_back(ready); }));
+    s.Wait(2);
+    EXPECT_TRUE(told.empty()) << "the first look is no change";
+    s.device.online = false;
+    s.Wait(1.1);
+    s.device.online = true;
+    s.Wait(1.1);
+    s.Wait(2);
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+}
+
+TEST(StandInPrivacy, TheGamesConsentAnswerIsKeptAndTestRunsAreNeverAsked) {
+    struct Case {
+        AdsMode ads;
+        int unanswered;  // before any answer: 0 asks the player
+    };
+    for (const Case& c : {Case{AdsMode::Simulated, 0}, Case{AdsMode::Unavailable, 0}, Case{AdsMode::Instant, 3}}) {
+        SCOPED_TRACE(static_cast<int>(c.ads));
+        plat::MemorySettings db;
+        StandIn s(c.ads, StoreMode::Player, &db);
+        EXPECT_EQ(s.sdk.ConsentState(), c.unanswered);
+        EXPECT_EQ(db.size(), 0u) << "a test run stores no answer it was not given";
+        s.sdk.SetConsent(7);
+        EXPECT_EQ(s.sdk.ConsentState(), c.unanswered) << "only 1 or 2 is an answer";
+        s.sdk.SetConsent(2);
+        EXPECT_EQ(s.sdk.ConsentState(), 2);
+        // Kept for the next launch, and changed in the privacy settings.
+        StandIn next(c.ads, StoreMode::Player, &db);
+        EXPECT_EQ(next.sdk.ConsentState(), 2);
+        next.sdk.ShowPrivacySettings({});
+        next.Frame();
+        ASSERT_TRUE(next.Click("nonpersonalised"));
+        EXPECT_EQ(next.sdk.ConsentState(), 1);
+    }
+}
+
 // The facade on the real stand-in, in the whole scene: the video's close control
 // clicked through the world's input, the result seen once.
 TEST(StandInScene, ARewardedVideoThroughTheFacadeIsClosedByAClickAndAnswersOnce) {

@@ -168,7 +168,6 @@ TEST_F(CatalogueValues, DailyBonusEventsCarryTheKindInUINameAndTheButtonInUIType
 TEST_F(CatalogueValues, TransactionCarriesTheTwoNestedProductLists) {
     an::Transaction("replace", 40);
     EXPECT_TRUE(Value("isInitiator").AsBool());
-    EXPECT_EQ(Value("platform").AsText(), "ANDROID");
     EXPECT_EQ(Value("transactionName").AsText(), "Purchasing replace");
     EXPECT_EQ(Value("transactionType").AsText(), "TRADE");
     EXPECT_EQ(Value("shopSource").AsText(), "MainScreen");
@@ -196,10 +195,18 @@ TEST_F(CatalogueValues, ShopValues) {
     EXPECT_EQ(Value("shopSourceType").AsText(), "NotEnoughCoins");
 }
 
-TEST_F(CatalogueValues, ClientDeviceNamesTheDevicesOperatingSystem) {
-    an::ClientDevice();
-    EXPECT_EQ(Value("operatingSystem").AsText(), "ANDROID");
-    EXPECT_EQ(Value("operatingSystemVersion").AsText(), "TestOS 1.0");
+TEST_F(CatalogueValues, ClientDeviceAndTransactionNameTheRealPlatform) {
+    // This build runs on Linux: its figures must not pass for a phone's.
+    ASSERT_STREQ(eng::Device::BuildPlatformName(), "LINUX");
+    for (const char* device : {"", "ANDROID", "WEB"}) {
+        h.device.platform = device;
+        const std::string expected = *device ? device : "LINUX";
+        an::ClientDevice();
+        EXPECT_EQ(Value("operatingSystem").AsText(), expected) << device;
+        EXPECT_EQ(Value("operatingSystemVersion").AsText(), "TestOS 1.0");
+        an::Transaction("hammer", 20);
+        EXPECT_EQ(Value("platform").AsText(), expected) << device;
+    }
 }
 
 TEST(AnalyticsSending, BeforeTheFacadeExistsEventsGoStraightToTheSdkWithTheSameFlags) {

@@ -23,16 +23,14 @@ TEST_F(Facade, CreationSetsUpAsksForTheBannerRegistersAndStartsBilling) {
     EXPECT_EQ(sdk.Count("InitBilling"), 1u);
     EXPECT_EQ(sdk.PauseGameMusic.size(), 1u);
     EXPECT_EQ(sdk.BillingPurchased.size(), 1u);
+    EXPECT_EQ(sdk.RewardedVideoReadyChanged.size(), 1u);
     EXPECT_TRUE(ps().gameObject().survivesReload());
 }
 
-TEST_F(Facade, AReloadedCopySetsUpAndAsksForTheBannerThenGoesAndTheFirstStays) {
+TEST_F(Facade, AReloadedSceneBringsACopyThatSetsUpAndAsksForTheBannerThenGoesAndTheFirstStays) {
     PublishingService* first = PublishingService::Instance;
     sdk.ClearLog();
-    // The copy a reloaded scene would bring.
-    h.world->BeginBuild();
-    h.world->CreateObject("PublishingService")->AddComponent<PublishingService>();
-    h.world->EndBuild();
+    h.world->ReloadScene();
     h.Step(2);
     EXPECT_EQ(PublishingService::Instance, first);
     EXPECT_EQ(sdk.Count("Setup"), 1u);
@@ -264,6 +262,7 @@ TEST(FacadeLifetime, TheEndOfTheWorldUnsubscribesTheSurvivingFacade) {
     }
     EXPECT_EQ(outer.PauseGameMusic.size(), 0u);
     EXPECT_EQ(outer.BillingPurchased.size(), 0u);
+    EXPECT_EQ(outer.RewardedVideoReadyChanged.size(), 0u);
     EXPECT_EQ(PublishingService::Instance, nullptr);
 }
 
