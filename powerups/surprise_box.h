@@ -74,6 +74,7 @@ public:
 
 private:
     void OpenBox();
+    void TakeCardOut();
 
     CoinManager* coinManager = nullptr;
     bool isSuccessVideo = false;

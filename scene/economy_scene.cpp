@@ -14,6 +14,7 @@
 #include "scene/panels.h"
 #include "screens/home_manager.h"
 #include "screens/panel_manager.h"
+#include "session/game_over_manager.h"
 
 namespace ambrel {
 
@@ -183,6 +184,12 @@ void BuildEconomy(PanelContext& ctx) {
         for (auto* o : ctx.panels->gameOverPanel->children())
             if (GameObject* b = o->name() == "NoAdsButton" ? o : o->FindChild("NoAdsButton"))
                 purchaser->removeAdsButtons.push_back(b);
+    eng::Ref<Purchaser> buyer = purchaser;
+    if (auto* gom = ctx.panels && ctx.panels->gameOverPanel ? ctx.panels->gameOverPanel->GetComponent<GameOverManager>()
+                                                          : nullptr)
+        gom->onRemoveAds = [buyer] {
+            if (buyer) buyer->BuyRemoveAds("GameOverScreen", "NoAdsButton");
+        };
     if (!home) return;
 
     // The offer's time left, under the home screen's starter-pack button.
@@ -200,7 +207,6 @@ void BuildEconomy(PanelContext& ctx) {
     home->starterPackShowed = [] { return StarterPackManager::StarterPackShowed; };
     eng::Ref<DailyDate> dates = canvas->GetComponent<DailyDate>();
     home->dailyBonusDue = [dates] { return dates && dates->CheckRangeOfDates(); };
-    eng::Ref<Purchaser> buyer = purchaser;
     home->buyRemoveAds = [buyer](const char* source, const char* sourceType) {
         if (buyer) buyer->BuyRemoveAds(source, sourceType);
     };

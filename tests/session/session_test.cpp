@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/purchaser.h"
 #include "powerups/surprise_box.h"
 #include "resolution/score_manager.h"
 #include "services/publishing_service.h"
@@ -423,6 +424,34 @@ TEST(GameOver, TheCountUpShowsTheFullScoreAfterHalfASecondAtAnyFrameRate) {
         EXPECT_LT(half, 800);
         for (int i = 0; i < static_cast<int>(0.26 * fps) + 1; ++i) h.world->Frame(1.0 / fps);
         EXPECT_EQ(text->text, "1234");
+    }
+}
+
+TEST(GameOver, EachRemoveAdsButtonAsksTheStoreWithItsOwnScreen) {
+    struct Case {
+        const char* screen;
+        const char* parent;
+        const char* button;
+    };
+    const Case cases[] = {{"HomeScreen", "HomePanel", "RemoveAdsButton"},
+                          {"GameOverScreen", "GameOverPanel", "NoAdsButton"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        bool home = std::string(c.screen) == "HomeScreen";
+        auto h = std::make_unique<Harness>(3, true, nullptr, home ? Harness::Begin::AsLaunched : Harness::Begin::Playing);
+        if (!home) {
+            h->fakeSdk.rewardedReady = false;
+            h->EndGame(10);
+        }
+        h->Step();
+        ASSERT_TRUE(h->Shown(c.parent));
+        h->fakeSdk.ClearLog();
+        ASSERT_TRUE(h->ClickButton(c.parent, c.button));
+        h->Step(2);
+        EXPECT_EQ(h->fakeSdk.Count("Purchase(" + h->fakeSdk.noAdsProduct + ")"), 1u);
+        ASSERT_NE(Purchaser::Instance, nullptr);
+        EXPECT_EQ(Purchaser::Instance->shopSource, c.screen);
+        EXPECT_EQ(Purchaser::Instance->shopSourceType, "NoAdsButton");
     }
 }
 
