@@ -129,6 +129,8 @@ void HammerController::ClearX() {
 
 void HammerController::Update() {
     if (!clicked || !world().input().pointerDown || !hexGridManager) return;
+    // A popup over the board takes the tap; the hammer stays armed for after it.
+    if (!powerups::BoardTakesTaps(world())) return;
     const auto& in = world().input();
     eng::Vec2 p = world().camera().ScreenToWorldPoint({in.pointer.x, in.pointer.y, 0}).xy();
     for (int x = 0; x < HexGridManager::column; ++x)

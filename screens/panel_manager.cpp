@@ -81,6 +81,13 @@ void PanelManager::CloseStarterPackPanel() { StartClosePanel(starterPackPanel); 
 void PanelManager::ShowDailyBonusPanel() { Show(dailyBonusPanel); }
 void PanelManager::CloseDailyBonusPanel() { StartClosePanel(dailyBonusPanel); }
 
+bool PanelManager::CoversGame() const {
+    if (gameOverPanel && gameOverPanel->activeInHierarchy()) return true;
+    for (auto* p : {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel, shopPanel})
+        if (p && p->activeInHierarchy()) return true;
+    return false;
+}
+
 bool PanelManager::IsLastOpenedPopup(const eng::GameObject* popupToCheck) const {
     for (auto* p : popups) {
         if (p == popupToCheck) return true;

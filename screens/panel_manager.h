@@ -53,6 +53,9 @@ public:
     void CloseStarterPackPanel();
     void ShowDailyBonusPanel();
     void CloseDailyBonusPanel();
+    // A popup or the game-over screen covers the game: it takes every tap meant for what
+    // is under it.
+    bool CoversGame() const;
     // True exactly when no popup of higher priority than this one is open.
     bool IsLastOpenedPopup(const eng::GameObject* popupToCheck) const;
     // The timed close: plays the popup's "Close" animation, hides it 0.1 s later. Runs on
