@@ -163,6 +163,15 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
     h->hitSound = eng::AudioClip{"hammer"};
     o->AddComponent<eng::AudioSource>();
     o->GetComponent<eng::Button>()->onClick = [h] { h->ClickHammer(); };
+    // Armed: the price gives way to the way back, a press on the control.
+    // As wide as the price it covers, so it fits wherever the price does.
+    GameObject* cancel = ui::Rect(w, "HammerCancel", o, {0.5f, 0}, {0, -8}, {150, 56});
+    ui::Panel(cancel, skin.accent, 28)->raycastTarget = false;
+    Color ink = skin.background;  // as GET on the prize page
+    auto* cancelText = Label(ui::Rect(w, "Text", cancel, {0.5f, 0.5f}, {0, 0}, {130, 50}), "Cancel", 32, ink);
+    cancelText->shadow = Color(0, 0, 0, 0);
+    cancel->SetActive(false);
+    h->cancelMark = cancel;
     // Armed: the control breathes until the blow or the miss.
     auto* anim = o->AddComponent<eng::Animator>();
     anim->AddState("Normal", eng::AnimClip{0.1f, false, [](GameObject& g, float) { g.SetLocalScale({1, 1, 1}); }, ""});

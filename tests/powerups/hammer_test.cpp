@@ -277,20 +277,56 @@ TEST_F(Hammer, TheNextGroupCannotBeLaunchedWhileTheBlowFalls) {
     EXPECT_TRUE(grid().Spawnable());
 }
 
-TEST_F(Hammer, MarkersPulseAndShowAboutAThirdOfTheTime) {
+TEST_F(Hammer, MarkersPulseButNeverVanish) {
     SetCoins(100);
     ASSERT_TRUE(h.ClickButton("HammerButton"));
     auto* marker = hammer().Markers()[0]->GetComponent<HammerXController>();
     auto* sr = hammer().Markers()[0]->GetComponent<eng::SpriteRenderer>();
-    int visible = 0;
-    const int frames = 112 * 3;
-    for (int i = 0; i < frames; ++i) {
+    float dimmest = 1, brightest = 0;
+    for (int i = 0; i < 112 * 3; ++i) {
         h.Step();
         EXPECT_GE(marker->Alpha(), -1.6f);
         EXPECT_LE(marker->Alpha(), 0.8f);
-        visible += sr->color.a > 0;
+        dimmest = std::min(dimmest, sr->color.a);
+        brightest = std::max(brightest, sr->color.a);
     }
-    EXPECT_NEAR(static_cast<double>(visible) / frames, 1.0 / 3, 0.05);
+    EXPECT_GE(dimmest, 0.4f) << "seen through the whole pulse";
+    EXPECT_GE(brightest - dimmest, 0.4f) << "and still pulsing";
+}
+
+TEST_F(Hammer, TheArmedControlShowsHowToPutItDown) {
+    SetCoins(100);
+    eng::GameObject* cancel = hammer().cancelMark;
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(shown(cancel));
+    struct Case {
+        const char* what;
+        bool strike;
+    };
+    for (const Case& c : {Case{"put down", false}, Case{"struck", true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(RunUntilSettled());
+        hammer().Refresh();
+        int coins = Coins();
+        ASSERT_TRUE(h.ClickButton("HammerButton"));
+        ASSERT_TRUE(hammer().IsArmed());
+        EXPECT_TRUE(shown(cancel)) << "the cancel sign is on the control";
+        h.world->ui().Layout();
+        eng::Rect sign = h.world->ui().RectOf(*cancel), control = h.world->ui().RectOf(*h.world->Find("HammerButton"));
+        EXPECT_TRUE(sign.x < control.x + control.w && sign.x + sign.w > control.x && sign.y < control.y + control.h &&
+                    sign.y + sign.h > control.y)
+            << "on the control, where a press puts the hammer down";
+        if (c.strike) {
+            h.Tap(CellAt(2, 15));
+            EXPECT_EQ(Coins(), coins - hammer().Price() / 2);
+        } else {
+            h.Tap(h.world->camera().ScreenToWorldPoint({sign.Center().x, sign.Center().y, 0}).xy());
+            h.Step(6);
+            EXPECT_EQ(Coins(), coins);
+        }
+        EXPECT_FALSE(hammer().IsArmed());
+        EXPECT_FALSE(shown(cancel));
+    }
 }
 
 TEST(HammerPrice, ASavedPriceCarriesOverOnceIntoTheResumedGame) {
