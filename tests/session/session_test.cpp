@@ -297,6 +297,34 @@ TEST(Panels, AWarningOutsideAGameLeavesTheStateItFound) {
     EXPECT_EQ(h.game().GameState(), S::Play);
 }
 
+TEST(Home, TheCoinVideoOfflineSaysWhyInsteadOfNothing) {
+    struct Case {
+        const char* what;
+        bool online, ready;
+        bool pressable, warning, video;
+    };
+    const Case cases[] = {{"online with a video", true, true, true, false, true},
+                          {"offline", false, false, true, true, false},
+                          {"online without a video", true, false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(3, false);
+        h.device.online = c.online;
+        h.fakeSdk.rewardedReady = c.ready;
+        h.LoadScene(Harness::Begin::AsLaunched);
+        h.Step(2);
+        ASSERT_TRUE(h.Shown("HomePanel"));
+        auto* button = h.world->Find("CoinVideoButton")->GetComponent<eng::Button>();
+        EXPECT_EQ(button->interactable, c.pressable);
+        h.fakeSdk.ClearLog();
+        ASSERT_TRUE(h.ClickButton("CoinVideoButton"));
+        h.Step(2);
+        EXPECT_EQ(h.Shown("WarningPanel"), c.warning);
+        EXPECT_EQ(h.fakeSdk.Count("ShowRewardedVideo()"), c.video ? 1u : 0u);
+        EXPECT_EQ(h.game().GameState(), S::Start) << "the warning leaves the home screen as it was";
+    }
+}
+
 // ------------------------------------------------------------------ game over
 
 TEST(GameOver, TheReviveIsOfferedFromAThirdOfTheDaysBest) {
