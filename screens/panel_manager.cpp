@@ -19,7 +19,8 @@ bool BackPressed(const eng::Component& c) { return c.world().input().backDown; }
 }  // namespace
 
 void PanelManager::Start() {
-    popups = {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel, shopPanel};
+    popups = {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm, settingsPanel, pausePanel,
+              shopPanel};
 }
 
 void PanelManager::CloseAllPanel() {
@@ -83,7 +84,8 @@ void PanelManager::CloseDailyBonusPanel() { StartClosePanel(dailyBonusPanel); }
 
 bool PanelManager::CoversGame() const {
     if (gameOverPanel && gameOverPanel->activeInHierarchy()) return true;
-    for (auto* p : {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel, shopPanel})
+    for (auto* p : {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm, settingsPanel,
+                    pausePanel, shopPanel})
         if (p && p->activeInHierarchy()) return true;
     return false;
 }

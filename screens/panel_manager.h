@@ -29,6 +29,7 @@ public:
     eng::GameObject* warningPanel = nullptr;
     eng::GameObject* starterPackPanel = nullptr;
     eng::GameObject* dailyBonusPanel = nullptr;
+    eng::GameObject* tutorialConfirm = nullptr;  // asks before a game is given up for the tutorial
     // Highest priority first; built when first run.
     std::vector<eng::GameObject*> popups;
 

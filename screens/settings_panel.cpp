@@ -112,6 +112,21 @@ void SettingsPanel::OnEnable() {
     for (auto& refresh : onShown) refresh();
 }
 
+void TutorialConfirm::OnClickStartButton() {
+    if (PanelManager* pm = Panels(world())) pm->StartClosePanel(&gameObject());
+    if (onConfirm) onConfirm();
+}
+
+void TutorialConfirm::OnClickCloseButton() {
+    if (PanelManager* pm = Panels(world())) pm->StartClosePanel(&gameObject());
+}
+
+void TutorialConfirm::Update() {
+    if (!world().input().backDown) return;
+    PanelManager* pm = Panels(world());
+    if (pm && pm->IsLastOpenedPopup(&gameObject())) OnClickCloseButton();
+}
+
 void SettingsPanel::Update() {
     // Back closes the settings whatever lies above it.
     if (!world().input().backDown) return;

@@ -325,6 +325,108 @@ TEST(Home, TheCoinVideoOfflineSaysWhyInsteadOfNothing) {
     }
 }
 
+// ------------------------------------------------------------------ the tutorial again
+
+// A launch on what the store held at one moment of another run: a kill then.
+std::unique_ptr<Harness> Relaunch(const Harness& killed) {
+    auto h = std::make_unique<Harness>(5, false);
+    h->settings = killed.settings;
+    h->LoadScene(Harness::Begin::AsLaunched);
+    h->Step(2);
+    return h;
+}
+
+bool TutorialRuns(Harness& h) { return h.world->Find("TipOverlay") != nullptr; }
+
+TEST(TutorialAgain, DuringAGameItAsksFirstAndTheGameLastsUntilTheAdvertIsOver) {
+    Harness h(3);
+    // Never closed the starter-pack offer: a plain retry would go home.
+    h.settings.SetInt("starterPackCloseCounter", 0);
+    h.SetBoard(kBoard);
+    h.score().Score(40);
+    h.settings.SetInt("best_score", 30);
+    ASSERT_TRUE(h.RunUntilIdle());
+    h.world->SendApplicationPause(true);  // a short trip away stores the board at rest
+    h.world->SendApplicationPause(false);
+    ASSERT_EQ(h.GetString("HexGridString"), h.BoardText());
+    const std::string board = h.BoardText();
+    const int tipStatus = h.GetInt("TipStatus");
+    ASSERT_EQ(tipStatus, 3);
+    auto openTutorial = [&] {
+        h.game().Pause(true);
+        h.Step(20);
+        ASSERT_TRUE(h.ClickButton("PausePanel", "SettingsButton"));
+        h.Step(20);
+        ASSERT_TRUE(h.ClickButton("SettingsPanel", "TutorialButton"));
+        h.Step(20);
+    };
+
+    openTutorial();
+    ASSERT_TRUE(h.Shown("TutorialConfirm")) << "a game on the board is not given up unasked";
+    auto* question = h.world->Find("TutorialConfirm")->FindChild("Card")->FindChild("Question")->GetComponent<eng::Text>();
+    std::string asked = question->text;
+    std::replace(asked.begin(), asked.end(), '\n', ' ');
+    EXPECT_EQ(asked, "Start the tutorial? This game ends.");
+    EXPECT_EQ(h.fakeSdk.Count("ShowInterstitial(RETRY)"), 0u);
+    ASSERT_TRUE(h.ClickButton("TutorialConfirm", "KeepPlayingButton"));
+    h.Step(20);
+    EXPECT_FALSE(h.Shown("TutorialConfirm"));
+    EXPECT_TRUE(h.Shown("PausePanel")) << "back to the game, still paused";
+    EXPECT_EQ(h.BoardText(), board);
+    EXPECT_EQ(h.GetInt("TipStatus"), tipStatus);
+
+    h.fakeSdk.manual = true;  // the advert waits for the player
+    ASSERT_TRUE(h.ClickButton("PausePanel", "CloseButton"));
+    h.Step(20);
+    openTutorial();
+    ASSERT_TRUE(h.ClickButton("TutorialConfirm", "StartButton"));
+    h.Step(20);
+    EXPECT_EQ(h.fakeSdk.Count("ShowInterstitial(RETRY)"), 1u);
+    {
+        SCOPED_TRACE("killed during the advert");
+        auto k = Relaunch(h);
+        EXPECT_EQ(k->game().GameState(), S::Pause);
+        EXPECT_TRUE(k->Shown("WelcomeBack"));
+        EXPECT_EQ(k->BoardText(), board) << "the game as it was";
+        EXPECT_EQ(k->GetInt("TipStatus"), tipStatus);
+        EXPECT_FALSE(TutorialRuns(*k)) << "no tutorial over the old board";
+    }
+
+    ASSERT_TRUE(h.fakeSdk.CompleteInterstitial());
+    {
+        SCOPED_TRACE("killed between the advert's end and the reload");
+        auto k = Relaunch(h);
+        EXPECT_EQ(k->game().GameState(), S::Start) << "the old game is over";
+        EXPECT_EQ(k->GetInt("TipStatus"), 0);
+        EXPECT_EQ(k->GetInt("best_score"), 40) << "with the best it reached";
+    }
+    h.Step(4);
+    EXPECT_EQ(h.game().GameState(), S::Play) << "the tutorial's game starts at once";
+    EXPECT_FALSE(h.Shown("HomePanel"));
+    EXPECT_TRUE(TutorialRuns(h));
+    EXPECT_TRUE(DontDestroyOnloadObject::isMissionTutorial);
+    EXPECT_EQ(h.score().Score(), 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 7; ++x) EXPECT_EQ(h.number(x, y), 0) << x << "," << y;
+    EXPECT_EQ(h.GetInt("best_score"), 40);
+}
+
+TEST(TutorialAgain, FromTheHomeScreenItStartsTheTutorialsGameWithoutAsking) {
+    Harness h(3, true, nullptr, Harness::Begin::AsLaunched);
+    h.settings.SetInt("starterPackCloseCounter", 0);
+    h.Step(2);
+    ASSERT_TRUE(h.Shown("HomePanel"));
+    ASSERT_TRUE(h.ClickButton("HomePanel", "SettingsButton"));
+    h.Step(20);
+    ASSERT_TRUE(h.ClickButton("SettingsPanel", "TutorialButton"));
+    h.Step(2);
+    EXPECT_FALSE(h.Shown("TutorialConfirm")) << "no game to give up";
+    h.Step(6);
+    EXPECT_EQ(h.game().GameState(), S::Play);
+    EXPECT_TRUE(TutorialRuns(h));
+    EXPECT_EQ(h.GetInt("TipStatus"), 0);
+}
+
 // ------------------------------------------------------------------ game over
 
 TEST(GameOver, TheReviveIsOfferedFromAThirdOfTheDaysBest) {
