@@ -45,17 +45,18 @@ eng::Toggle* Switch(PanelContext& ctx, GameObject* card, const std::string& name
 GameObject* BuildTutorialConfirm(PanelContext& ctx) {
     eng::World& w = ctx.world;
     const Palette& skin = ctx.skin;
-    GameObject* card = ui::PopupFrame(ctx, "TutorialConfirm", {860, 760}, "Tutorial");
+    // The pause popup's size: it is asked over that popup and covers it whole.
+    GameObject* card = ui::PopupFrame(ctx, "TutorialConfirm", {860, 1040}, "Tutorial");
     GameObject* root = card->parent();
     auto* confirm = root->AddComponent<TutorialConfirm>();
     ui::CloseCorner(ctx, card, [confirm] { confirm->OnClickCloseButton(); });
     // One sentence, broken where it reads best.
     std::string question = TutorialConfirm::kQuestion;
     question[question.find(' ', question.find('?'))] = '\n';
-    ui::Label(card, "Question", question, 56, skin.hud, {0, 100}, {760, 170});
-    ui::MakeButton(w, "StartButton", card, {0.5f, 0.5f}, {0, -120}, {620, 170}, skin.accent, "play", "Start",
+    ui::Label(card, "Question", question, 60, skin.hud, {0, 140}, {760, 190});
+    ui::MakeButton(w, "StartButton", card, {0.5f, 0.5f}, {0, -100}, {620, 180}, skin.accent, "play", "Start",
                    InkOn(skin.accent), [confirm] { confirm->OnClickStartButton(); });
-    ui::MakeButton(w, "KeepPlayingButton", card, {0.5f, 0.5f}, {0, -300}, {620, 130}, skin.background, "", "Keep playing",
+    ui::MakeButton(w, "KeepPlayingButton", card, {0.5f, 0.5f}, {0, -320}, {620, 140}, skin.background, "", "Keep playing",
                    skin.hud, [confirm] { confirm->OnClickCloseButton(); });
     GameManager* gm = ctx.game;
     confirm->onConfirm = [gm] { gm->ResetTutorial(); };

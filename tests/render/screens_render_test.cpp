@@ -95,6 +95,12 @@ TEST_P(ScreensRender, PopupsDimWhatIsBehindThem) {
              g.panels().ShowWelcomeBack();
          },
          "WelcomeBack"},
+        {"tutorial_question",
+         [](Harness& g) {
+             g.game().Pause(true);
+             g.panels().tutorialConfirm->SetActive(true);
+         },
+         "TutorialConfirm"},
         {"warning", [](Harness& g) { g.panels().ShowWarningPanel(WarningTypes::NoInternet); }, "WarningPanel"},
         {"shop", [](Harness& g) { g.panels().ShowShopPanel("MainScreen", "AddCoinButton"); }, "ShopPanel"},
         {"starter_pack", [](Harness& g) { g.panels().ShowStarterPackPanel(); }, "StarterPackPanel"},
