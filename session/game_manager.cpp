@@ -98,6 +98,7 @@ void GameManager::MusicPause(bool paused) {
 
 void GameManager::Play() {
     if (onPlay) onPlay();
+    if (missionStartedType != "revived") bestAtStart = world().settings().GetInt(ScoreManager::PrefsBestScore, 0);
     if (resumingStoredGame || missionStartedType == "revived")
         GameState(States::Play);
     else

@@ -557,6 +557,65 @@ TEST(GameOver, TheCountUpShowsTheFullScoreAfterHalfASecondAtAnyFrameRate) {
     }
 }
 
+TEST(GameOver, ANewBestPopsOnceTheScoreHasCountedUp) {
+    struct Case {
+        int bestBefore;
+        bool storedDuringTheGame;  // the best was already raised by a trip to the background
+        int score;
+        bool offer;  // a revive is offered first
+        bool badge;
+    };
+    const Case cases[] = {{300, false, 480, false, true}, {300, true, 480, false, true}, {300, false, 480, true, true},
+                          {300, false, 300, false, false}, {300, false, 200, false, false}, {0, false, 0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.score) + " over a best of " + std::to_string(c.bestBefore) +
+                     (c.storedDuringTheGame ? ", stored during the game" : ""));
+        Harness h(3, false);
+        h.settings.SetInt("best_score", c.bestBefore);
+        h.LoadScene();
+        h.fakeSdk.rewardedReady = c.offer;
+        if (c.storedDuringTheGame) {
+            h.score().Score(c.score);
+            h.world->SendApplicationPause(true);
+            h.world->SendApplicationPause(false);
+            ASSERT_EQ(h.GetInt("best_score"), c.score);
+        }
+        h.EndGame(c.score);
+        h.Step(5);
+        EXPECT_FALSE(h.Shown("NewBestBadge")) << "not before the count-up reaches it";
+        h.Step(40);
+        if (c.offer) {
+            ASSERT_TRUE(h.Shown("ReviveButton"));
+            EXPECT_FALSE(h.Shown("NewBestBadge")) << "where the offer asks, not while it does";
+            ASSERT_TRUE(h.ClickButton("TapToContinueButton"));
+        }
+        EXPECT_EQ(h.Shown("NewBestBadge"), c.badge);
+        EXPECT_EQ(h.world->Find("GameOverBestScore")->GetComponent<eng::Text>()->text,
+                  "Best Score " + std::to_string(std::max(c.score, c.bestBefore)));
+    }
+}
+
+TEST(GameOver, HomeLeadsBackToTheHomeScreenOnceTheGameHasEnded) {
+    Harness h(3);
+    h.EndGame(50);
+    ASSERT_TRUE(h.Shown("ReviveButton"));
+    EXPECT_FALSE(h.Shown("HomeButton")) << "not while the revive is on offer";
+    ASSERT_TRUE(h.ClickButton("TapToContinueButton"));
+    ASSERT_TRUE(h.Shown("HomeButton"));
+    h.fakeSdk.ClearLog();
+    ASSERT_TRUE(h.ClickButton("GameOverPanel", "HomeButton"));
+    EXPECT_EQ(h.fakeSdk.Count("ShowInterstitial(BACK_TO_MAIN_MENU)"), 1u);
+    h.Step(4);
+    EXPECT_TRUE(h.Shown("HomePanel"));
+    EXPECT_FALSE(h.Shown("GameOverPanel"));
+    EXPECT_EQ(h.game().GameState(), S::Start);
+    bool reported = false;
+    for (const auto& e : h.fakeSdk.events)
+        if (e.name == "uiInteraction" && e.params && e.params->Find("UIName")->AsText() == "HomeButton")
+            reported = reported || e.params->Find("UILocation")->AsText() == "GameOverScreen";
+    EXPECT_TRUE(reported) << "the press is reported like the screen's other buttons";
+}
+
 TEST(GameOver, EachRemoveAdsButtonAsksTheStoreWithItsOwnScreen) {
     struct Case {
         const char* screen;
