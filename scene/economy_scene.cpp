@@ -6,6 +6,7 @@
 #include <string>
 
 #include "economy/daily_bonus.h"
+#include "economy/purchase_toast.h"
 #include "economy/purchaser.h"
 #include "economy/shop.h"
 #include "economy/starter_pack.h"
@@ -184,6 +185,18 @@ void BuildEconomy(PanelContext& ctx) {
         for (auto* o : ctx.panels->gameOverPanel->children())
             if (GameObject* b = o->name() == "NoAdsButton" ? o : o->FindChild("NoAdsButton"))
                 purchaser->removeAdsButtons.push_back(b);
+    // The thanks for a purchase, over whatever sold it.
+    GameObject* toastObj = ui::Rect(w, "PurchaseToast", canvas, {0.5f, 0.5f}, {0, 250}, {760, 150});
+    ui::Panel(toastObj, ctx.skin.accent, 75)->raycastTarget = false;
+    toastObj->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false;
+    auto* toast = toastObj->AddComponent<PurchaseToast>();
+    toast->text = ui::Label(toastObj, "Text", "", 72, kInk, {0, 0}, {720, 120});
+    toast->coinManager = ctx.coins;
+    toastObj->SetActive(false);
+    eng::Ref<PurchaseToast> thanks = toast;
+    purchaser->onCoinsGranted = [thanks](int coins) {
+        if (thanks) thanks->Show(coins);
+    };
     eng::Ref<Purchaser> buyer = purchaser;
     if (auto* gom = ctx.panels && ctx.panels->gameOverPanel ? ctx.panels->gameOverPanel->GetComponent<GameOverManager>()
                                                           : nullptr)
