@@ -283,7 +283,9 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     hm->coinRVButton = rv;
     auto* ads = ui::MakeButton(w, "RemoveAdsButton", extras, {0.5f, 0.5f}, {135, 0}, {220, 220}, chip, "noads", "", skin.buttonText,
                                [hm] { hm->OnClickRemoveAds(); });
-    (void)ads;
+    // Said under the icon, as the video says what it pays.
+    ui::Label(&ads->gameObject(), "Caption", "No ads", 40, skin.buttonText, {0, -80}, {200, 60});
+    ads->gameObject().GetChild(0)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, 16};
     PanelManager* pm = ctx.panels;
     ui::MakeButton(w, "SettingsButton", home, {0, 1}, {110, -110}, {130, 130}, chip, "settings", "", skin.buttonText,
                    [pm] { pm->ShowSettingsPanel(); });
