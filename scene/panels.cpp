@@ -333,7 +333,8 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     // the revive offer asks, so only once it is answered).
     GameObject* badge = ui::Rect(w, "NewBestBadge", over, {0.5f, 0.5f}, {0, 205}, {320, 70});
     ui::Picture(badge, eng::Shape::RoundRect, skin.accent)->corner = 35;
-    ui::Label(badge, "Text", "New best!", 48, InkOn(skin.accent), {0, 0}, {300, 64})->shadow = Color(0, 0, 0, 0);
+    // Dark ink reads on both skins' accents (over 5:1).
+    ui::Label(badge, "Text", "New best!", 48, Color::Hex(0x2A2117), {0, 0}, {300, 64})->shadow = Color(0, 0, 0, 0);
     auto* pop = badge->AddComponent<eng::Animator>();
     pop->AddState("Pop", eng::AnimClip{0.35f, false,
                                        [](GameObject& g, float t) {

@@ -167,7 +167,8 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
     // As wide as the price it covers, so it fits wherever the price does.
     GameObject* cancel = ui::Rect(w, "HammerCancel", o, {0.5f, 0}, {0, -8}, {150, 56});
     ui::Panel(cancel, skin.accent, 28)->raycastTarget = false;
-    Color ink = skin.background;  // as GET on the prize page
+    // Dark ink reads on both skins' accents (over 5:1), where their backgrounds do not.
+    Color ink = Color::Hex(0x2A2117);
     auto* cancelText = Label(ui::Rect(w, "Text", cancel, {0.5f, 0.5f}, {0, 0}, {130, 50}), "Cancel", 32, ink);
     cancelText->shadow = Color(0, 0, 0, 0);
     cancel->SetActive(false);
