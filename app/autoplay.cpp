@@ -207,6 +207,7 @@ void Autoplay::ClickNext(eng::World& w, eng::GameObject* button) {
     in.pointerHeld = true;
     in.pointerUp = false;
     clicking_ = button;
+    stalledFrames_ = 0;
 }
 
 bool Autoplay::DriveScreens(eng::World& w) {
@@ -248,9 +249,16 @@ bool Autoplay::DriveScreens(eng::World& w) {
 
 void Autoplay::Drive(eng::World& w) {
     if (finished_) return;
-    // A record's step that a minute of game time does not bring about will not come.
-    if (record_ && ++stalledFrames_ > 3600) {
-        problem_ = "the game stopped before step " + std::to_string(followAt_ + 1) + " of the record could be played";
+    // A step that a minute of game time does not bring about will not come: the bot says
+    // so and stops, rather than waiting for ever.
+    if (++stalledFrames_ > kStallFrames * framesPerStep_) {
+        if (record_) {
+            problem_ = "the game stopped before step " + std::to_string(followAt_ + 1) + " of the record could be played";
+        } else {
+            GameManager* stuck = GameManager::Instance;
+            problem_ = "the bot could not act for a minute of game time after move " + std::to_string(moves_) +
+                       " (game state " + std::to_string(stuck ? static_cast<int>(stuck->State()) : -1) + ")";
+        }
         finished_ = true;
         return;
     }
@@ -265,6 +273,7 @@ void Autoplay::Drive(eng::World& w) {
         if (++overlayFrames_ >= kOverlayFrames) {
             w.input().backDown = true;
             overlayFrames_ = 0;
+            stalledFrames_ = 0;
         }
         return;
     }
@@ -373,7 +382,10 @@ void Autoplay::Drive(eng::World& w) {
                 phase_ = Phase::WaitReady;
                 return;
             }
-            if (script_.front()(w)) script_.pop_front();
+            if (script_.front()(w)) {
+                script_.pop_front();
+                stalledFrames_ = 0;
+            }
             return;
         }
         case Phase::WaitChain: {

@@ -72,6 +72,7 @@ public:
 
 private:
     static constexpr int kOverlayFrames = 6 * 60;  // longer than any advert's countdown
+    static constexpr long kStallFrames = 60 * 60;  // a minute of game time without a step
     int overlayFrames_ = 0;
     enum class Phase { WaitReady, Tap, WaitTurn, Drag, Check, WaitChain, Script };
     // One step of a scripted use of the controls; called each frame until it says done.

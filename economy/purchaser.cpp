@@ -143,6 +143,7 @@ void Purchaser::Grant(const eng::PurchaseResult& r) {
         s.Write(grant);
         // Already stored; this shows the balance and refreshes what depends on it.
         if (coinManager) coinManager->Coin(balance);
+        if (onCoinsGranted && item->amount > 0) onCoinsGranted(item->amount);
     }
     if (r.consumable) sdk.ConfirmPurchase(r.token);
     s.DeleteKey(mark);

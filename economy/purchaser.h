@@ -46,6 +46,8 @@ public:
     std::vector<eng::GameObject*> removeAdsButtons;  // set in the scene
     eng::GameObject* loadingPanel = nullptr;         // set in the scene; nothing uses it
     CoinManager* coinManager = nullptr;              // set in the scene
+    // The thanks for coins granted (the amount); set in the scene.
+    std::function<void(int)> onCoinsGranted;
     HomeManager* homeManager = nullptr;              // set in the scene
     std::string shopSource;
     std::string shopSourceType;

@@ -1,5 +1,7 @@
 #include "powerups/hammer_controller.h"
 
+#include <algorithm>
+
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "engine/motion.h"
@@ -109,6 +111,7 @@ void HammerController::Click() {
             xList.push_back(world().Instantiate(*circleRotating, tile->position(), circleRotating->rotation));
         }
     clicked = true;
+    ShowCancel(true);
     if (auto* anim = gameObject().GetComponent<eng::Animator>()) anim->SetTrigger("HammerEnable");
 }
 
@@ -125,10 +128,17 @@ void HammerController::ClearX() {
     for (auto& x : xList)
         if (x) world().Destroy(x.get());
     xList.clear();
+    ShowCancel(false);
+}
+
+void HammerController::ShowCancel(bool shown) {
+    if (cancelMark) cancelMark->SetActive(shown);
 }
 
 void HammerController::Update() {
     if (!clicked || !world().input().pointerDown || !hexGridManager) return;
+    // A popup over the board takes the tap; the hammer stays armed for after it.
+    if (!powerups::BoardTakesTaps(world())) return;
     const auto& in = world().input();
     eng::Vec2 p = world().camera().ScreenToWorldPoint({in.pointer.x, in.pointer.y, 0}).xy();
     for (int x = 0; x < HexGridManager::column; ++x)
@@ -193,10 +203,13 @@ void HammerXController::Start() {
 
 void HammerXController::Update() {
     // Reduced motion: the markers stand still instead of blinking.
-    if (eng::MotionPreference::Reduced(world())) alpha = 0.7f;
+    if (eng::MotionPreference::Reduced(world())) alpha = kBrightAlpha;
     else alpha += isUp ? 0.04f : -0.04f;
-    if (alpha > 0.7f || alpha < -1.5f) isUp = alpha < -1.5f;
-    if (auto* sr = gameObject().GetComponent<eng::SpriteRenderer>()) sr->color = color.WithAlpha(alpha < 0 ? 0 : alpha);
+    if (alpha > kBrightAlpha || alpha < -1.5f) isUp = alpha < -1.5f;
+    // The swing's lower part, where the alpha is below zero, holds the marker at its dimmest.
+    float k = std::clamp(alpha / kBrightAlpha, 0.0f, 1.0f);
+    if (auto* sr = gameObject().GetComponent<eng::SpriteRenderer>())
+        sr->color = color.WithAlpha(color.a * (kDimmest + (1 - kDimmest) * k));
 }
 
 }  // namespace ambrel

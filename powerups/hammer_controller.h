@@ -32,6 +32,8 @@ public:
     eng::GameObject* rvPrice = nullptr;            // scene
     CoinManager* coinManager = nullptr;            // scene
     eng::AudioClip hitSound;                       // scene
+    // Shown on the control while the hammer is armed: a press on it puts the hammer down.
+    eng::GameObject* cancelMark = nullptr;         // scene
     PowerUpListener onUsed;
 
     void ClickHammer();
@@ -51,6 +53,7 @@ private:
     void Click();
     void Unclick();
     void ClearX();
+    void ShowCancel(bool shown);
     eng::Routine MoveTargetPosition(int column, int row);
     void RestoreHammerPrice();
     void StoreHammerPrice();
@@ -70,9 +73,13 @@ private:
     eng::ObjRef heldGroup;
 };
 
-// Pulses a target marker: the alpha swings per frame, below zero it draws nothing.
+// Pulses a target marker: the alpha swings per frame; the marker is drawn from a dim
+// floor at the bottom of the swing to full at its top, so it never vanishes.
 class HammerXController : public eng::Component {
 public:
+    static constexpr float kDimmest = 0.45f;  // of the marker's own opacity
+    static constexpr float kBrightAlpha = 0.7f;
+
     void Start() override;
     void Update() override;
     float Alpha() const { return alpha; }

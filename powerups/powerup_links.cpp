@@ -45,6 +45,12 @@ bool IsPlayOrPause() {
 }
 
 bool IsPlay() { return GameManager::Instance && GameManager::Instance->State() == GameManager::States::Play; }
+bool BoardTakesTaps(eng::World& w) {
+    GameManager* gm = GameManager::Instance;
+    if (!gm || gm->State() != GameManager::States::Play || w.sdk().OverlayShown()) return false;
+    PanelManager* panels = gm->PanelMngr();
+    return !panels || !panels->CoversGame();
+}
 
 void ShowUsable(eng::GameObject& control, bool usable) {
     if (auto* cg = control.GetComponent<eng::CanvasGroup>()) cg->alpha = usable ? 1.0f : DisabledAlpha;

@@ -25,6 +25,8 @@ void PauseGame();
 void UnpauseGame();
 bool IsPlayOrPause();
 bool IsPlay();
+// A tap may act on the board: a game in play with nothing over it (no popup, no advert).
+bool BoardTakesTaps(eng::World& w);
 
 // Full opacity for a usable control, half for one that is not.
 void ShowUsable(eng::GameObject& control, bool usable);

@@ -144,6 +144,9 @@ void SurpriseBoxPanel::ClickGet() {
 }
 
 void SurpriseBoxPanel::ClickClose() {
+    // Closed (Back, the close button) while the card is on its way: the card leaves the
+    // popup first, or hiding the popup would stop its flight half way.
+    if (prizeCardController && prizeCardController->Flying()) TakeCardOut();
     if (getButton) getButton->interactable = true;
     gameObject().SetActive(false);
     if (isSuccessVideo && surpriseBoxController) {
@@ -154,9 +157,16 @@ void SurpriseBoxPanel::ClickClose() {
     powerups::UnpauseGame();
 }
 
+void SurpriseBoxPanel::TakeCardOut() {
+    if (prizeCard && gameObject().parent() && prizeCard->gameObject().parent() != gameObject().parent())
+        prizeCard->gameObject().SetParent(gameObject().parent(), true);
+}
+
 void SurpriseBoxPanel::ClosePopUp() {
+    // The player may have closed it already, before its 0.2 s were over.
+    if (!gameObject().activeSelf()) return;
     // The card keeps flying outside the popup while the popup closes.
-    if (prizeCard && gameObject().parent()) prizeCard->gameObject().SetParent(gameObject().parent(), true);
+    TakeCardOut();
     ClickClose();
 }
 
@@ -175,8 +185,11 @@ eng::Routine PrizeCardController::MoveToUndo() {
     flying = true;
     eng::Vec2 target{0, 0};
     world().ui().Layout();
-    if (cardCoin && cardCoin->activeSelf())
-        target = coinManager ? OffsetFromCentre(world(), coinManager->gameObject()) : coinTarget;
+    if (cardCoin && cardCoin->activeSelf()) {
+        // The "Coin" object only holds the balance; the counter is drawn by its icon.
+        eng::GameObject* counter = coinManager ? coinManager->hexCoinImage : nullptr;
+        target = counter && counter->activeInHierarchy() ? OffsetFromCentre(world(), *counter) : coinTarget;
+    }
     if (cardUndo && cardUndo->activeSelf())
         target = undoController ? OffsetFromCentre(world(), undoController->gameObject()) : undoTarget;
     Invoke([this] { ClosePopUp(); }, 0.2);

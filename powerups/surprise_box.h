@@ -76,6 +76,7 @@ public:
 
 private:
     void OpenBox();
+    void TakeCardOut();
 
     CoinManager* coinManager = nullptr;
     bool isSuccessVideo = false;

@@ -98,8 +98,15 @@ eng::Routine TrashController::MoveToTrash(double waitTime, bool usedWithRV) {
     if (bgHexImage) bgHexImage->SetEnabled(false);
     if (capImage) capImage->SetEnabled(false);
     RefreshTrashPosition();
-    if (trashAnimPreb)
+    if (trashAnimPreb) {
         trashAnim = world().Instantiate(*trashAnimPreb, {trashPosition.x, trashPosition.y, 0}, trashAnimPreb->rotation);
+        // A can drawn with the canvas stands on the button, above its disc, in the button's
+        // own colours.
+        if (trashAnim && trashAnim->GetComponent<eng::RectTransform>()) {
+            trashAnim->SetParent(&gameObject(), false);
+            if (bgHexImage) TintCan(*trashAnim, bgHexImage->color);
+        }
+    }
     for (;;) {
         eng::GameObject* group = GetNextHexGroup();
         if (!group || eng::Vec2::Distance(group->position().xy(), trashPosition) <= 0.04f) break;
@@ -129,6 +136,11 @@ void TrashController::Trashed(bool usedWithRV) {
     if (!usedWithRV) powerups::ReportTransaction(world(), "replace", paid);
     price *= 2;
     Refresh();
+}
+
+void TrashController::TintCan(eng::GameObject& o, eng::Color c) {
+    if (auto* img = o.GetComponent<eng::Image>()) img->color = c;
+    for (auto* child : o.children()) TintCan(*child, c);
 }
 
 void TrashController::DestroyAnimation() {

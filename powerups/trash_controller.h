@@ -36,6 +36,8 @@ public:
     int Price() const { return price; }
     // From the press until the new group has been offered.
     bool Discarding() const { return discarding; }
+    // Where the discarded group flies: the button, in the world.
+    eng::Vec2 TrashPosition() const { return trashPosition; }
 
     // The new group's preparation, open to tests: the landing row in the fitting place's
     // column, the tiles around a cell and the number they share.
@@ -59,6 +61,7 @@ private:
     void CostumHexNumber(int m, eng::GameObject* group, const std::vector<HexGridPos>& list);
     void RefreshTrashPosition();
     void DestroyAnimation();
+    static void TintCan(eng::GameObject& o, eng::Color c);
     void RestoreTrashPrice();
     void StoreTrashPrice();
     void StartDiscard(bool usedWithRV);

@@ -174,6 +174,7 @@ eng::Routine MergeResolution::MergeAndSettle(RunOutcome* outcome) {
     outcome->merged = merged;
     if (merged) {
         ++mergeCount;
+        const int scoreBefore = Score();
         ResetFlag(hexPosList);
         SetDistances(hexPosList[0], hexPosList);
         hexPosList = Quicksort(hexPosList);
@@ -215,6 +216,8 @@ eng::Routine MergeResolution::MergeAndSettle(RunOutcome* outcome) {
             AddScore(ComboMananger::ComboScore);
             CheckNextCoinScore(at.xy());
         }
+        // Just below the tile, clear of a combo banner rising from its centre.
+        if (scoreManager) scoreManager->ShowPoints(at + eng::Vec3{0, -0.45f, 0}, Score() - scoreBefore);
         co_await eng::Seconds(0.1);
         if (grid->connectionManager) grid->connectionManager->MakeConnections();
         co_await eng::Seconds(0.2);

@@ -1,5 +1,8 @@
 #include "resolution/score_manager.h"
 
+#include <algorithm>
+
+#include "engine/motion.h"
 #include "engine/sound.h"
 #include "engine/world.h"
 
@@ -8,6 +11,32 @@ namespace ambrel {
 void ScoreManager::Score(int v) {
     score = v;
     if (scoreText) scoreText->text = std::to_string(v);
+}
+
+void ScoreManager::ShowPoints(eng::Vec3 worldPosition, int points) {
+    if (!pointsPrefab || points <= 0) return;
+    eng::GameObject* o = world().Instantiate(*pointsPrefab, &gameObject());
+    o->SetLocalScale({1, 1, 1});
+    if (auto* t = o->GetComponent<eng::Text>()) t->text = "+" + std::to_string(points);
+    o->SetPosition(world().camera().WorldToScreenPoint(worldPosition));
+}
+
+void PointsFloat::Awake() {
+    text = gameObject().GetComponent<eng::Text>();
+    if (text) startColor = text->color;
+    world().Destroy(&gameObject(), kSeconds);
+}
+
+void PointsFloat::Update() {
+    t += world().time().deltaTime;
+    float k = std::min(t / kSeconds, 1.0f);
+    // Reduced motion: it fades where it appeared.
+    if (!eng::MotionPreference::Reduced(world())) {
+        eng::Vec3 p = gameObject().position();
+        p.y += 1.2f * world().ui().scaleFactor();
+        gameObject().SetPosition(p);
+    }
+    if (text) text->color = startColor.WithAlpha(startColor.a * (k < 0.5f ? 1 : 1 - (k - 0.5f) / 0.5f));
 }
 
 int ScoreManager::LastScore() const { return world().settings().GetInt(PrefsLastScore, 0); }

@@ -27,6 +27,8 @@ public:
     static inline const LeaderboardId LEADERBOARD_ID = LeaderboardId::NewCommonId(GPGSIds::leaderboard_ambrel);
 
     eng::Text* scoreText = nullptr;  // set in the scene
+    // The "+points" that rise where a merge lands; set in the scene.
+    const eng::Template* pointsPrefab = nullptr;
     // Set in the scene: PublishingService::ReportScore, for a new best score.
     std::function<void(const LeaderboardId&, int)> reportScore;
 
@@ -41,9 +43,24 @@ public:
     void StoreLeftScore();
     void StoreBestScore24();
     int GetBestScore24() const;
+    // Shows what a merge earned, rising from the tile it made (a world point).
+    void ShowPoints(eng::Vec3 worldPosition, int points);
 
 private:
     int score = 0;
+};
+
+// The "+points" of one merge: rises a little and fades, then goes.
+class PointsFloat : public eng::Component {
+public:
+    static constexpr float kSeconds = 0.8f;
+    void Awake() override;
+    void Update() override;
+
+private:
+    eng::Text* text = nullptr;
+    eng::Color startColor;
+    float t = 0;
 };
 
 }  // namespace ambrel

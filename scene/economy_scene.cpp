@@ -6,6 +6,7 @@
 #include <string>
 
 #include "economy/daily_bonus.h"
+#include "economy/purchase_toast.h"
 #include "economy/purchaser.h"
 #include "economy/shop.h"
 #include "economy/starter_pack.h"
@@ -14,6 +15,7 @@
 #include "scene/panels.h"
 #include "screens/home_manager.h"
 #include "screens/panel_manager.h"
+#include "session/game_over_manager.h"
 
 namespace ambrel {
 
@@ -185,6 +187,24 @@ void BuildEconomy(PanelContext& ctx) {
         for (auto* o : ctx.panels->gameOverPanel->children())
             if (GameObject* b = o->name() == "NoAdsButton" ? o : o->FindChild("NoAdsButton"))
                 purchaser->removeAdsButtons.push_back(b);
+    // The thanks for a purchase, over whatever sold it.
+    GameObject* toastObj = ui::Rect(w, "PurchaseToast", canvas, {0.5f, 0.5f}, {0, 250}, {760, 150});
+    ui::Panel(toastObj, ctx.skin.accent, 75)->raycastTarget = false;
+    toastObj->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false;
+    auto* toast = toastObj->AddComponent<PurchaseToast>();
+    toast->text = ui::Label(toastObj, "Text", "", 72, kInk, {0, 0}, {720, 120});
+    toast->coinManager = ctx.coins;
+    toastObj->SetActive(false);
+    eng::Ref<PurchaseToast> thanks = toast;
+    purchaser->onCoinsGranted = [thanks](int coins) {
+        if (thanks) thanks->Show(coins);
+    };
+    eng::Ref<Purchaser> buyer = purchaser;
+    if (auto* gom = ctx.panels && ctx.panels->gameOverPanel ? ctx.panels->gameOverPanel->GetComponent<GameOverManager>()
+                                                          : nullptr)
+        gom->onRemoveAds = [buyer] {
+            if (buyer) buyer->BuyRemoveAds("GameOverScreen", "NoAdsButton");
+        };
     if (!home) return;
 
     // The offer's time left, under the home screen's starter-pack button.
@@ -202,7 +222,6 @@ void BuildEconomy(PanelContext& ctx) {
     home->starterPackShowed = [] { return StarterPackManager::StarterPackShowed; };
     eng::Ref<DailyDate> dates = canvas->GetComponent<DailyDate>();
     home->dailyBonusDue = [dates] { return dates && dates->CheckRangeOfDates(); };
-    eng::Ref<Purchaser> buyer = purchaser;
     home->buyRemoveAds = [buyer](const char* source, const char* sourceType) {
         if (buyer) buyer->BuyRemoveAds(source, sourceType);
     };

@@ -328,7 +328,9 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     hm->coinRVButton = rv;
     auto* ads = ui::MakeButton(w, "RemoveAdsButton", extras, {0.5f, 0.5f}, {135, 0}, {220, 220}, chip, "noads", "", skin.buttonText,
                                [hm] { hm->OnClickRemoveAds(); });
-    (void)ads;
+    // Said under the icon, as the video says what it pays.
+    ui::Label(&ads->gameObject(), "Caption", "No ads", 40, skin.buttonText, {0, -80}, {200, 60});
+    ads->gameObject().GetChild(0)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, 16};
     PanelManager* pm = ctx.panels;
     ui::MakeButton(w, "SettingsButton", home, {0, 1}, {110, -110}, {130, 130}, chip, "settings", "", skin.buttonText,
                    [pm] { pm->ShowSettingsPanel(); });
@@ -373,6 +375,25 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     gom->scoreText = ui::Label(over, "GameOverScore", "0", 190, skin.accent, {0, 450}, {1000, 220});
     gom->scoreText->shadow = Color(0, 0, 0, 0.35f);
     gom->bestScoreText = ui::Label(over, "GameOverBestScore", "Best Score 0", 60, skin.hud, {0, 300}, {1000, 90});
+    // A new best: a badge pops under the best score once the score has counted up (where
+    // the revive offer asks, so only once it is answered).
+    GameObject* badge = ui::Rect(w, "NewBestBadge", over, {0.5f, 0.5f}, {0, 205}, {320, 70});
+    ui::Picture(badge, eng::Shape::RoundRect, skin.accent)->corner = 35;
+    // Dark ink reads on both skins' accents (over 5:1).
+    ui::Label(badge, "Text", "New best!", 48, Color::Hex(0x2A2117), {0, 0}, {300, 64})->shadow = Color(0, 0, 0, 0);
+    auto* pop = badge->AddComponent<eng::Animator>();
+    pop->AddState("Pop", eng::AnimClip{0.35f, false,
+                                       [](GameObject& g, float t) {
+                                           // Grows past its size and settles, rather than just appearing.
+                                           float k = std::min(t / 0.35f, 1.0f);
+                                           float s = k < 0.6f ? 1.25f * k / 0.6f : 1.25f - 0.25f * (k - 0.6f) / 0.4f;
+                                           s = 1 + (s - 1) * eng::MotionPreference::Amount(g.world());
+                                           g.SetLocalScale({s, s, 1});
+                                       },
+                                       ""});
+    pop->SetDefaultState("Pop");
+    badge->SetActive(false);
+    gom->newBestBadge = badge;
 
     // The revive offer.
     GameObject* reviveText = ui::Rect(w, "ReviveText", over, {0.5f, 0.5f}, {0, 60}, {900, 300});
@@ -392,6 +413,10 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     auto* retry = ui::MakeButton(w, "RetryButton", over, {0.5f, 0.5f}, {0, -120}, {620, 190}, skin.accent, "replay",
                                  "Retry", InkOn(skin.accent), [gom] { gom->OnClickRetryButton(); });
     gom->retryButton = &retry->gameObject();
+    // The way home, under retry once the game has ended.
+    auto* home = ui::MakeButton(w, "HomeButton", over, {0.5f, 0.5f}, {0, -310}, {620, 130}, skin.button, "home", "Home",
+                                skin.buttonText, [gom] { gom->OnClickHomeButton(); });
+    gom->homeButton = &home->gameObject();
 
     GameObject* bottom = ui::Rect(w, "BottomButtons", over, {0.5f, 0}, {0, 300}, {1000, 170});
     gol->bottomButtons = bottom->GetComponent<eng::RectTransform>();

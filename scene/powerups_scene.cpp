@@ -126,33 +126,24 @@ struct PowerUpAssets {
             o.AddComponent<HammerXController>();
         };
 
-        auto part = [](const char* icon, float size) {
-            auto sp = std::make_shared<eng::Sprite>();
-            eng::SpriteLayer layer;
-            layer.shape = eng::Shape::Icon;
-            layer.icon = icon;
-            layer.width = layer.height = size;
-            layer.color = Color(1, 1, 1, 1);
-            sp->layers.push_back(layer);
-            return eng::SpritePtr(sp);
-        };
-        auto body = part("can_body", 0.62f), lid = part("can_lid", 0.62f);
+        // The can is drawn with the canvas, over the button's disc (the controller puts the
+        // copy on the button): a world sprite would be hidden under the disc.
         can.name = "TrashAnim";
-        can.build = [body, lid](GameObject& o) {
-            auto* sr = o.AddComponent<eng::SpriteRenderer>();
-            sr->sprite = body;
-            sr->sortingOrder = 4;
+        can.build = [](GameObject& o) {
+            auto* rt = o.AddComponent<eng::RectTransform>();
+            rt->anchoredPosition = {0, 14};
+            rt->sizeDelta = {112, 112};
+            Icon(&o, "can_body");
             GameObject* top = o.world().CreateObject("Lid", &o);
-            auto* lr = top->AddComponent<eng::SpriteRenderer>();
-            lr->sprite = lid;
-            lr->sortingOrder = 4;
-            // The lid swings open about its left end and falls shut again.
+            auto* lidRect = top->AddComponent<eng::RectTransform>();
+            lidRect->Stretch();
+            Icon(top, "can_lid");
+            // The lid lifts off to the left and falls shut again (the canvas draws no turns).
             auto* anim = top->AddComponent<eng::Animator>();
             anim->AddState("Open", eng::AnimClip{0.3f, false,
                                                  [](GameObject& g, float t) {
                                                      float k = std::sin(std::min(t / 0.3f, 1.0f) * 3.14159f);
-                                                     g.SetLocalRotation(eng::Quat::AboutZ(35 * k));
-                                                     g.SetLocalPosition({-0.04f * k, 0.1f * k, 0});
+                                                     g.GetComponent<eng::RectTransform>()->anchoredPosition = {-14 * k, 30 * k};
                                                  },
                                                  ""});
             anim->SetDefaultState("Open");
@@ -178,6 +169,16 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
     h->hitSound = eng::AudioClip{"hammer"};
     o->AddComponent<eng::AudioSource>();
     o->GetComponent<eng::Button>()->onClick = [h] { h->ClickHammer(); };
+    // Armed: the price gives way to the way back, a press on the control.
+    // As wide as the price it covers, so it fits wherever the price does.
+    GameObject* cancel = ui::Rect(w, "HammerCancel", o, {0.5f, 0}, {0, -8}, {150, 56});
+    ui::Panel(cancel, skin.accent, 28)->raycastTarget = false;
+    // Dark ink reads on both skins' accents (over 5:1), where their backgrounds do not.
+    Color ink = Color::Hex(0x2A2117);
+    auto* cancelText = Label(ui::Rect(w, "Text", cancel, {0.5f, 0.5f}, {0, 0}, {130, 50}), "Cancel", 32, ink);
+    cancelText->shadow = Color(0, 0, 0, 0);
+    cancel->SetActive(false);
+    h->cancelMark = cancel;
     // Armed: the control breathes until the blow or the miss.
     auto* anim = o->AddComponent<eng::Animator>();
     anim->AddState("Normal", eng::AnimClip{0.1f, false, [](GameObject& g, float) { g.SetLocalScale({1, 1, 1}); }, ""});

@@ -78,6 +78,7 @@ struct Assets {
     const Template* bomb = nullptr;
     const Template* boardTile = nullptr;
     const Template* banner = nullptr;
+    const Template* points = nullptr;
     const Template* coin = nullptr;
 
     Template* Make(std::string name) {
@@ -190,6 +191,16 @@ struct Assets {
             o.AddComponent<ComboControl>();
         };
         banner = ban;
+        Template* pts = Make("MergePoints");
+        pts->build = [](GameObject& o) {
+            auto* text = o.AddComponent<eng::Text>();
+            text->fontSize = 64;
+            text->shadow = eng::Color(0, 0, 0, 0.55f);
+            text->size = {300, 90};
+            o.AddComponent<SkinText>()->textType = TextTypes::ComboText;
+            o.AddComponent<PointsFloat>();
+        };
+        points = pts;
         Template* c = Make("FlyingCoin");
         c->build = [](GameObject& o) {
             auto* img = o.AddComponent<eng::Image>();
@@ -263,6 +274,7 @@ void BuildScene(eng::World& w) {
     auto* score = canvas->AddComponent<ScoreManager>();
     auto* combo = canvas->AddComponent<ComboMananger>();
     combo->comboPrefab = a.banner;
+    score->pointsPrefab = a.points;
 
     auto* panels = canvas->AddComponent<PanelManager>();
     PanelContext ctx{w, canvas, skin, panels, gm, score};

@@ -41,6 +41,29 @@ eng::Toggle* Switch(PanelContext& ctx, GameObject* card, const std::string& name
     return toggle;
 }
 
+// The question before the tutorial ends a game: start it, or keep playing.
+GameObject* BuildTutorialConfirm(PanelContext& ctx) {
+    eng::World& w = ctx.world;
+    const Palette& skin = ctx.skin;
+    // The pause popup's size: it is asked over that popup and covers it whole.
+    GameObject* card = ui::PopupFrame(ctx, "TutorialConfirm", {860, 1040}, "Tutorial");
+    GameObject* root = card->parent();
+    auto* confirm = root->AddComponent<TutorialConfirm>();
+    ui::CloseCorner(ctx, card, [confirm] { confirm->OnClickCloseButton(); });
+    // One sentence, broken where it reads best.
+    std::string question = TutorialConfirm::kQuestion;
+    question[question.find(' ', question.find('?'))] = '\n';
+    ui::Label(card, "Question", question, 60, skin.hud, {0, 140}, {760, 190});
+    ui::MakeButton(w, "StartButton", card, {0.5f, 0.5f}, {0, -100}, {620, 180}, skin.accent, "play", "Start",
+                   InkOn(skin.accent), [confirm] { confirm->OnClickStartButton(); });
+    ui::MakeButton(w, "KeepPlayingButton", card, {0.5f, 0.5f}, {0, -320}, {620, 140}, skin.background, "", "Keep playing",
+                   skin.hud, [confirm] { confirm->OnClickCloseButton(); });
+    GameManager* gm = ctx.game;
+    confirm->onConfirm = [gm] { gm->ResetTutorial(); };
+    ctx.panels->tutorialConfirm = root;
+    return root;
+}
+
 }  // namespace
 
 eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
@@ -106,9 +129,14 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     panel->statusText = ui::Label(card, "GameServicesStatus", "", 40, skin.hud, {0, -322}, {760, 60});
     panel->statusText->gameObject().SetActive(false);
     GameManager* gm = ctx.game;
-    row("TutorialButton", -210, "replay", "Tutorial", [gm, pm] {
+    GameObject* confirm = BuildTutorialConfirm(ctx);
+    row("TutorialButton", -210, "replay", "Tutorial", [gm, pm, confirm] {
         pm->CloseSettingsPanel();
-        gm->ResetTutorial();
+        // A game on the board is given up only once the player says so.
+        if (gm->IsPlay() || gm->State() == GameManager::States::Pause)
+            confirm->SetActive(true);
+        else
+            gm->ResetTutorial();
     });
 
     // The legal pages, or the privacy settings once the player has answered the SDK.

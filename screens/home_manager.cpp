@@ -15,6 +15,7 @@
 #include "screens/skins.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
+#include "services/social.h"
 
 namespace ambrel {
 
@@ -97,6 +98,11 @@ void HomeManager::OnClickCoinButton() {
 
 void HomeManager::OnClickGetCoinRVButton() {
     if (!coinRVButton) return;
+    // Offline no video can come: say why rather than nothing.
+    if (!InternetChecker::Status()) {
+        if (auto* pm = Panels()) pm->ShowWarningPanel(WarningTypes::NoInternet);
+        return;
+    }
     coinRVButton->interactable = false;
     if (!GameSession::RewardedVideoReady()) {
         coinRVButton->interactable = true;
@@ -136,7 +142,8 @@ void HomeManager::LogRvImpressionEvent() {
 }
 
 void HomeManager::UpdateRvButton() {
-    if (coinRVButton) coinRVButton->interactable = GameSession::RewardedVideoReady();
+    // Offline it stays pressable, to tell the player why there is no video.
+    if (coinRVButton) coinRVButton->interactable = GameSession::RewardedVideoReady() || !InternetChecker::Status();
 }
 
 eng::Routine HomeManager::LogMainScreenEvent() {

@@ -20,8 +20,8 @@ bool BackPressed(const eng::Component& c) { return c.world().input().backDown; }
 }  // namespace
 
 void PanelManager::Start() {
-    popups = {consentPanel, warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel,
-              shopPanel};
+    popups = {consentPanel, warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm, settingsPanel,
+              pausePanel, shopPanel};
     // Asked before anything else, over whatever the launch opened.
     if (consentPanel && ConsentPopup::IsDue(world())) ShowConsentPanel();
 }
@@ -96,6 +96,14 @@ void PanelManager::ShowStarterPackPanel() { Show(starterPackPanel); }
 void PanelManager::CloseStarterPackPanel() { StartClosePanel(starterPackPanel); }
 void PanelManager::ShowDailyBonusPanel() { Show(dailyBonusPanel); }
 void PanelManager::CloseDailyBonusPanel() { StartClosePanel(dailyBonusPanel); }
+
+bool PanelManager::CoversGame() const {
+    if (gameOverPanel && gameOverPanel->activeInHierarchy()) return true;
+    for (auto* p : {consentPanel, warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm,
+                    settingsPanel, pausePanel, shopPanel})
+        if (p && p->activeInHierarchy()) return true;
+    return false;
+}
 
 bool PanelManager::IsLastOpenedPopup(const eng::GameObject* popupToCheck) const {
     for (auto* p : popups) {

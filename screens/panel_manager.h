@@ -30,6 +30,7 @@ public:
     eng::GameObject* starterPackPanel = nullptr;
     eng::GameObject* dailyBonusPanel = nullptr;
     eng::GameObject* consentPanel = nullptr;
+    eng::GameObject* tutorialConfirm = nullptr;  // asks before a game is given up for the tutorial
     // Highest priority first; built when first run.
     std::vector<eng::GameObject*> popups;
 
@@ -56,6 +57,9 @@ public:
     void CloseDailyBonusPanel();
     void ShowConsentPanel();
     void CloseConsentPanel();
+    // A popup or the game-over screen covers the game: it takes every tap meant for what
+    // is under it.
+    bool CoversGame() const;
     // True exactly when no popup of higher priority than this one is open.
     bool IsLastOpenedPopup(const eng::GameObject* popupToCheck) const;
     // The timed close: plays the popup's "Close" animation, hides it 0.1 s later. Runs on

@@ -120,6 +120,21 @@ void SettingsPanel::OnEnable() {
     for (auto& refresh : onShown) refresh();
 }
 
+void TutorialConfirm::OnClickStartButton() {
+    if (PanelManager* pm = Panels(world())) pm->StartClosePanel(&gameObject());
+    if (onConfirm) onConfirm();
+}
+
+void TutorialConfirm::OnClickCloseButton() {
+    if (PanelManager* pm = Panels(world())) pm->StartClosePanel(&gameObject());
+}
+
+void TutorialConfirm::Update() {
+    if (!world().input().backDown) return;
+    PanelManager* pm = Panels(world());
+    if (pm && pm->IsLastOpenedPopup(&gameObject())) OnClickCloseButton();
+}
+
 void SettingsPanel::Update() {
     if (statusText && statusUntil >= 0 && world().time().realtime >= statusUntil) {
         statusUntil = -1;

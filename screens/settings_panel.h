@@ -57,6 +57,17 @@ private:
     void Refresh();
 };
 
+// Asks before the game on the board is given up for the tutorial.
+class TutorialConfirm : public eng::Component {
+public:
+    static constexpr const char* kQuestion = "Start the tutorial? This game ends.";
+    std::function<void()> onConfirm;  // set in the scene: the tutorial's game
+
+    void OnClickStartButton();
+    void OnClickCloseButton();
+    void Update() override;
+};
+
 class SettingsPanel : public eng::Component {
 public:
     eng::GameObject* restorePurchase = nullptr;  // set in the scene

@@ -98,6 +98,7 @@ void GameManager::MusicPause(bool paused) {
 
 void GameManager::Play() {
     if (onPlay) onPlay();
+    if (missionStartedType != "revived") bestAtStart = world().settings().GetInt(ScoreManager::PrefsBestScore, 0);
     if (resumingStoredGame || missionStartedType == "revived")
         GameState(States::Play);
     else
@@ -193,8 +194,28 @@ void GameManager::CallBackToMainMenuLocation() {
 
 void GameManager::ResetTutorial() {
     if (gameState == States::Pause) MissionAbandon();
-    TipController::ResetTip(world());
-    Retry(false);
+    // Nothing is written before the advert, so a quit or kill during it resumes the game
+    // as it was. After it, the reset, the end of the game left behind and the request for
+    // the tutorial's game go in one transaction; the tutorial's game starts at the reload,
+    // whatever the starter-pack offer's state.
+    MusicPause(true);
+    eng::World* w = &world();
+    int score = scoreMngr ? scoreMngr->Score() : 0;
+    ShowInterstitial(world(), InterstitialLocation::RETRY, [w, score] {
+        if (Instance) Instance->MusicPause(false);
+        eng::Settings& s = w->settings();
+        eng::Settings::Batch b;
+        TipController::ResetTip(b);
+        b.SetString(HexGridManager::PrefsHexGridString, Board().Text())
+            .SetString(HexGridManager::PrefsHexGroupString, "")
+            .SetInt(ScoreManager::PrefsLastScore, 0)
+            .SetInt(PrefGameState, static_cast<int>(States::Start))
+            .SetInt(PrefsRetry, 1);
+        // The game given up keeps a best it reached.
+        if (score > s.GetInt(ScoreManager::PrefsBestScore, 0)) b.SetInt(ScoreManager::PrefsBestScore, score);
+        s.Write(b);
+        w->ReloadScene();
+    });
 }
 
 void GameManager::Update() {

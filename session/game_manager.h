@@ -55,6 +55,9 @@ public:
     float MissionDuration() const { return missionDuration; }
     void MissionDuration(float v) { missionDuration = v; }
     const std::string& MissionStartedType() const { return missionStartedType; }
+    // The best score as this game began (a revive keeps it): a score above it is a new best
+    // even once the best has been stored during the game.
+    int BestAtStart() const { return bestAtStart; }
 
     PanelManager* PanelMngr() const override { return panelMngr.get(); }
     ScoreManager* ScoreMngr() const override { return scoreMngr.get(); }
@@ -115,6 +118,7 @@ private:
     bool storePending = false;
     // Play() is bringing back the stored game rather than starting one.
     bool resumingStoredGame = false;
+    int bestAtStart = 0;
 };
 
 }  // namespace ambrel

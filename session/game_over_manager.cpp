@@ -43,6 +43,9 @@ void GameOverManager::OnEnable() {
     auto* anim = gameObject().GetComponent<eng::Animator>();
     if (anim) anim->SetEnabled(true);
     int score = sm->Score();
+    newBest = score > 0 && score > gm->BestAtStart();
+    counted = false;
+    SetShown(newBestBadge, false);  // until the count-up reaches it
 
     StartCoroutine(counterSt());
 
@@ -61,6 +64,7 @@ void GameOverManager::OnEnable() {
     SetShown(reviveText, offered);
     SetShown(reviveButton, offered);
     SetShown(retryButton, !offered);
+    SetShown(homeButton, !offered);
     if (offered) {
         offerOpen = true;
         if (anim) anim->SetTrigger("GameOverRevive");
@@ -95,6 +99,14 @@ eng::Routine GameOverManager::counterSt() {
         if (t >= 1) break;
         co_await eng::NextFrame();
     }
+    counted = true;
+    if (!offerOpen) ShowNewBest();
+}
+
+void GameOverManager::ShowNewBest() {
+    if (!newBest || !newBestBadge || newBestBadge->activeSelf()) return;
+    newBestBadge->SetActive(true);
+    if (auto* anim = newBestBadge->GetComponent<eng::Animator>()) anim->Play("Pop");
 }
 
 eng::Routine GameOverManager::CountRevive() {
@@ -110,6 +122,8 @@ void GameOverManager::CloseOffer() {
     SetShown(reviveText, false);
     SetShown(reviveButton, false);
     SetShown(retryButton, true);
+    SetShown(homeButton, true);
+    if (counted) ShowNewBest();
 }
 
 void GameOverManager::OnReviveCountdownAnimationFinished() {
@@ -159,6 +173,11 @@ void GameOverManager::OnClickLeaderboardButton() {
 void GameOverManager::OnClickShareButton() {
     Report("ShareButton");
     if (onShare) onShare();
+}
+
+void GameOverManager::OnClickHomeButton() {
+    Report("HomeButton");
+    if (GameManager::Instance) GameManager::Instance->CallBackToMainMenuLocation();
 }
 
 void GameOverManager::OnClickRateButton() {

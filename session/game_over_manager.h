@@ -25,6 +25,9 @@ public:
     eng::GameObject* reviveText = nullptr;            // set in the scene
     eng::GameObject* reviveButton = nullptr;          // set in the scene
     eng::GameObject* retryButton = nullptr;           // set in the scene
+    eng::GameObject* homeButton = nullptr;            // set in the scene: shown with retry
+    // Shown, with its animation "Pop", once the count-up reaches a new best; set in the scene.
+    eng::GameObject* newBestBadge = nullptr;
     CoinManager* coinManager = nullptr;               // set in the scene
     SurpriseBoxMeter* surpriseBoxController = nullptr;  // set in the scene
     int reviveSecondsLeft = 5;
@@ -42,6 +45,9 @@ public:
     void OnClickLeaderboardButton();
     void OnClickShareButton();
     void OnClickRateButton();
+    void OnClickHomeButton();
+    // This game's score beat the best there was when it began.
+    bool IsNewBest() const { return newBest; }
 
     // Whether a score earns the revive offer against the 24-hour best (0 / 0 does not).
     static bool ScoreEarnsRevive(int score, int best24);
@@ -60,6 +66,9 @@ private:
     eng::Ref<ScoreManager> scoreManager;
     // A revive offer is up and has not been answered: it ends the game at most once.
     bool offerOpen = false;
+    bool newBest = false;
+    bool counted = false;  // the count-up has shown the whole score
+    void ShowNewBest();
 };
 
 // Places the bottom row of buttons by adverts and the screen's shape.

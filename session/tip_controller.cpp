@@ -13,8 +13,12 @@
 namespace ambrel {
 
 void TipController::ResetTip(eng::World& w) {
-    w.settings().Write(eng::Settings::Batch().SetInt(KeyTipStatus, 0).SetInt(KeyIsTipIntro, 1));
+    eng::Settings::Batch b;
+    ResetTip(b);
+    w.settings().Write(b);
 }
+
+void TipController::ResetTip(eng::Settings::Batch& b) { b.SetInt(KeyTipStatus, 0).SetInt(KeyIsTipIntro, 1); }
 
 bool TipController::IsTip1Completed(eng::World& w) { return w.settings().GetInt(KeyTipStatus, 0) > 0; }
 bool TipController::IsTip2Completed(eng::World& w) { return w.settings().GetInt(KeyTipStatus, 0) > 1; }

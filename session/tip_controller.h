@@ -6,6 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/services.h"
 
 namespace eng {
 class World;
@@ -36,6 +37,8 @@ public:
     eng::GameObject* rotateArrowAnimation = nullptr;   // set in the scene
 
     static void ResetTip(eng::World& w);
+    // The same reset as part of a caller's transaction.
+    static void ResetTip(eng::Settings::Batch& b);
     static bool IsTip1Completed(eng::World& w);
     static bool IsTip2Completed(eng::World& w);
     static bool IsTipCompleted(eng::World& w);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/move_record.h"
 #include "app/powerup_record.h"
 #include "economy/daily_bonus.h"
+#include "pieces/hex_group_control.h"
 #include "session/tip_controller.h"
 #include "tests/game/harness.h"
 
@@ -229,6 +231,41 @@ TEST(Autoplay, OnAFreshStoreTheFirstGameRunsTheTutorialToItsEnd) {
             steps.push_back(e.params->Find("step")->AsText() + std::to_string(e.params->Find("tutorialStepiD")->AsInt()));
     EXPECT_NE(std::find(steps.begin(), steps.end(), "02completed1"), steps.end());
     EXPECT_NE(std::find(steps.begin(), steps.end(), "02completed2"), steps.end());
+}
+
+// A game the bot cannot move in: paused with no popup to answer, or a group whose control
+// stays off. The bot says so in its summary and stops, instead of spinning for ever.
+TEST(Autoplay, ABotThatCannotActReportsAProblemAndStops) {
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> jam;
+    };
+    const Case cases[] = {
+        {"paused with no popup", [](Harness& h) { h.game().Pause(false); }},
+        {"a group that ignores the pointer",
+         [](Harness& h) {
+             ASSERT_TRUE(h.WaitForGroup());
+             h.grid().nextHexGroup->GetComponent<HexGroupControl>()->SetEnabled(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(3);
+        c.jam(h);
+        Autoplay bot(20, 3);
+        int frames = 0;
+        for (; frames < 20000 && !bot.Finished(); ++frames) {
+            h.world->input().BeginFrame();
+            bot.Drive(*h.world);
+            h.world->Frame(Harness::kFrame);
+            if (c.what[0] == 'a' && h.grid().nextHexGroup)  // the jam holds whatever the bot taps
+                h.grid().nextHexGroup->GetComponent<HexGroupControl>()->SetEnabled(false);
+        }
+        EXPECT_TRUE(bot.Finished()) << "still waiting after " << frames << " frames";
+        EXPECT_LE(frames, 2 * 3600) << "about a minute of game time";
+        EXPECT_NE(bot.problem().find("could not act"), std::string::npos) << bot.problem();
+        EXPECT_EQ(bot.moves(), 0);
+    }
 }
 
 }  // namespace

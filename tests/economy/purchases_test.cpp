@@ -2,6 +2,7 @@
 // interrupted.
 #include <algorithm>
 
+#include "economy/purchase_toast.h"
 #include "services/publishing_service.h"
 #include "tests/economy/fixture.h"
 
@@ -79,6 +80,32 @@ TEST_F(Shopping, EachPackAddsExactlyItsCoinsAndTheShopStaysOpen) {
     }
     // The balance on screen follows.
     EXPECT_EQ(h->world->Find("Coin")->GetComponent<CoinManager>()->Coin(), Coins());
+}
+
+TEST(PurchaseToast, SaysTheAmountWithItsThousandsGrouped) {
+    const std::pair<int, const char*> cases[] = {{1, "+1 coin"},          {100, "+100 coins"},
+                                                 {1000, "+1,000 coins"},  {10000, "+10,000 coins"},
+                                                 {999999999, "+999,999,999 coins"}};
+    for (const auto& [coins, caption] : cases) EXPECT_EQ(PurchaseToast::Caption(coins), caption);
+}
+
+TEST_F(Shopping, ABoughtPackIsThankedAndItsCoinsFlyToTheCounterWithoutPayingTwice) {
+    Load();
+    OpenShop();
+    const int before = Coins();
+    ASSERT_TRUE(h->ClickButton("CoinPack5Button"));
+    h->Step(3);
+    ASSERT_TRUE(Open("PurchaseToast"));
+    eng::GameObject* toast = h->world->Find("PurchaseToast");
+    EXPECT_EQ(toast->FindChild("Text")->GetComponent<eng::Text>()->text, "+10,000 coins");
+    int flying = 0;
+    for (auto* c : toast->children()) flying += c->name() == "FlyingCoin(Clone)";
+    EXPECT_EQ(flying, PurchaseToast::kCoins);
+    EXPECT_TRUE(Open("ShopPanel")) << "over the shop, which stays open";
+    h->Step(static_cast<int>(PurchaseToast::kSeconds * 60) + 5);
+    EXPECT_FALSE(Open("PurchaseToast"));
+    EXPECT_EQ(Coins() - before, 10000) << "the coins shown flying are the ones already granted";
+    EXPECT_EQ(h->world->Find("Coin")->GetComponent<CoinManager>()->coinTexts[1]->text, CoinManager::BalanceText(Coins()));
 }
 
 TEST_F(Shopping, ACancelledOrFailedPurchaseAddsNothing) {

@@ -1,5 +1,7 @@
 #include "tests/powerups/fixture.h"
 
+#include <functional>
+
 #include "screens/panel_manager.h"
 
 namespace ambrel::test {
@@ -105,6 +107,89 @@ TEST_F(Hammer, APressOnTheArmedButtonDisarmsIt) {
     EXPECT_EQ(Coins(), 100);
 }
 
+// Armed, then a popup comes over the board: a tap on the popup's button is the popup's
+// alone, even with a tile right under it, and the hammer still strikes once it has gone.
+TEST(HammerUnderPopups, APopupTakesTheTapMeantForTheTileUnderIt) {
+    struct Case {
+        const char* popup;
+        const char* button;
+        std::function<void(Harness&)> show;
+    };
+    const Case cases[] = {
+        {"WelcomeBack", "ResumeButton",
+         [](Harness& h) {
+             h.world->SendApplicationPause(true);
+             h.StepReal(400);  // five minutes and more away
+             h.world->SendApplicationPause(false);
+         }},
+        {"WarningPanel", "OkButton", [](Harness& h) { h.panels().ShowWarningPanel(WarningTypes::NoInternet); }},
+        {"PausePanel", "ResumeButton", [](Harness& h) { h.game().Pause(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        Harness h(5);
+        HammerController::HammerForRV = true;
+        ASSERT_TRUE(h.WaitForGroup());
+        // Every cell holds a tile and nothing merges.
+        std::vector<std::string> rows;
+        for (int y = 15; y >= 0; --y) {
+            std::string r(7, '.');
+            for (int x = 0; x < 7; ++x)
+                if ((x + y) % 2) r[static_cast<size_t>(x)] = static_cast<char>('1' + (x + y / 2) % 4);
+            rows.push_back(r);
+        }
+        h.SetBoard(Harness::Board(rows));
+        const std::string board = h.BoardText();
+        auto* hammer = h.world->FindObjectOfType<HammerController>(true);
+        h.coins().Coin(100);
+        hammer->Refresh();
+        ASSERT_TRUE(h.ClickButton("HammerButton"));
+        ASSERT_TRUE(hammer->IsArmed());
+        c.show(h);
+        h.Step(30);  // the popup has grown to its size
+        ASSERT_TRUE(h.Shown(c.popup));
+
+        // The centre of the tile nearest the button's centre, inside the button.
+        h.world->ui().Layout();
+        eng::GameObject* popup = h.world->Find(c.popup);
+        eng::GameObject* button = nullptr;
+        std::vector<eng::GameObject*> stack{popup};
+        while (!stack.empty() && !button) {
+            eng::GameObject* o = stack.back();
+            stack.pop_back();
+            if (o->name() == c.button) button = o;
+            for (auto* ch : o->children()) stack.push_back(ch);
+        }
+        ASSERT_NE(button, nullptr);
+        eng::Rect r = h.world->ui().RectOf(*button);
+        eng::Vec3 mid = h.world->camera().ScreenToWorldPoint({r.Center().x, r.Center().y, 0});
+        eng::Vec2 tile{};
+        float best = 1e9f;
+        for (int x = 0; x < 7; ++x)
+            for (int y = 0; y < 16; ++y)
+                if (eng::GameObject* t = h.grid().TileAt(x, y)) {
+                    float d = eng::Vec2::Distance(t->position().xy(), mid.xy());
+                    if (d < best) best = d, tile = t->position().xy();
+                }
+        eng::Vec3 at = h.world->camera().WorldToScreenPoint({tile.x, tile.y, 0});
+        ASSERT_TRUE(r.Contains({at.x, at.y})) << "a tile lies under the button";
+
+        h.fakeSdk.events.clear();
+        h.Tap(tile);
+        h.Step(30);
+        EXPECT_FALSE(h.Shown(c.popup)) << "the popup's button did its work";
+        EXPECT_EQ(h.game().State(), GameManager::States::Play);
+        EXPECT_EQ(h.coins().Coin(), 100) << "no blow was paid for";
+        EXPECT_EQ(h.BoardText(), board) << "no tile was struck";
+        EXPECT_EQ(h.fakeSdk.LastEvent("powerUpUsed"), nullptr);
+        EXPECT_TRUE(hammer->IsArmed()) << "still armed for the board";
+
+        h.Tap(tile);
+        EXPECT_FALSE(hammer->IsArmed());
+        EXPECT_EQ(h.coins().Coin(), 80) << "the board takes taps again";
+    }
+}
+
 TEST_F(Hammer, AfterTheFreeVideoTooFewCoinsOpenTheCoinShop) {
     HammerController::HammerForRV = false;
     SetCoins(10);
@@ -192,20 +277,56 @@ TEST_F(Hammer, TheNextGroupCannotBeLaunchedWhileTheBlowFalls) {
     EXPECT_TRUE(grid().Spawnable());
 }
 
-TEST_F(Hammer, MarkersPulseAndShowAboutAThirdOfTheTime) {
+TEST_F(Hammer, MarkersPulseButNeverVanish) {
     SetCoins(100);
     ASSERT_TRUE(h.ClickButton("HammerButton"));
     auto* marker = hammer().Markers()[0]->GetComponent<HammerXController>();
     auto* sr = hammer().Markers()[0]->GetComponent<eng::SpriteRenderer>();
-    int visible = 0;
-    const int frames = 112 * 3;
-    for (int i = 0; i < frames; ++i) {
+    float dimmest = 1, brightest = 0;
+    for (int i = 0; i < 112 * 3; ++i) {
         h.Step();
         EXPECT_GE(marker->Alpha(), -1.6f);
         EXPECT_LE(marker->Alpha(), 0.8f);
-        visible += sr->color.a > 0;
+        dimmest = std::min(dimmest, sr->color.a);
+        brightest = std::max(brightest, sr->color.a);
     }
-    EXPECT_NEAR(static_cast<double>(visible) / frames, 1.0 / 3, 0.05);
+    EXPECT_GE(dimmest, 0.4f) << "seen through the whole pulse";
+    EXPECT_GE(brightest - dimmest, 0.4f) << "and still pulsing";
+}
+
+TEST_F(Hammer, TheArmedControlShowsHowToPutItDown) {
+    SetCoins(100);
+    eng::GameObject* cancel = hammer().cancelMark;
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(shown(cancel));
+    struct Case {
+        const char* what;
+        bool strike;
+    };
+    for (const Case& c : {Case{"put down", false}, Case{"struck", true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(RunUntilSettled());
+        hammer().Refresh();
+        int coins = Coins();
+        ASSERT_TRUE(h.ClickButton("HammerButton"));
+        ASSERT_TRUE(hammer().IsArmed());
+        EXPECT_TRUE(shown(cancel)) << "the cancel sign is on the control";
+        h.world->ui().Layout();
+        eng::Rect sign = h.world->ui().RectOf(*cancel), control = h.world->ui().RectOf(*h.world->Find("HammerButton"));
+        EXPECT_TRUE(sign.x < control.x + control.w && sign.x + sign.w > control.x && sign.y < control.y + control.h &&
+                    sign.y + sign.h > control.y)
+            << "on the control, where a press puts the hammer down";
+        if (c.strike) {
+            h.Tap(CellAt(2, 15));
+            EXPECT_EQ(Coins(), coins - hammer().Price() / 2);
+        } else {
+            h.Tap(h.world->camera().ScreenToWorldPoint({sign.Center().x, sign.Center().y, 0}).xy());
+            h.Step(6);
+            EXPECT_EQ(Coins(), coins);
+        }
+        EXPECT_FALSE(hammer().IsArmed());
+        EXPECT_FALSE(shown(cancel));
+    }
 }
 
 TEST(HammerPrice, ASavedPriceCarriesOverOnceIntoTheResumedGame) {

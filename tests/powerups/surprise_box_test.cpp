@@ -133,29 +133,65 @@ TEST_F(SurpriseBox, PrizesAreCoinsInTwentiesOrOneToFiveUndosWithEvenChances) {
     EXPECT_EQ(coinPrizes + undoPrizes, 200);
 }
 
-TEST_F(SurpriseBox, GetSendsTheCardToItsCounterAndThePopupClosesAFifthOfASecondLater) {
-    SetCoins(50);
-    OpenWithVideo();
-    eng::GameObject* target = Shown() == "coin" ? &h.coins().gameObject() : h.world->Find("UndoButton");
-    auto* card = Panel().prizeCardRect;
-    ASSERT_TRUE(h.ClickButton("GetButton"));
-    EXPECT_FALSE(button("GetButton").interactable);
-    h.Step(11);
-    EXPECT_TRUE(shown(Popup()));
-    h.Step(2);
-    EXPECT_FALSE(shown(Popup())) << "closed after 0.2 s";
-    EXPECT_TRUE(card->gameObject().activeInHierarchy()) << "the card flies on outside the popup";
-    EXPECT_EQ(h.game().State(), GameManager::States::Play);
-    h.Step(7);  // past t = 1: over its counter
-    h.world->ui().Layout();
-    eng::Vec2 at = h.world->ui().RectOf(card->gameObject()).Center();
-    eng::Vec2 want = h.world->ui().RectOf(*target).Center();
-    EXPECT_LT(eng::Vec2::Distance(at, want), 5.0f) << at.x << "," << at.y << " vs " << want.x << "," << want.y;
-    h.Step(8);  // t passes 1.3 after about 0.43 s
-    // The shrink runs on game time: 1.2 of its size per second.
-    EXPECT_NEAR(card->gameObject().localScale().x, 1 - 1.2f * 27 / 60.0f, 0.03f);
-    EXPECT_EQ(h.coins().coinTexts[0]->text, CoinManager::BalanceText(Coins())) << "the counters catch up on arrival";
-    EXPECT_EQ(card->gameObject().parent(), Panel().boxOpened->parent()) << "back in the popup for next time";
+// The popup closes itself 0.2 s after Get, or the player closes it sooner (Back, the
+// close button); the card flies on to where its counter is drawn on the HUD either way.
+TEST_F(SurpriseBox, GetSendsTheCardToItsCounterHoweverThePopupCloses) {
+    enum class Closer { Itself, Back, CloseButton };
+    struct Case {
+        const char* kind;
+        Closer closer;
+    };
+    const Case cases[] = {{"coin", Closer::Itself}, {"undo", Closer::Itself}, {"coin", Closer::Back},
+                          {"undo", Closer::Back},   {"coin", Closer::CloseButton}, {"undo", Closer::CloseButton}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " closed by " +
+                     (c.closer == Closer::Itself ? "itself" : c.closer == Closer::Back ? "Back" : "the close button"));
+        SetCoins(50);
+        for (int tries = 0; tries < 40; ++tries) {
+            OpenWithVideo();
+            if (Shown() == c.kind) break;
+            ASSERT_TRUE(h.ClickButton("CloseButton"));
+            h.Step(2);
+        }
+        ASSERT_EQ(Shown(), c.kind);
+        // Where the counters are drawn on the HUD, not the objects that keep their numbers.
+        eng::GameObject* target = Shown() == std::string("coin") ? h.world->Find("HudCoinButton") : h.world->Find("UndoButton");
+        ASSERT_NE(target, nullptr);
+        auto* card = Panel().prizeCardRect;
+        ASSERT_TRUE(h.ClickButton("GetButton"));
+        EXPECT_FALSE(button("GetButton").interactable);
+        if (c.closer == Closer::Itself) {
+            h.Step(10);
+            EXPECT_TRUE(shown(Popup()));
+            h.Step(2);
+        } else {
+            h.Step(4);
+            ASSERT_TRUE(shown(Popup()));
+            if (c.closer == Closer::Back)
+                h.Back();
+            else
+                ASSERT_TRUE(h.ClickButton("CloseButton"));
+            h.Step(8);  // past the 0.2 s at which the popup would have closed itself
+        }
+        EXPECT_FALSE(shown(Popup())) << "closed";
+        EXPECT_TRUE(card->gameObject().activeInHierarchy()) << "the card flies on outside the popup";
+        EXPECT_EQ(h.game().State(), GameManager::States::Play);
+        h.Step(19 - (c.closer == Closer::Itself ? 12 : 14));  // past t = 1: over its counter
+        h.world->ui().Layout();
+        eng::Vec2 at = h.world->ui().RectOf(card->gameObject()).Center();
+        eng::Rect want = h.world->ui().RectOf(*target);
+        EXPECT_TRUE(want.Contains(at)) << at.x << "," << at.y << " outside " << want.x << "," << want.y << " "
+                                       << want.w << "x" << want.h;
+        h.Step(8);  // t passes 1.3 after about 0.43 s
+        // The shrink runs on game time: 1.2 of its size per second.
+        EXPECT_NEAR(card->gameObject().localScale().x, 1 - 1.2f * 27 / 60.0f, 0.03f);
+        EXPECT_EQ(h.coins().coinTexts[0]->text, CoinManager::BalanceText(Coins())) << "the counters catch up on arrival";
+        EXPECT_EQ(undo().number->text, std::to_string(UndoController::UndoQty(*h.world)));
+        EXPECT_FALSE(Panel().prizeCardController->Flying()) << "the flight has ended";
+        EXPECT_EQ(card->gameObject().parent(), Panel().boxOpened->parent()) << "back in the popup for next time";
+        EXPECT_EQ(box().animator->state(), "Stop") << "the box is empty again";
+        h.Step(2);
+    }
 }
 
 }  // namespace

@@ -147,10 +147,16 @@ TEST_F(Replace, TheGroupFliesIntoTheCanAndTheNewOneComesAFifthOfASecondLater) {
     ASSERT_TRUE(h.ClickButton("ReplaceButton"));
     ASSERT_TRUE(Can()) << "the can opens";
     EXPECT_FALSE(trash().bgHexImage->enabled());
-    eng::Vec3 canAt = Can()->position();
+    // Drawn with the canvas over the button's disc, where the button's own can was.
+    eng::GameObject* replace = h.world->Find("ReplaceButton");
+    EXPECT_EQ(Can()->parent(), replace) << "the can stands on the button";
+    h.world->ui().Layout();
+    eng::Vec2 canAt = h.world->ui().RectOf(*Can()).Center();
+    eng::Vec2 bodyAt = h.world->ui().RectOf(trash().bgHexImage->gameObject()).Center();
+    EXPECT_LT(eng::Vec2::Distance(canAt, bodyAt), 1.0f);
     ASSERT_TRUE(h.RunUntil([&] { return !old; }, 120, "the group to reach the can"));
-    EXPECT_NEAR(h.world->Find("ReplaceButton")->position().x,
-                h.world->camera().WorldToScreenPoint(canAt).x, 1.0f) << "the can stands on the button";
+    EXPECT_NEAR(replace->position().x, h.world->camera().WorldToScreenPoint({trash().TrashPosition().x, 0, 0}).x, 1.0f)
+        << "the group flew to the button";
     eng::ObjRef can = Can();
     h.Step(7);
     EXPECT_FALSE(can) << "the can goes after a tenth of a second";

@@ -62,6 +62,18 @@ TEST_F(EconomyRender, TheShopShowsSixTilesEachWithItsPricePill) {
     }
 }
 
+TEST_F(EconomyRender, APurchaseIsThankedOverTheShop) {
+    Load();
+    GameManager::Instance->PanelMngr()->ShowShopPanel("HomeScreen", "AddCoinButton");
+    h->Step(30);
+    ASSERT_TRUE(h->ClickButton("CoinPack5Button"));
+    h->Step(3);
+    ASSERT_NO_FATAL_FAILURE(Shoot("purchase_thanks"));
+    eng::GameObject* toast = h->world->Find("PurchaseToast");
+    ASSERT_NE(toast, nullptr);
+    ExpectNear(LeftEnd(toast, 60), ToRgb(PaletteOf(0).accent), 6, "the thanks is drawn above the shop");
+}
+
 TEST_F(EconomyRender, TheDailyBonusShowsTodaysPictureAndItsButtons) {
     Load([](Harness& hh) { hh.settings.DeleteKey(DailyDate::PrefsLastDailyBonusDate); });
     ASSERT_NE(h->world->Find("DailyBonusPanel"), nullptr);

@@ -2,6 +2,7 @@
 // player sees them, drawn offscreen at 720x1280.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "powerups/powerups.h"
@@ -49,6 +50,21 @@ TEST_F(PowerUpsRender, TheFourControlsStandAroundThePad) {
         EXPECT_LT(c.y, kH * 0.3f) << name << " stands below the board";
     }
     EXPECT_GT(Light(Centre("HammerIcon")), 120) << "the hammer's icon is drawn";
+}
+
+TEST_F(PowerUpsRender, TheCanOpensOnTheReplaceButtonAboveItsDisc) {
+    h.world->ui().Layout();
+    eng::Rect body = h.world->ui().RectOf(*h.world->Find("CanBody"));
+    // A solid part of the can, in its bottom band, and the disc beside it.
+    const eng::Vec2 solid{body.x + body.w * 0.5f, body.y + body.h * 0.14f};
+    const eng::Vec2 disc{body.x + body.w * 0.08f, body.y + body.h * 0.5f};
+    ASSERT_NO_FATAL_FAILURE(Shoot("replace_before"));
+    const int canLight = Light(solid), discLight = Light(disc);
+    ASSERT_GT(std::abs(canLight - discLight), 40) << "the can stands out from its disc";
+    ASSERT_TRUE(h.ClickButton("ReplaceButton"));
+    ASSERT_TRUE(h.world->Find("TrashAnim(Clone)"));
+    ASSERT_NO_FATAL_FAILURE(Shoot("replace_discarding"));
+    EXPECT_LT(std::abs(Light(solid) - canLight), 30) << "the opening can is drawn where the button's can was";
 }
 
 TEST_F(PowerUpsRender, TheArmedHammerMarksEveryTile) {

@@ -66,6 +66,19 @@ TEST_P(ScreensRender, TheHomeScreenCoversTheBoardWithTitleAndPlay) {
     const Palette& p = PaletteOf(0);
     ExpectNear(At({2, 2}), ToRgb(p.background), 3, "the home screen's own background");
     ExpectNear(At(InsideEdge("PlayButton")), ToRgb(p.accent), 3, "the play button");
+    // Both extras say what they are under their icons.
+    for (const char* name : {"CoinVideoButton", "RemoveAdsButton"}) {
+        SCOPED_TRACE(name);
+        eng::GameObject* b = h->world->Find(name);
+        ASSERT_NE(b, nullptr);
+        eng::GameObject* caption = b->FindChild("Caption") ? b->FindChild("Caption") : b->FindChild("Reward");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_FALSE(caption->GetComponent<eng::Text>()->text.empty());
+        eng::Rect button = h->world->ui().RectOf(*b), text = h->world->ui().RectOf(*caption);
+        eng::Rect icon = h->world->ui().RectOf(*b->GetChild(0));
+        EXPECT_TRUE(button.Contains(text.Center())) << "on the button";
+        EXPECT_LT(text.Center().y, icon.Center().y) << "under the icon";
+    }
 }
 
 TEST_P(ScreensRender, TheHudFramesTheBoard) {
@@ -95,6 +108,12 @@ TEST_P(ScreensRender, PopupsDimWhatIsBehindThem) {
              g.panels().ShowWelcomeBack();
          },
          "WelcomeBack"},
+        {"tutorial_question",
+         [](Harness& g) {
+             g.game().Pause(true);
+             g.panels().tutorialConfirm->SetActive(true);
+         },
+         "TutorialConfirm"},
         {"warning", [](Harness& g) { g.panels().ShowWarningPanel(WarningTypes::NoInternet); }, "WarningPanel"},
         {"shop", [](Harness& g) { g.panels().ShowShopPanel("MainScreen", "AddCoinButton"); }, "ShopPanel"},
         {"starter_pack", [](Harness& g) { g.panels().ShowStarterPackPanel(); }, "StarterPackPanel"},

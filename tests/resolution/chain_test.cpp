@@ -67,6 +67,35 @@ TEST_F(ChainTest, TheThirdMergeOfAMoveIsTheFirstComboAndTheFourthPaysTwoCoinsApa
     EXPECT_EQ(grid().ComboCount(), 2);
 }
 
+TEST_F(ChainTest, EachMergeShowsItsPointsRisingFromTheTileItMade) {
+    SetCells(kFourGroups);
+    std::vector<std::string> shown;
+    std::vector<eng::Vec3> where;
+    std::set<int> ids;
+    auto sample = [&] {
+        for (auto* p : ChildrenNamed(*h.world->Find("Canvas"), "MergePoints(Clone)"))
+            if (ids.insert(p->GetInstanceID()).second) {
+                shown.push_back(p->GetComponent<eng::Text>()->text);
+                where.push_back(p->position());
+            }
+    };
+    StartLaunchedChain();
+    sample();
+    ASSERT_TRUE(h.RunUntil([&] {
+        sample();
+        return !grid().IsChainRunning();
+    }));
+    // The tiles' numbers, and the combo's points with the third and fourth merges.
+    EXPECT_EQ(shown, (std::vector<std::string>{"+3", "+6", "+19", "+25"}));
+    ASSERT_EQ(where.size(), 4u);
+    eng::Vec3 tile = h.world->camera().WorldToScreenPoint(CellPos(4, 15));
+    EXPECT_LT(std::fabs(where[2].x - tile.x), 1.0f) << "over the merged tile's column";
+    float unit = h.world->camera().WorldToScreenPoint({0, 1, 0}).y - h.world->camera().WorldToScreenPoint({0, 0, 0}).y;
+    EXPECT_LE(std::fabs(where[2].y - tile.y), 0.5f * unit) << "by the merged tile";
+    h.Step(60);
+    EXPECT_TRUE(ChildrenNamed(*h.world->Find("Canvas"), "MergePoints(Clone)").empty()) << "gone within a second";
+}
+
 TEST_F(ChainTest, ALaunchedChainEndsByResettingTheComboAndSpawning) {
     SetCells(kFourGroups);
     StartLaunchedChain();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/purchaser.h"
 #include "powerups/surprise_box.h"
 #include "resolution/score_manager.h"
 #include "services/publishing_service.h"
@@ -296,6 +297,136 @@ TEST(Panels, AWarningOutsideAGameLeavesTheStateItFound) {
     EXPECT_EQ(h.game().GameState(), S::Play);
 }
 
+TEST(Home, TheCoinVideoOfflineSaysWhyInsteadOfNothing) {
+    struct Case {
+        const char* what;
+        bool online, ready;
+        bool pressable, warning, video;
+    };
+    const Case cases[] = {{"online with a video", true, true, true, false, true},
+                          {"offline", false, false, true, true, false},
+                          {"online without a video", true, false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(3, false);
+        h.device.online = c.online;
+        h.fakeSdk.rewardedReady = c.ready;
+        h.LoadScene(Harness::Begin::AsLaunched);
+        h.Step(2);
+        ASSERT_TRUE(h.Shown("HomePanel"));
+        auto* button = h.world->Find("CoinVideoButton")->GetComponent<eng::Button>();
+        EXPECT_EQ(button->interactable, c.pressable);
+        h.fakeSdk.ClearLog();
+        ASSERT_TRUE(h.ClickButton("CoinVideoButton"));
+        h.Step(2);
+        EXPECT_EQ(h.Shown("WarningPanel"), c.warning);
+        EXPECT_EQ(h.fakeSdk.Count("ShowRewardedVideo()"), c.video ? 1u : 0u);
+        EXPECT_EQ(h.game().GameState(), S::Start) << "the warning leaves the home screen as it was";
+    }
+}
+
+// ------------------------------------------------------------------ the tutorial again
+
+// A launch on what the store held at one moment of another run: a kill then.
+std::unique_ptr<Harness> Relaunch(const Harness& killed) {
+    auto h = std::make_unique<Harness>(5, false);
+    h->settings = killed.settings;
+    h->LoadScene(Harness::Begin::AsLaunched);
+    h->Step(2);
+    return h;
+}
+
+bool TutorialRuns(Harness& h) { return h.world->Find("TipOverlay") != nullptr; }
+
+TEST(TutorialAgain, DuringAGameItAsksFirstAndTheGameLastsUntilTheAdvertIsOver) {
+    Harness h(3);
+    // Never closed the starter-pack offer: a plain retry would go home.
+    h.settings.SetInt("starterPackCloseCounter", 0);
+    h.SetBoard(kBoard);
+    h.score().Score(40);
+    h.settings.SetInt("best_score", 30);
+    ASSERT_TRUE(h.RunUntilIdle());
+    h.world->SendApplicationPause(true);  // a short trip away stores the board at rest
+    h.world->SendApplicationPause(false);
+    ASSERT_EQ(h.GetString("HexGridString"), h.BoardText());
+    const std::string board = h.BoardText();
+    const int tipStatus = h.GetInt("TipStatus");
+    ASSERT_EQ(tipStatus, 3);
+    auto openTutorial = [&] {
+        h.game().Pause(true);
+        h.Step(20);
+        ASSERT_TRUE(h.ClickButton("PausePanel", "SettingsButton"));
+        h.Step(20);
+        ASSERT_TRUE(h.ClickButton("SettingsPanel", "TutorialButton"));
+        h.Step(20);
+    };
+
+    openTutorial();
+    ASSERT_TRUE(h.Shown("TutorialConfirm")) << "a game on the board is not given up unasked";
+    auto* question = h.world->Find("TutorialConfirm")->FindChild("Card")->FindChild("Question")->GetComponent<eng::Text>();
+    std::string asked = question->text;
+    std::replace(asked.begin(), asked.end(), '\n', ' ');
+    EXPECT_EQ(asked, "Start the tutorial? This game ends.");
+    EXPECT_EQ(h.fakeSdk.Count("ShowInterstitial(RETRY)"), 0u);
+    ASSERT_TRUE(h.ClickButton("TutorialConfirm", "KeepPlayingButton"));
+    h.Step(20);
+    EXPECT_FALSE(h.Shown("TutorialConfirm"));
+    EXPECT_TRUE(h.Shown("PausePanel")) << "back to the game, still paused";
+    EXPECT_EQ(h.BoardText(), board);
+    EXPECT_EQ(h.GetInt("TipStatus"), tipStatus);
+
+    h.fakeSdk.manual = true;  // the advert waits for the player
+    ASSERT_TRUE(h.ClickButton("PausePanel", "CloseButton"));
+    h.Step(20);
+    openTutorial();
+    ASSERT_TRUE(h.ClickButton("TutorialConfirm", "StartButton"));
+    h.Step(20);
+    EXPECT_EQ(h.fakeSdk.Count("ShowInterstitial(RETRY)"), 1u);
+    {
+        SCOPED_TRACE("killed during the advert");
+        auto k = Relaunch(h);
+        EXPECT_EQ(k->game().GameState(), S::Pause);
+        EXPECT_TRUE(k->Shown("WelcomeBack"));
+        EXPECT_EQ(k->BoardText(), board) << "the game as it was";
+        EXPECT_EQ(k->GetInt("TipStatus"), tipStatus);
+        EXPECT_FALSE(TutorialRuns(*k)) << "no tutorial over the old board";
+    }
+
+    ASSERT_TRUE(h.fakeSdk.CompleteInterstitial());
+    {
+        SCOPED_TRACE("killed between the advert's end and the reload");
+        auto k = Relaunch(h);
+        EXPECT_EQ(k->game().GameState(), S::Start) << "the old game is over";
+        EXPECT_EQ(k->GetInt("TipStatus"), 0);
+        EXPECT_EQ(k->GetInt("best_score"), 40) << "with the best it reached";
+    }
+    h.Step(4);
+    EXPECT_EQ(h.game().GameState(), S::Play) << "the tutorial's game starts at once";
+    EXPECT_FALSE(h.Shown("HomePanel"));
+    EXPECT_TRUE(TutorialRuns(h));
+    EXPECT_TRUE(DontDestroyOnloadObject::isMissionTutorial);
+    EXPECT_EQ(h.score().Score(), 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 7; ++x) EXPECT_EQ(h.number(x, y), 0) << x << "," << y;
+    EXPECT_EQ(h.GetInt("best_score"), 40);
+}
+
+TEST(TutorialAgain, FromTheHomeScreenItStartsTheTutorialsGameWithoutAsking) {
+    Harness h(3, true, nullptr, Harness::Begin::AsLaunched);
+    h.settings.SetInt("starterPackCloseCounter", 0);
+    h.Step(2);
+    ASSERT_TRUE(h.Shown("HomePanel"));
+    ASSERT_TRUE(h.ClickButton("HomePanel", "SettingsButton"));
+    h.Step(20);
+    ASSERT_TRUE(h.ClickButton("SettingsPanel", "TutorialButton"));
+    h.Step(2);
+    EXPECT_FALSE(h.Shown("TutorialConfirm")) << "no game to give up";
+    h.Step(6);
+    EXPECT_EQ(h.game().GameState(), S::Play);
+    EXPECT_TRUE(TutorialRuns(h));
+    EXPECT_EQ(h.GetInt("TipStatus"), 0);
+}
+
 // ------------------------------------------------------------------ game over
 
 TEST(GameOver, TheReviveIsOfferedFromAThirdOfTheDaysBest) {
@@ -423,6 +554,93 @@ TEST(GameOver, TheCountUpShowsTheFullScoreAfterHalfASecondAtAnyFrameRate) {
         EXPECT_LT(half, 800);
         for (int i = 0; i < static_cast<int>(0.26 * fps) + 1; ++i) h.world->Frame(1.0 / fps);
         EXPECT_EQ(text->text, "1234");
+    }
+}
+
+TEST(GameOver, ANewBestPopsOnceTheScoreHasCountedUp) {
+    struct Case {
+        int bestBefore;
+        bool storedDuringTheGame;  // the best was already raised by a trip to the background
+        int score;
+        bool offer;  // a revive is offered first
+        bool badge;
+    };
+    const Case cases[] = {{300, false, 480, false, true}, {300, true, 480, false, true}, {300, false, 480, true, true},
+                          {300, false, 300, false, false}, {300, false, 200, false, false}, {0, false, 0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.score) + " over a best of " + std::to_string(c.bestBefore) +
+                     (c.storedDuringTheGame ? ", stored during the game" : ""));
+        Harness h(3, false);
+        h.settings.SetInt("best_score", c.bestBefore);
+        h.LoadScene();
+        h.fakeSdk.rewardedReady = c.offer;
+        if (c.storedDuringTheGame) {
+            h.score().Score(c.score);
+            h.world->SendApplicationPause(true);
+            h.world->SendApplicationPause(false);
+            ASSERT_EQ(h.GetInt("best_score"), c.score);
+        }
+        h.EndGame(c.score);
+        h.Step(5);
+        EXPECT_FALSE(h.Shown("NewBestBadge")) << "not before the count-up reaches it";
+        h.Step(40);
+        if (c.offer) {
+            ASSERT_TRUE(h.Shown("ReviveButton"));
+            EXPECT_FALSE(h.Shown("NewBestBadge")) << "where the offer asks, not while it does";
+            ASSERT_TRUE(h.ClickButton("TapToContinueButton"));
+        }
+        EXPECT_EQ(h.Shown("NewBestBadge"), c.badge);
+        EXPECT_EQ(h.world->Find("GameOverBestScore")->GetComponent<eng::Text>()->text,
+                  "Best Score " + std::to_string(std::max(c.score, c.bestBefore)));
+    }
+}
+
+TEST(GameOver, HomeLeadsBackToTheHomeScreenOnceTheGameHasEnded) {
+    Harness h(3);
+    h.EndGame(50);
+    ASSERT_TRUE(h.Shown("ReviveButton"));
+    EXPECT_FALSE(h.Shown("HomeButton")) << "not while the revive is on offer";
+    ASSERT_TRUE(h.ClickButton("TapToContinueButton"));
+    ASSERT_TRUE(h.Shown("HomeButton"));
+    h.fakeSdk.ClearLog();
+    ASSERT_TRUE(h.ClickButton("GameOverPanel", "HomeButton"));
+    EXPECT_EQ(h.fakeSdk.Count("ShowInterstitial(BACK_TO_MAIN_MENU)"), 1u);
+    h.Step(4);
+    EXPECT_TRUE(h.Shown("HomePanel"));
+    EXPECT_FALSE(h.Shown("GameOverPanel"));
+    EXPECT_EQ(h.game().GameState(), S::Start);
+    bool reported = false;
+    for (const auto& e : h.fakeSdk.events)
+        if (e.name == "uiInteraction" && e.params && e.params->Find("UIName")->AsText() == "HomeButton")
+            reported = reported || e.params->Find("UILocation")->AsText() == "GameOverScreen";
+    EXPECT_TRUE(reported) << "the press is reported like the screen's other buttons";
+}
+
+TEST(GameOver, EachRemoveAdsButtonAsksTheStoreWithItsOwnScreen) {
+    struct Case {
+        const char* screen;
+        const char* parent;
+        const char* button;
+    };
+    const Case cases[] = {{"HomeScreen", "HomePanel", "RemoveAdsButton"},
+                          {"GameOverScreen", "GameOverPanel", "NoAdsButton"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        bool home = std::string(c.screen) == "HomeScreen";
+        auto h = std::make_unique<Harness>(3, true, nullptr, home ? Harness::Begin::AsLaunched : Harness::Begin::Playing);
+        if (!home) {
+            h->fakeSdk.rewardedReady = false;
+            h->EndGame(10);
+        }
+        h->Step();
+        ASSERT_TRUE(h->Shown(c.parent));
+        h->fakeSdk.ClearLog();
+        ASSERT_TRUE(h->ClickButton(c.parent, c.button));
+        h->Step(2);
+        EXPECT_EQ(h->fakeSdk.Count("Purchase(" + h->fakeSdk.noAdsProduct + ")"), 1u);
+        ASSERT_NE(Purchaser::Instance, nullptr);
+        EXPECT_EQ(Purchaser::Instance->shopSource, c.screen);
+        EXPECT_EQ(Purchaser::Instance->shopSourceType, "NoAdsButton");
     }
 }
 
