@@ -1,10 +1,14 @@
 #include "app/replay.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "app/json_fields.h"
 #include "app/powerup_replay.h"
 #include "board/board.h"
+#include "engine/shown_text.h"
 
 namespace ambrel::app {
 
@@ -44,20 +48,54 @@ bool ParseMoveLine(const std::string& json, MoveLine* out) {
     return true;
 }
 
+namespace {
+// No record line comes near this (a move's is under a kilobyte); a file without line ends
+// (a device, a binary) stops here instead of filling the memory.
+constexpr size_t kMaxLine = 64 * 1024;
+
+// One line without its end; false at the end of the file. *tooLong when the line passed
+// kMaxLine (what was read of it is dropped).
+bool ReadLine(std::streambuf& in, std::string* line, bool* tooLong) {
+    line->clear();
+    *tooLong = false;
+    for (;;) {
+        const int c = in.sbumpc();
+        if (c == std::char_traits<char>::eof()) return !line->empty();
+        if (c == '\n') return true;
+        if (line->size() >= kMaxLine) {
+            *tooLong = true;
+            return true;
+        }
+        line->push_back(static_cast<char>(c));
+    }
+}
+}  // namespace
+
 bool ReadRecord(const std::string& path, Record* out, std::string* error) {
-    std::ifstream in(path);
+    const std::string shown = eng::ShownPath(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = shown + " is a folder, not a move record";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        *error = "cannot read the record " + path;
+        *error = "cannot read the record " + shown + ": " + std::strerror(errno);
         return false;
     }
     Record r;
     std::string line;
     long number = 0;
     bool header = false;
-    while (std::getline(in, line)) {
+    bool tooLong = false;
+    while (ReadLine(*in.rdbuf(), &line, &tooLong)) {
         ++number;
+        const std::string where = shown + " line " + std::to_string(number);
+        if (tooLong) {
+            *error = where + " is longer than any record line (" + std::to_string(kMaxLine) + " characters); not a move record";
+            return false;
+        }
         if (line.empty()) continue;
-        const std::string where = path + " line " + std::to_string(number);
         if (!header) {
             if (!ParseHeader(line, &r.header)) {
                 *error = where + " is not a move record's header";
@@ -87,7 +125,7 @@ bool ReadRecord(const std::string& path, Record* out, std::string* error) {
         r.steps.push_back(std::move(step));
     }
     if (!header) {
-        *error = path + " is empty, not a move record";
+        *error = shown + " is empty, not a move record";
         return false;
     }
     *out = std::move(r);
