@@ -401,7 +401,8 @@ void Autoplay::Follow(const Record* record, ReplayCheck* check) {
 
 void Autoplay::FollowNext(eng::World& w, const HexGroup& group) {
     if (followAt_ >= record_->steps.size()) {
-        finished_ = true;
+        // Every step is played; the run ends once the last has been seen to end.
+        if (check_->Complete()) finished_ = true;
         return;
     }
     const RecordStep& step = record_->steps[followAt_++];

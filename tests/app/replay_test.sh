@@ -17,6 +17,26 @@ for f in "$RECORDS"/seed*.jsonl; do
   check "...all its $moves moves" '[[ "$out" == *"\"replayed\":$moves,"* ]]'
 done
 
+# Bot games recorded now and replayed: a few seeds whose records hold what once failed to
+# replay. seed | moves | what the record holds
+live=(
+  "5|70|a surprise box followed at once by an undo"
+  "10|210|a surprise box followed at once by a hammer"
+  "7|1000|a surprise box followed at once by an undo, a revive and the game's end"
+)
+for c in "${live[@]}"; do
+  IFS='|' read -r seed moves what <<<"$c"
+  "$BIN" --headless --autoplay "$moves" --seed "$seed" --data-dir "$T/live$seed" --record "$T/live$seed.jsonl" >/dev/null
+  out=$("$BIN" --headless --replay "$T/live$seed.jsonl" 2>"$T/e"); rc=$?
+  check "seed $seed ($what) replays identically" '[ $rc -eq 0 ] && [[ "$out" == *"\"identical\":true"* ]]'
+  [ $rc -eq 0 ] || head -3 "$T/e"
+done
+# A record cut right after a surprise box (a recording killed there) ends with that box.
+box=$(grep -n '"powerup":"surpriseBox"' "$T/live5.jsonl" | head -1 | cut -d: -f1)
+head -n "$box" "$T/live5.jsonl" >"$T/box-last.jsonl"
+out=$("$BIN" --headless --replay "$T/box-last.jsonl" 2>"$T/e"); rc=$?
+check "a record that ends with a surprise box replays identically" '[ $rc -eq 0 ] && [[ "$out" == *"\"identical\":true"* ]]'
+
 # One number changed in the board after move 5: its last cell (column 6, top row).
 f=$(ls "$RECORDS"/seed*.jsonl | head -1)
 while IFS= read -r line; do
