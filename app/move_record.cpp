@@ -93,6 +93,14 @@ std::string MoveLine::Json() const {
     return out;
 }
 
+int RecordedCoins(eng::World& w, int version) {
+    const int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
+    if (version < 2) return coins;
+    eng::GameObject* c = w.Find("Coin");
+    auto* manager = c ? c->GetComponent<CoinManager>() : nullptr;
+    return manager ? eng::AddToCounter(coins, manager->CoinsInFlight(), CoinManager::MaxCoin) : coins;
+}
+
 std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
     std::vector<MoveLine> out;
     eng::GameObject* gridObj = w.Find("HexGridManager");
@@ -101,7 +109,7 @@ std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
     if (!gridObj || !canvas || !coinObj) return out;
     auto* grid = gridObj->GetComponent<HexGridManager>();
     auto* score = canvas->GetComponent<ScoreManager>();
-    int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
+    const int coins = RecordedCoins(w, version_);
     switch (state_) {
         case State::Idle:
             // A revive also asks for a new group while the last one (already recorded)

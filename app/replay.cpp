@@ -27,6 +27,20 @@ bool ParseHeader(const std::string& json, RecordHeader* out) {
     return true;
 }
 
+bool ParseReviveLine(const std::string& json, PowerUpLine* out) {
+    std::string kind, v;
+    if (!Field(json, "kind", &kind) || kind != "revive") return false;
+    PowerUpLine l;
+    l.powerup = "revive";
+    if (!Field(json, "before", &l.before) || !Board::FromText(l.before)) return false;
+    if (!Field(json, "after", &l.after) || !Board::FromText(l.after)) return false;
+    for (auto [key, dest] : {std::pair{"scoreBefore", &l.scoreBefore}, std::pair{"scoreAfter", &l.scoreAfter},
+                             std::pair{"coinsBefore", &l.coinsBefore}, std::pair{"coinsAfter", &l.coinsAfter}})
+        if (!Field(json, key, &v) || !Int(v, dest)) return false;
+    *out = std::move(l);
+    return true;
+}
+
 bool ParseMoveLine(const std::string& json, MoveLine* out) {
     std::string kind, v;
     if (!Field(json, "kind", &kind) || kind != "move") return false;
@@ -101,9 +115,9 @@ bool ReadRecord(const std::string& path, Record* out, std::string* error) {
                 *error = where + " is not a move record's header";
                 return false;
             }
-            if (r.header.version != RecordHeader::kVersion) {
-                *error = where + ": record version " + std::to_string(r.header.version) + " is not " +
-                         std::to_string(RecordHeader::kVersion);
+            if (r.header.version < RecordHeader::kOldestVersion || r.header.version > RecordHeader::kVersion) {
+                *error = where + ": record version " + std::to_string(r.header.version) + " is not one of " +
+                         std::to_string(RecordHeader::kOldestVersion) + " to " + std::to_string(RecordHeader::kVersion);
                 return false;
             }
             header = true;
@@ -115,11 +129,13 @@ bool ReadRecord(const std::string& path, Record* out, std::string* error) {
             step.kind = RecordStep::Kind::Move;
         } else if (ParsePowerUpLine(line, &step.powerUp)) {
             step.kind = RecordStep::Kind::PowerUp;
+        } else if (r.header.version >= 2 && ParseReviveLine(line, &step.powerUp)) {
+            step.kind = RecordStep::Kind::Revive;
         } else if (ParseHeader(line, &another)) {
             *error = where + ": the record holds a second game (records append); replay one game per file";
             return false;
         } else {
-            *error = where + " is neither a move nor a power-up use";
+            *error = where + " is neither a move, a power-up use nor a revive";
             return false;
         }
         r.steps.push_back(std::move(step));
@@ -163,10 +179,22 @@ std::string Difference(const std::string& what, const std::string& recordedBoard
 }
 }  // namespace
 
+namespace {
+std::string WhatIsAt(const Record& record, size_t i) {
+    if (i >= record.steps.size()) return "nothing more";
+    switch (record.steps[i].kind) {
+        case RecordStep::Kind::Move: return "a move";
+        case RecordStep::Kind::PowerUp: return "a power-up use";
+        case RecordStep::Kind::Revive: return "a revive";
+    }
+    return "nothing more";
+}
+}  // namespace
+
 bool ReplayCheck::Moved(const MoveLine& line, std::string* report) {
     const std::string what = "move " + std::to_string(moves_ + 1);
     if (next_ >= record_.steps.size() || record_.steps[next_].kind != RecordStep::Kind::Move) {
-        *report = what + " was played where the record has " + (next_ >= record_.steps.size() ? "nothing more" : "a power-up use");
+        *report = what + " was played where the record has " + WhatIsAt(record_, next_);
         return false;
     }
     const MoveLine& r = record_.steps[next_].move;
@@ -180,9 +208,10 @@ bool ReplayCheck::Moved(const MoveLine& line, std::string* report) {
 }
 
 bool ReplayCheck::UsedPowerUp(const PowerUpLine& line, std::string* report) {
+    if (line.powerup == "revive") return Revived(line, report);
     const std::string what = "power-up use " + std::to_string(powerUps_ + 1) + " (" + line.powerup + ")";
     if (next_ >= record_.steps.size() || record_.steps[next_].kind != RecordStep::Kind::PowerUp) {
-        *report = what + " happened where the record has " + (next_ >= record_.steps.size() ? "nothing more" : "a move");
+        *report = what + " happened where the record has " + WhatIsAt(record_, next_);
         return false;
     }
     const PowerUpLine& r = record_.steps[next_].powerUp;
@@ -193,6 +222,22 @@ bool ReplayCheck::UsedPowerUp(const PowerUpLine& line, std::string* report) {
     }
     ++next_;
     ++powerUps_;
+    return true;
+}
+
+bool ReplayCheck::Revived(const PowerUpLine& line, std::string* report) {
+    const std::string what = "revive " + std::to_string(revives_ + 1);
+    if (next_ >= record_.steps.size() || record_.steps[next_].kind != RecordStep::Kind::Revive) {
+        *report = what + " happened where the record has " + WhatIsAt(record_, next_);
+        return false;
+    }
+    const PowerUpLine& r = record_.steps[next_].powerUp;
+    if (line.after != r.after || line.scoreAfter != r.scoreAfter || line.coinsAfter != r.coinsAfter) {
+        *report = Difference(what, r.after, r.scoreAfter, r.coinsAfter, line.after, line.scoreAfter, line.coinsAfter);
+        return false;
+    }
+    ++next_;
+    ++revives_;
     return true;
 }
 
