@@ -234,6 +234,13 @@ bool Autoplay::DriveScreens(eng::World& w) {
     }
     if (pm->gameOverPanel && pm->gameOverPanel->activeInHierarchy()) {
         if (eng::GameObject* revive = ShownChild(pm->gameOverPanel, "ReviveButton")) {
+            // A record that has revive lines revives where it has one, and only there.
+            if (record_ && record_->header.version >= 2) {
+                if (followAt_ >= record_->steps.size() || record_->steps[followAt_].kind != RecordStep::Kind::Revive)
+                    return gm->State() != GameManager::States::GameOver;
+                ++followAt_;
+                stalledFrames_ = 0;
+            }
             ClickNext(w, revive);
             revived_ = true;
             return true;
@@ -413,11 +420,18 @@ void Autoplay::Follow(const Record* record, ReplayCheck* check) {
 
 void Autoplay::FollowNext(eng::World& w, const HexGroup& group) {
     if (followAt_ >= record_->steps.size()) {
-        finished_ = true;
+        // Every step is played; the run ends once the last has been seen to end.
+        if (check_->Complete()) finished_ = true;
         return;
     }
     const RecordStep& step = record_->steps[followAt_++];
     stalledFrames_ = 0;
+    if (step.kind == RecordStep::Kind::Revive) {
+        // Played on the game-over screen; a group on offer means the game did not end there.
+        problem_ = "the record revives after move " + std::to_string(check_->movesChecked()) + ", where the game goes on";
+        finished_ = true;
+        return;
+    }
     if (step.kind == RecordStep::Kind::PowerUp) {
         powerUpReplay_.Start(w, step.powerUp);
         script_.push_back([this](eng::World& world) { return powerUpReplay_.Drive(world); });

@@ -93,6 +93,9 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
             replayDir_.path = opts_.dataDir = tmpl;
         }
         check_ = std::make_unique<ReplayCheck>(*replay_);
+        // Its lines are held to the record's own version.
+        recorder_.SetVersion(replay_->header.version);
+        powerUpRecorder_.SetVersion(replay_->header.version);
     }
     const Options& opts = opts_;
     // Before any library can install handlers of its own.
@@ -216,6 +219,7 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     }
     if (recording_) {
         RecordHeader header;
+        if (replay_) header.version = replay_->header.version;  // what its recorders write
         header.seed = ws.seed;
         header.ads = ads;
         header.store = opts.store;
@@ -429,8 +433,8 @@ bool GameApp::Finish() {
             exitCode_ = 1;
         }
         if (exitCode_ == 0)
-            std::printf("{\"replayed\":%ld,\"powerUps\":%ld,\"identical\":true}\n", check_->movesChecked(),
-                        check_->powerUpsChecked());
+            std::printf("{\"replayed\":%ld,\"powerUps\":%ld,\"revives\":%ld,\"identical\":true}\n",
+                        check_->movesChecked(), check_->powerUpsChecked(), check_->revivesChecked());
     } else if (autoplay_) {
         std::printf("%s\n", Summary().c_str());
     }

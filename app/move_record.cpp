@@ -1,11 +1,15 @@
 #include "app/move_record.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "engine/world.h"
+#include "engine/shown_text.h"
 #include "pieces/group_shape.h"
 #include "pieces/hex_group.h"
 #include "resolution/coin_manager.h"
@@ -89,6 +93,14 @@ std::string MoveLine::Json() const {
     return out;
 }
 
+int RecordedCoins(eng::World& w, int version) {
+    const int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
+    if (version < 2) return coins;
+    eng::GameObject* c = w.Find("Coin");
+    auto* manager = c ? c->GetComponent<CoinManager>() : nullptr;
+    return manager ? eng::AddToCounter(coins, manager->CoinsInFlight(), CoinManager::MaxCoin) : coins;
+}
+
 std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
     std::vector<MoveLine> out;
     eng::GameObject* gridObj = w.Find("HexGridManager");
@@ -97,7 +109,7 @@ std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
     if (!gridObj || !canvas || !coinObj) return out;
     auto* grid = gridObj->GetComponent<HexGridManager>();
     auto* score = canvas->GetComponent<ScoreManager>();
-    int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
+    const int coins = RecordedCoins(w, version_);
     switch (state_) {
         case State::Idle:
             // A revive also asks for a new group while the last one (already recorded)
@@ -160,9 +172,19 @@ std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
 
 bool RecordFile::Open(const std::string& path, std::string* error) {
     path_ = path;
-    f_ = std::fopen(path.c_str(), "a");
+    // A pipe is written only while something reads it: one nobody reads is said, not
+    // waited on for ever (a wait no quit signal could end).
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        *error = "cannot open the record file " + eng::ShownPath(path) + ": " +
+                 (errno == ENXIO ? std::string("it is a pipe that nothing reads") : std::strerror(errno));
+        return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    f_ = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "a") : nullptr;
     if (!f_) {
-        *error = "cannot open the record file " + path + ": " + std::strerror(errno);
+        *error = "cannot open the record file " + eng::ShownPath(path) + ": " + std::strerror(errno);
+        close(fd);
         return false;
     }
     return true;
@@ -173,7 +195,7 @@ bool RecordFile::WriteLine(const std::string& json, std::string* error) {
     const std::string text = json + '\n';
     if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fflush(f_) != 0) {
         failed_ = true;
-        *error = "cannot write the record file " + path_ + ": " + std::strerror(errno);
+        *error = "cannot write the record file " + eng::ShownPath(path_) + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -185,7 +207,7 @@ bool RecordFile::Close(std::string* error) {
     f_ = nullptr;
     if (!closed && !failed_) {
         failed_ = true;
-        *error = "cannot write the record file " + path_ + ": " + std::strerror(errno);
+        *error = "cannot write the record file " + eng::ShownPath(path_) + ": " + std::strerror(errno);
         return false;
     }
     return !failed_;

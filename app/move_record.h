@@ -21,8 +21,12 @@ namespace ambrel::app {
 
 // What the first line of a record says: the format's version and what the game was
 // started with, so that a replay starts the same game.
+// Version 2 counts coins on their way to the counter in every line's coins (so a line does
+// not depend on the frame a coin lands in) and has a line for each revive; version 1
+// records are still read and replayed as they were made.
 struct RecordHeader {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
+    static constexpr int kOldestVersion = 1;
     int version = kVersion;
     uint64_t seed = 0;
     std::string ads, store;
@@ -44,8 +48,14 @@ struct MoveLine {
     std::string Json() const;
 };
 
+// The coins a line of a record of that version holds: the counter's, and since version 2
+// those still flying to it too.
+int RecordedCoins(eng::World& world, int version);
+
 class MoveRecorder {
 public:
+    // Lines as a record of this version holds them.
+    void SetVersion(int version) { version_ = version; }
     // Call after every frame. Returns the lines of moves that ended in this frame.
     std::vector<MoveLine> Observe(eng::World& world);
     long moves() const { return moves_; }
@@ -59,6 +69,7 @@ private:
     eng::ObjRef group_;
     int mergesAt_ = 0, combosAt_ = 0, bombsAt_ = 0;
     long moves_ = 0;
+    int version_ = RecordHeader::kVersion;
 };
 
 // Appends lines to a file, flushing each one, so a killed run keeps what it wrote.

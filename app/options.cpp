@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "engine/shown_text.h"
 
 namespace ambrel::app {
 
@@ -16,13 +19,10 @@ bool AllDigits(const char* s) {
 }
 
 // An argument as an error line shows it: one line, and not a screenful.
-std::string Shown(const std::string& arg) {
-    constexpr size_t kMaxShown = 60;
-    std::string out;
-    for (char c : arg.substr(0, kMaxShown)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    if (arg.size() > kMaxShown) out += "... (" + std::to_string(arg.size()) + " characters)";
-    return out;
-}
+std::string Shown(const std::string& arg) { return eng::ShownText(arg); }
+
+// No system call takes a longer path; refusing one here keeps it out of later messages.
+constexpr size_t kMaxPath = 4095;
 
 bool ParseLong(const char* s, long min, long max, long* out) {
     if (!AllDigits(s)) return false;
@@ -104,20 +104,30 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
             return true;
         };
         long n;
-        if (a == "--help" || a == "-h") {
-            o->help = true;
-        } else if (a == "--version") {
-            o->version = true;
-        } else if (a == "--fullscreen") {
-            o->fullscreen = true;
-        } else if (a == "--headless") {
-            o->headless = true;
-        } else if (a == "--offline") {
-            o->offline = true;
-        } else if (a == "--mute") {
-            o->mute = true;
+        // A switch alone: "--headless=0" would otherwise quietly mean its opposite.
+        const std::pair<const char*, bool*> flags[] = {{"--help", &o->help},         {"-h", &o->help},
+                                                       {"--version", &o->version},   {"--fullscreen", &o->fullscreen},
+                                                       {"--headless", &o->headless}, {"--offline", &o->offline},
+                                                       {"--mute", &o->mute}};
+        bool* flag = nullptr;
+        for (auto [name, dest] : flags)
+            if (a == name) flag = dest;
+        // A path the system could not take is refused here, cut short in the message.
+        std::string tooLong;
+        auto path = [&](const char* needs) -> bool {
+            if (!next(needs) || value.empty()) return false;
+            if (value.size() > kMaxPath) {
+                tooLong = a + ": the path '" + eng::ShownPath(value) + "' is longer than any the system takes";
+                return false;
+            }
+            return true;
+        };
+        auto failPath = [&](const std::string& msg) { return fail(tooLong.empty() ? msg : tooLong); };
+        if (flag) {
+            if (hasInline) return fail(a + " takes no value, not '" + Shown(value) + "'");
+            *flag = true;
         } else if (a == "--data-dir") {
-            if (!next("DIR") || value.empty()) return fail("--data-dir needs a folder");
+            if (!path("DIR")) return failPath("--data-dir needs a folder");
             o->dataDir = value;
         } else if (a == "--seed") {
             if (!next("N")) return fail("--seed needs a number");
@@ -147,16 +157,16 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
             if (!next("N") || !ParseLong(value.c_str(), 0, 100000000, &n)) return fail("--frames needs a count");
             o->frames = n;
         } else if (a == "--screenshot") {
-            if (!next("FILE") || value.empty()) return fail("--screenshot needs a file name");
+            if (!path("FILE")) return failPath("--screenshot needs a file name");
             o->screenshot = value;
         } else if (a == "--autoplay") {
             if (!next("N") || !ParseLong(value.c_str(), 0, 1000000, &n)) return fail("--autoplay needs a number of moves");
             o->autoplay = n;
         } else if (a == "--replay") {
-            if (!next("FILE") || value.empty()) return fail("--replay needs a file name");
+            if (!path("FILE")) return failPath("--replay needs a file name");
             o->replay = value;
         } else if (a == "--record") {
-            if (!next("FILE") || value.empty()) return fail("--record needs a file name");
+            if (!path("FILE")) return failPath("--record needs a file name");
             o->record = value;
         } else {
             return fail("unknown option '" + Shown(argv[i]) + "'");

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/shown_text.h"
+
 namespace ambrel::app {
 
 bool CheckOutputFile(const std::string& path, const std::string& what, std::string* error) {
     const auto fail = [&](const std::string& why) {
-        *error = "cannot write the " + what + " " + path + ": " + why;
+        *error = "cannot write the " + what + " " + eng::ShownPath(path) + ": " + why;
         return false;
     };
     struct stat st {};
@@ -27,12 +29,12 @@ bool CheckOutputFile(const std::string& path, const std::string& what, std::stri
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
     struct stat dir {};
-    if (stat(folder.c_str(), &dir) != 0) return fail("folder " + folder + ": " + std::strerror(errno));
-    if (!S_ISDIR(dir.st_mode)) return fail(folder + " is not a folder");
+    if (stat(folder.c_str(), &dir) != 0) return fail("folder " + eng::ShownPath(folder) + ": " + std::strerror(errno));
+    if (!S_ISDIR(dir.st_mode)) return fail(eng::ShownPath(folder) + " is not a folder");
     // Permission bits do not tell root (or a read-only mount) the truth: make a file.
     const std::string probe = path + ".part-" + std::to_string(getpid());
     const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("folder " + folder + ": " + std::strerror(errno));
+    if (fd < 0) return fail("folder " + eng::ShownPath(folder) + ": " + std::strerror(errno));
     close(fd);
     unlink(probe.c_str());
     return true;

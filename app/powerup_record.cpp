@@ -23,7 +23,6 @@ int Score(eng::World& w) {
     auto* s = c ? c->GetComponent<ScoreManager>() : nullptr;
     return s ? s->Score() : 0;
 }
-int Coins(eng::World& w) { return w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin); }
 }  // namespace
 
 std::string PowerUpLine::Json() const {
@@ -34,7 +33,10 @@ std::string PowerUpLine::Json() const {
         out += "\":";
         out += value;
     };
-    field("powerup", JsonString(powerup));
+    if (powerup == "revive")
+        field("kind", "\"revive\"");
+    else
+        field("powerup", JsonString(powerup));
     if (powerup == "hammer") field("cell", "[" + std::to_string(x) + "," + std::to_string(y) + "]");
     if (powerup == "replace") {
         std::string g = "[";
@@ -69,7 +71,7 @@ void PowerUpRecorder::Listen(eng::World& w) {
         line.amount = use.amount;
         line.before = g ? g->Snapshot().Text() : "";
         line.scoreBefore = Score(*world);
-        line.coinsBefore = Coins(*world);
+        line.coinsBefore = RecordedCoins(*world, version_);
         started_.push_back(line);
     };
     // Controllers are made again with every scene; listen to the current ones.
@@ -118,12 +120,32 @@ std::vector<PowerUpLine> PowerUpRecorder::Observe(eng::World& w) {
         box_.reset();
     }
     Listen(w);
-    if (started_.empty() || !Settled(w)) return out;
     HexGridManager* grid = Grid(w);
+    if (version_ >= 2 && grid) {
+        GameManager* gm = GameManager::Instance;
+        const bool revived = gm && gm->MissionStartedType() == "revived";
+        if (gm != reviveWatch_.get()) {
+            // Another scene's session: a game that was revived before it came is no revive.
+            reviveWatch_ = gm;
+            revived_ = revived;
+        } else if (revived && !revived_) {
+            revived_ = true;
+            PowerUpLine line;
+            line.powerup = "revive";
+            line.before = lastBoard_;
+            line.scoreBefore = lastScore_;
+            line.coinsBefore = lastCoins_;
+            started_.push_back(line);
+        }
+        lastBoard_ = grid->Snapshot().Text();
+        lastScore_ = Score(w);
+        lastCoins_ = RecordedCoins(w, version_);
+    }
+    if (started_.empty() || !Settled(w)) return out;
     for (auto& line : started_) {
         line.after = grid->Snapshot().Text();
         line.scoreAfter = Score(w);
-        line.coinsAfter = Coins(w);
+        line.coinsAfter = RecordedCoins(w, version_);
         if (line.powerup == "replace" && grid->nextHexGroup) {
             eng::GameObject* g = grid->nextHexGroup.get();
             const std::string& n = g->name();

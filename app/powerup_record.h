@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/move_record.h"
 #include "engine/object.h"
 #include "powerups/powerup_use.h"
 
@@ -18,12 +19,14 @@ class HammerController;
 class SurpriseBoxPanel;
 class TrashController;
 class UndoController;
+class GameManager;
 }  // namespace ambrel
 
 namespace ambrel::app {
 
+// A power-up's use, or a revive (powerup "revive", written as a line of its own kind).
 struct PowerUpLine {
-    std::string powerup;             // "hammer", "replace", "undo", "surpriseBox"
+    std::string powerup;             // "hammer", "replace", "undo", "surpriseBox"; "revive"
     int x = -1, y = -1;              // the struck cell (hammer)
     std::string shape;               // the new group's shape (replace)
     std::vector<int> group;          // its numbers, container order (replace)
@@ -38,6 +41,8 @@ class PowerUpRecorder {
 public:
     // Call after every frame. Returns the uses whose effect ended in this frame.
     std::vector<PowerUpLine> Observe(eng::World& world);
+    // Lines as a record of this version holds them (a revive has lines since version 2).
+    void SetVersion(int version) { version_ = version; }
 
 private:
     void Listen(eng::World& w);
@@ -49,6 +54,12 @@ private:
     eng::Ref<UndoController> undo_;
     eng::Ref<SurpriseBoxPanel> box_;
     eng::World* world_ = nullptr;
+    int version_ = RecordHeader::kVersion;
+    // A revive is seen as its game turning revived; the state before it is the last frame's.
+    eng::Ref<GameManager> reviveWatch_;
+    bool revived_ = false;
+    std::string lastBoard_;
+    int lastScore_ = 0, lastCoins_ = 0;
 };
 
 }  // namespace ambrel::app

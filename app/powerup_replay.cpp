@@ -104,6 +104,11 @@ void PowerUpReplay::Start(eng::World& w, const PowerUpLine& line) {
         steps_.push_back(Click("OpenButton"));
         steps_.push_back(WaitFor([panel](eng::World&) { return panel->prizePanel->activeSelf(); }, 600));
         steps_.push_back(Click("GetButton"));
+        // The prize is the box's effect: it has ended once the card has landed, and the
+        // next step of the record must not act before.
+        steps_.push_back(WaitFor(
+            [panel](eng::World&) { return !panel->gameObject().activeSelf() && !panel->prizeCardController->Flying(); },
+            300));
     }
 }
 

@@ -1,10 +1,14 @@
 #include "app/replay.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "app/json_fields.h"
 #include "app/powerup_replay.h"
 #include "board/board.h"
+#include "engine/shown_text.h"
 
 namespace ambrel::app {
 
@@ -20,6 +24,20 @@ bool ParseHeader(const std::string& json, RecordHeader* out) {
     Field(json, "store", &h.store);
     h.offline = Field(json, "offline", &v) && v == "true";
     *out = h;
+    return true;
+}
+
+bool ParseReviveLine(const std::string& json, PowerUpLine* out) {
+    std::string kind, v;
+    if (!Field(json, "kind", &kind) || kind != "revive") return false;
+    PowerUpLine l;
+    l.powerup = "revive";
+    if (!Field(json, "before", &l.before) || !Board::FromText(l.before)) return false;
+    if (!Field(json, "after", &l.after) || !Board::FromText(l.after)) return false;
+    for (auto [key, dest] : {std::pair{"scoreBefore", &l.scoreBefore}, std::pair{"scoreAfter", &l.scoreAfter},
+                             std::pair{"coinsBefore", &l.coinsBefore}, std::pair{"coinsAfter", &l.coinsAfter}})
+        if (!Field(json, key, &v) || !Int(v, dest)) return false;
+    *out = std::move(l);
     return true;
 }
 
@@ -44,28 +62,62 @@ bool ParseMoveLine(const std::string& json, MoveLine* out) {
     return true;
 }
 
+namespace {
+// No record line comes near this (a move's is under a kilobyte); a file without line ends
+// (a device, a binary) stops here instead of filling the memory.
+constexpr size_t kMaxLine = 64 * 1024;
+
+// One line without its end; false at the end of the file. *tooLong when the line passed
+// kMaxLine (what was read of it is dropped).
+bool ReadLine(std::streambuf& in, std::string* line, bool* tooLong) {
+    line->clear();
+    *tooLong = false;
+    for (;;) {
+        const int c = in.sbumpc();
+        if (c == std::char_traits<char>::eof()) return !line->empty();
+        if (c == '\n') return true;
+        if (line->size() >= kMaxLine) {
+            *tooLong = true;
+            return true;
+        }
+        line->push_back(static_cast<char>(c));
+    }
+}
+}  // namespace
+
 bool ReadRecord(const std::string& path, Record* out, std::string* error) {
-    std::ifstream in(path);
+    const std::string shown = eng::ShownPath(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = shown + " is a folder, not a move record";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        *error = "cannot read the record " + path;
+        *error = "cannot read the record " + shown + ": " + std::strerror(errno);
         return false;
     }
     Record r;
     std::string line;
     long number = 0;
     bool header = false;
-    while (std::getline(in, line)) {
+    bool tooLong = false;
+    while (ReadLine(*in.rdbuf(), &line, &tooLong)) {
         ++number;
+        const std::string where = shown + " line " + std::to_string(number);
+        if (tooLong) {
+            *error = where + " is longer than any record line (" + std::to_string(kMaxLine) + " characters); not a move record";
+            return false;
+        }
         if (line.empty()) continue;
-        const std::string where = path + " line " + std::to_string(number);
         if (!header) {
             if (!ParseHeader(line, &r.header)) {
                 *error = where + " is not a move record's header";
                 return false;
             }
-            if (r.header.version != RecordHeader::kVersion) {
-                *error = where + ": record version " + std::to_string(r.header.version) + " is not " +
-                         std::to_string(RecordHeader::kVersion);
+            if (r.header.version < RecordHeader::kOldestVersion || r.header.version > RecordHeader::kVersion) {
+                *error = where + ": record version " + std::to_string(r.header.version) + " is not one of " +
+                         std::to_string(RecordHeader::kOldestVersion) + " to " + std::to_string(RecordHeader::kVersion);
                 return false;
             }
             header = true;
@@ -77,17 +129,19 @@ bool ReadRecord(const std::string& path, Record* out, std::string* error) {
             step.kind = RecordStep::Kind::Move;
         } else if (ParsePowerUpLine(line, &step.powerUp)) {
             step.kind = RecordStep::Kind::PowerUp;
+        } else if (r.header.version >= 2 && ParseReviveLine(line, &step.powerUp)) {
+            step.kind = RecordStep::Kind::Revive;
         } else if (ParseHeader(line, &another)) {
             *error = where + ": the record holds a second game (records append); replay one game per file";
             return false;
         } else {
-            *error = where + " is neither a move nor a power-up use";
+            *error = where + " is neither a move, a power-up use nor a revive";
             return false;
         }
         r.steps.push_back(std::move(step));
     }
     if (!header) {
-        *error = path + " is empty, not a move record";
+        *error = shown + " is empty, not a move record";
         return false;
     }
     *out = std::move(r);
@@ -125,10 +179,22 @@ std::string Difference(const std::string& what, const std::string& recordedBoard
 }
 }  // namespace
 
+namespace {
+std::string WhatIsAt(const Record& record, size_t i) {
+    if (i >= record.steps.size()) return "nothing more";
+    switch (record.steps[i].kind) {
+        case RecordStep::Kind::Move: return "a move";
+        case RecordStep::Kind::PowerUp: return "a power-up use";
+        case RecordStep::Kind::Revive: return "a revive";
+    }
+    return "nothing more";
+}
+}  // namespace
+
 bool ReplayCheck::Moved(const MoveLine& line, std::string* report) {
     const std::string what = "move " + std::to_string(moves_ + 1);
     if (next_ >= record_.steps.size() || record_.steps[next_].kind != RecordStep::Kind::Move) {
-        *report = what + " was played where the record has " + (next_ >= record_.steps.size() ? "nothing more" : "a power-up use");
+        *report = what + " was played where the record has " + WhatIsAt(record_, next_);
         return false;
     }
     const MoveLine& r = record_.steps[next_].move;
@@ -142,9 +208,10 @@ bool ReplayCheck::Moved(const MoveLine& line, std::string* report) {
 }
 
 bool ReplayCheck::UsedPowerUp(const PowerUpLine& line, std::string* report) {
+    if (line.powerup == "revive") return Revived(line, report);
     const std::string what = "power-up use " + std::to_string(powerUps_ + 1) + " (" + line.powerup + ")";
     if (next_ >= record_.steps.size() || record_.steps[next_].kind != RecordStep::Kind::PowerUp) {
-        *report = what + " happened where the record has " + (next_ >= record_.steps.size() ? "nothing more" : "a move");
+        *report = what + " happened where the record has " + WhatIsAt(record_, next_);
         return false;
     }
     const PowerUpLine& r = record_.steps[next_].powerUp;
@@ -155,6 +222,22 @@ bool ReplayCheck::UsedPowerUp(const PowerUpLine& line, std::string* report) {
     }
     ++next_;
     ++powerUps_;
+    return true;
+}
+
+bool ReplayCheck::Revived(const PowerUpLine& line, std::string* report) {
+    const std::string what = "revive " + std::to_string(revives_ + 1);
+    if (next_ >= record_.steps.size() || record_.steps[next_].kind != RecordStep::Kind::Revive) {
+        *report = what + " happened where the record has " + WhatIsAt(record_, next_);
+        return false;
+    }
+    const PowerUpLine& r = record_.steps[next_].powerUp;
+    if (line.after != r.after || line.scoreAfter != r.scoreAfter || line.coinsAfter != r.coinsAfter) {
+        *report = Difference(what, r.after, r.scoreAfter, r.coinsAfter, line.after, line.scoreAfter, line.coinsAfter);
+        return false;
+    }
+    ++next_;
+    ++revives_;
     return true;
 }
 

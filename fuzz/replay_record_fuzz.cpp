@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ParseMoveLine(line, &move)) ParseMoveLine(move.Json(), &again);
         PowerUpLine use, used;
         if (ParsePowerUpLine(line, &use)) ParsePowerUpLine(use.Json(), &used);
+        PowerUpLine revive, revivedAgain;
+        if (ParseReviveLine(line, &revive) && !ParseReviveLine(revive.Json(), &revivedAgain)) std::abort();
         RecordHeader header;
         ParseHeader(line, &header);
     }

@@ -1,16 +1,50 @@
 #include "platform/sdk/analytics_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "engine/shown_text.h"
+
 namespace plat::sdk {
+
+namespace {
+// Opens the log for appending. Without waiting: a pipe left in its place would hold the
+// opening (and the game with it) until something read it. And only a plain file: a
+// pipe, a device or a folder there is no log.
+std::FILE* OpenLog(const std::string& path, std::string* why) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    const int err = errno;
+    struct stat st {};
+    if (fd < 0 ? stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) : fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (fd >= 0) close(fd);
+        *why = "it is not a plain file";
+        return nullptr;
+    }
+    if (fd < 0) {
+        *why = std::strerror(err);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* f = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "ab") : nullptr;
+    if (!f) {
+        *why = std::strerror(errno);
+        close(fd);
+    }
+    return f;
+}
+}  // namespace
 
 AnalyticsLog::AnalyticsLog(const std::string& folder, bool threaded, long maxBytes)
     : path_(folder + "/analytics.jsonl"), rotated_(folder + "/analytics.1.jsonl"), maxBytes_(maxBytes), threaded_(threaded) {
-    file_ = std::fopen(path_.c_str(), "ab");
+    std::string why;
+    file_ = OpenLog(path_, &why);
     if (!file_) {
-        Disable(std::strerror(errno));
+        Disable(why);
         return;
     }
     std::fseek(file_, 0, SEEK_END);
@@ -27,20 +61,21 @@ AnalyticsLog::~AnalyticsLog() {
         wake_.notify_one();
         thread_.join();
     }
-    if (file_) std::fclose(file_);
+    if (file_ && std::fclose(file_) != 0) Disable(std::strerror(errno));
 }
 
 void AnalyticsLog::Disable(const std::string& why) {
     if (!enabled_) return;
     enabled_ = false;
-    std::fprintf(stderr, "ambrel: analytics off: cannot write %s (%s); the game plays on\n", path_.c_str(), why.c_str());
+    std::fprintf(stderr, "ambrel: analytics off: cannot write %s (%s); the game plays on\n", eng::ShownPath(path_).c_str(),
+                 why.c_str());
 }
 
 void AnalyticsLog::Append(std::string line) {
     if (!enabled_) return;
     if (!threaded_) {
         WriteLine(line);
-        if (file_) std::fflush(file_);
+        FlushFile();
         return;
     }
     {
@@ -67,12 +102,20 @@ void AnalyticsLog::Run() {
         lock.unlock();
         for (const auto& line : batch) WriteLine(line);
         // Handed to the operating system at once: a kill of the game loses nothing written.
-        if (file_) std::fflush(file_);
+        FlushFile();
         lock.lock();
         writing_ = false;
         idle_.notify_all();
     }
     idle_.notify_all();
+}
+
+void AnalyticsLog::FlushFile() {
+    // Most writes fail only here, when the buffer meets the disk (a full one).
+    if (!file_ || std::fflush(file_) == 0) return;
+    Disable(std::strerror(errno));
+    std::fclose(file_);
+    file_ = nullptr;
 }
 
 void AnalyticsLog::WriteLine(const std::string& line) {
@@ -86,9 +129,10 @@ void AnalyticsLog::WriteLine(const std::string& line) {
             Disable(std::string("rotating: ") + std::strerror(errno));
             return;
         }
-        file_ = std::fopen(path_.c_str(), "ab");
+        std::string why;
+        file_ = OpenLog(path_, &why);
         if (!file_) {
-            Disable(std::strerror(errno));
+            Disable(why);
             return;
         }
         size_ = 0;

@@ -21,8 +21,9 @@ public:
     static constexpr long kMaxBytes = 5L * 1024 * 1024;
 
     // folder: where analytics.jsonl goes. threaded false writes on the caller's thread
-    // (builds without threads). A folder that cannot be written disables the log with
-    // one line on stderr.
+    // (builds without threads). A folder that cannot be written, or anything but a plain
+    // file where the log goes (a pipe is never waited on), disables the log with one line
+    // on stderr; so does the first write that fails (a full disk).
     AnalyticsLog(const std::string& folder, bool threaded = true, long maxBytes = kMaxBytes);
     ~AnalyticsLog();  // drains the queue
     AnalyticsLog(const AnalyticsLog&) = delete;
@@ -38,6 +39,7 @@ public:
 private:
     void Run();
     void WriteLine(const std::string& line);
+    void FlushFile();
     void Disable(const std::string& why);
 
     std::string path_, rotated_;

@@ -22,7 +22,7 @@ for k in moves frames seconds gameOver board score coins merges bombs frameMsP50
 done
 check "twenty moves or game over" '[[ "$out" == *"\"moves\":20,"* || "$out" == *"\"gameOver\":true"* ]]'
 check "one record line per move" '[ "$(grep -c "\"kind\":\"move\"" "$T/m.jsonl")" -eq "$(echo "$out" | sed "s/.*\"moves\":\([0-9]*\).*/\1/")" ]'
-check "...after a header line" '[[ "$(head -1 "$T/m.jsonl")" == "{\"kind\":\"header\",\"version\":1,\"seed\":1,"* ]]'
+check "...after a header line" '[[ "$(head -1 "$T/m.jsonl")" == "{\"kind\":\"header\",\"version\":2,\"seed\":1,"* ]]'
 for k in hammers replaces undos surpriseBoxes; do
   check "summary has \"$k\"" '[[ "$out" == *"\"$k\":"* ]]'
 done

@@ -68,6 +68,11 @@ TEST(Options, BadInputGivesOneLineNamingTheProblem) {
         {{"--window", "+720x1280"}, "--window"},
         {{"--window", "720x 1280"}, "--window"},
         {{"--seed", "1\n2"}, "--seed"},
+        // A switch alone takes no value: "--headless=0" must not mean headless.
+        {{"--headless=1"}, "--headless"},
+        {{"--help=yes"}, "--help"},
+        {{"--fullscreen=no"}, "--fullscreen"},
+        {{"--version="}, "--version"},
     };
     for (const auto& c : cases) {
         Options o;
@@ -80,11 +85,12 @@ TEST(Options, BadInputGivesOneLineNamingTheProblem) {
 
 TEST(Options, AHugeArgumentIsCutInTheErrorLine) {
     const std::string huge(100000, 'a');
-    for (const std::string& arg : {"--" + huge, "--seed=" + huge, "--window=" + huge}) {
+    for (const std::string& arg : {"--" + huge, "--seed=" + huge, "--window=" + huge, "--data-dir=" + huge,
+                                   "--record=" + huge, "--replay=" + huge, "--screenshot=" + huge, "--mute=" + huge}) {
         Options o;
         std::string err;
         EXPECT_EQ(Parse({arg.c_str()}, &o, &err), ParseStatus::Error);
-        EXPECT_LT(err.size(), 200u) << err.substr(0, 200);
+        EXPECT_LT(err.size(), 300u) << err.substr(0, 300);
         EXPECT_NE(err.find("100"), std::string::npos) << err;  // says how long it was
     }
 }

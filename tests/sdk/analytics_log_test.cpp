@@ -1,9 +1,14 @@
 // analytics.jsonl: every line valid JSON whatever the values, nothing lost on a normal
-// end, rotation at the size limit, and a folder that cannot be written.
+// end, rotation at the size limit, and a folder or a file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -168,6 +173,59 @@ TEST_F(LogFolder, AnUnwritableFolderTurnsAnalyticsOffWithOneLine) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("analytics"), std::string::npos);
     if (dir.size() > 5 && dir.substr(dir.size() - 5) == "/file") dir.resize(dir.size() - 5);
+}
+
+// Whatever stands where the log goes, or stops taking lines, the game is told once and
+// plays on: never waiting on a pipe, never writing into a device.
+TEST_F(LogFolder, WhatCannotHoldTheLogTurnsItOffWithOneLine) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& log)> put;
+        bool opens;  // the log starts, and its writes are what fail
+    };
+    int reader = -1;
+    rlimit keptLimit{};
+    getrlimit(RLIMIT_FSIZE, &keptLimit);
+    const Case cases[] = {
+        {"a pipe, even one that is read",
+         [&](const std::string& log) {
+             ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+             reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(reader, 0);
+         },
+         false},
+        {"a folder", [](const std::string& log) { fs::create_directory(log); }, false},
+        {"a device", [](const std::string& log) { fs::create_symlink("/dev/full", log); }, false},
+        {"a file that takes no more (a full disk)",
+         [&](const std::string&) {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit small = keptLimit;
+             small.rlim_cur = 1000;  // above the one line said, below what is appended
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string path = dir + "/analytics.jsonl";
+        c.put(path);
+        ::testing::internal::CaptureStderr();
+        {
+            plat::sdk::AnalyticsLog log(dir);
+            EXPECT_EQ(log.enabled(), c.opens);
+            for (int i = 0; i < 40; ++i) log.Append("{\"n\":" + std::to_string(i) + ",\"pad\":\"" + std::string(60, 'p') + "\"}");
+            log.Flush();
+            EXPECT_FALSE(log.enabled());
+        }
+        setrlimit(RLIMIT_FSIZE, &keptLimit);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("analytics off"), std::string::npos) << err;
+        if (reader >= 0) close(reader);
+        reader = -1;
+    }
 }
 
 }  // namespace
