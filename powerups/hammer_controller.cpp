@@ -2,6 +2,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "engine/counter.h"
 #include "engine/motion.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
@@ -27,7 +28,7 @@ void HammerController::Start() {
 void HammerController::RestoreHammerPrice() {
     // A price saved at quit carries over into the resumed game once; later scenes start fresh.
     auto& s = world().settings();
-    price = s.GetInt(PrefsHammerPrice, DefaultPrice);
+    price = s.GetIntWithin(PrefsHammerPrice, DefaultPrice, DefaultPrice, eng::kCounterCeiling);
     s.SetInt(PrefsHammerPrice, DefaultPrice);
 }
 
@@ -139,7 +140,7 @@ void HammerController::Update() {
             int paid = 0;
             if (!armedFree && coinManager && coinManager->Coin() >= price) {
                 paid = price;
-                coinManager->Coin(coinManager->Coin() - price);
+                powerups::PayBeforeRest(*coinManager, price);
             }
             if (hammerHitAnin) hammerHitAnin->SetTrigger("Hit");
             clicked = false;
@@ -157,7 +158,8 @@ void HammerController::Update() {
             if (!usedWithRV) powerups::ReportTransaction(world(), "hammer", paid);
             usedWithRV = false;
             armedFree = false;
-            price *= 2;
+            // Free video uses double it too: it stops at the ceiling rather than wrap.
+            price = eng::AddToCounter(price, price);
             Refresh();
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "board/hex_grid_manager.h"
 #include "engine/ui.h"
+#include "resolution/coin_manager.h"
 #include "engine/world.h"
 #include "powerups/hammer_controller.h"
 #include "powerups/trash_controller.h"
@@ -42,6 +43,21 @@ bool IsPlayOrPause() {
     if (!GameManager::Instance) return false;
     auto s = GameManager::Instance->State();
     return s == GameManager::States::Play || s == GameManager::States::Pause;
+}
+
+void PayBeforeRest(CoinManager& coins, int price) {
+    if (GameManager::Instance)
+        GameManager::Instance->PayBeforeRest(coins, price);
+    else
+        coins.Add(-price);
+}
+
+void StoreUndoneMoment(const Board& board, const std::string& group, eng::Settings::Batch with) {
+    GameManager* gm = GameManager::Instance;
+    if (gm && IsPlayOrPause())
+        gm->StoreMoment(board, group, gm->State(), std::move(with));
+    else if (eng::World* w = eng::World::Current())
+        w->settings().Write(with);
 }
 
 void ShowUsable(eng::GameObject& control, bool usable) {

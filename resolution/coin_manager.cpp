@@ -33,6 +33,13 @@ void CoinManager::Coin(int v) {
     if (balanceChanged) balanceChanged();
 }
 
+void CoinManager::Add(int amount, eng::Settings::Batch with) {
+    with.SetInt(CoinKey, eng::AddToCounter(Coin(), amount, MaxCoin));
+    world().settings().Write(with);
+    RefreshText();
+    if (balanceChanged) balanceChanged();
+}
+
 void CoinManager::RefreshText() {
     std::string text = std::to_string(Coin());
     for (auto* t : coinTexts)

@@ -6,6 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/services.h"
 #include "engine/ui.h"
 #include "services/leaderboard_id.h"
 
@@ -17,6 +18,7 @@ public:
     static constexpr const char* PrefsLastScore = "LastScore";
     static constexpr const char* PrefsBestScore24 = "BestScore24";
     static constexpr const char* PrefsBestScore24Date = "BestScore24Date";
+    static constexpr const char* PrefsBestBeforeGame = "BestBeforeGame";
     // How dates are stored as text.
     static constexpr const char* DateFormat = "yyyy-MM-dd HH:mm:ss";
     static inline const LeaderboardId LEADERBOARD_ID = LeaderboardId::NewCommonId(GPGSIds::leaderboard_ambrel);
@@ -31,6 +33,13 @@ public:
     void LastScore(int v);
     int GetBestScore() const;
     bool StoreBestAndLastScore();
+    // The best score as the game in progress began: a game raises "best_score" as it goes,
+    // so whether it beat the best is asked of this.
+    int BestBeforeGame() const;
+    // Raises the best score in the batch when the current score beats it (no report).
+    void RaiseBest(eng::Settings::Batch& b) const;
+    // Stores the current score as the best when it beats it, and reports it.
+    bool StoreBestScore();
     void StoreBestScore24();
     int GetBestScore24() const;
 

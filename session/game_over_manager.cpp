@@ -46,8 +46,10 @@ void GameOverManager::OnEnable() {
 
     StartCoroutine(counterSt());
 
-    if (sm->GetBestScore() < score) {
-        sm->StoreBestAndLastScore();
+    // The game has raised the stored best at every rest: it is a new best when it beat
+    // the best it began with.
+    if (sm->BestBeforeGame() < score) {
+        if (!sm->StoreBestAndLastScore() && sm->reportScore) sm->reportScore(ScoreManager::LEADERBOARD_ID, score);
         if (bestScoreText) bestScoreText->text = "Best Score " + std::to_string(score);
         analytics::LevelUp();
     } else {
