@@ -232,6 +232,7 @@ void GameManager::StoreMoment(const Board& board, const std::string& group, Stat
     // The best rises with the game, not only when it ends: a kill keeps it too.
     if (scoreMngr) scoreMngr->RaiseBest(with);
     world().settings().Write(with);
+    paidBeforeRest = false;  // whatever was paid for belongs to this moment now
 }
 
 void GameManager::PayBeforeRest(CoinManager& coins, int price) {
