@@ -32,7 +32,11 @@ void HammerController::RestoreHammerPrice() {
     s.SetInt(PrefsHammerPrice, DefaultPrice);
 }
 
-void HammerController::StoreHammerPrice() { world().settings().SetInt(PrefsHammerPrice, price); }
+// Until its chain has come to rest a blow is not in the stored game, which resumes from
+// before it: so is its price.
+void HammerController::StoreHammerPrice() {
+    world().settings().SetInt(PrefsHammerPrice, striking ? priceBeforeUse : price);
+}
 
 void HammerController::OnApplicationQuit() {
     if (powerups::IsPlayOrPause()) StoreHammerPrice();
@@ -159,6 +163,7 @@ void HammerController::Update() {
             usedWithRV = false;
             armedFree = false;
             // Free video uses double it too: it stops at the ceiling rather than wrap.
+            priceBeforeUse = price;
             price = eng::AddToCounter(price, price);
             Refresh();
             return;

@@ -28,7 +28,11 @@ void TrashController::RestoreTrashPrice() {
     s.SetInt(PrefsTrashPrice, DefaultPrice);
 }
 
-void TrashController::StoreTrashPrice() { world().settings().SetInt(PrefsTrashPrice, price); }
+// Until the new group is offered the replace is not in the stored game, which resumes from
+// before it: so is its price.
+void TrashController::StoreTrashPrice() {
+    world().settings().SetInt(PrefsTrashPrice, discarding ? priceBeforeUse : price);
+}
 
 void TrashController::OnApplicationQuit() {
     if (powerups::IsPlayOrPause()) StoreTrashPrice();
@@ -84,6 +88,7 @@ void TrashController::StartDiscard(bool usedWithRV) {
     // board and the group control rely on one change at a time.
     powerups::IsPowerUpAble(false);
     discarding = true;
+    priceBeforeUse = price;
     if (eng::GameObject* group = GetNextHexGroup())
         if (auto* control = group->GetComponent<HexGroupControl>()) control->SetEnabled(false);
     StartCoroutine(MoveToTrash(0.02, usedWithRV));

@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{"hammer",
                  [](Harness& h) {
                      ASSERT_TRUE(h.ClickButton("HammerButton"));
-                     h.Tap(CellAt(2, 11));
-                     h.Step(40);  // the blow has landed, its chain runs
+                     h.Tap(CellAt(2, 15));  // the tiles below settle into its place
+                     h.Step(40);            // the blow has landed, its chain runs
                  }},
         KillCase{"hammer before the blow lands",
                  [](Harness& h) {
@@ -115,6 +115,56 @@ INSTANTIATE_TEST_SUITE_P(
             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
         return name;
     });
+
+}  // namespace
+}  // namespace ambrel::test
+
+namespace ambrel::test {
+namespace {
+
+// Quitting keeps the prices for the resumed game; one quit before a use has come to rest
+// resumes from before it, coins given back, and so at the price from before it.
+TEST(QuitBeforeRest, ResumesAUseNotYetAtRestAtThePriceFromBeforeIt) {
+    struct Case {
+        const char* what;
+        const char* key;
+        std::function<void(Harness&)> use;
+    };
+    const Case cases[] = {
+        {"hammer", HammerController::PrefsHammerPrice,
+         [](Harness& h) {
+             ASSERT_TRUE(h.ClickButton("HammerButton"));
+             h.Tap(CellAt(2, 15));
+             h.Step(40);
+         }},
+        {"replace", TrashController::PrefsTrashPrice,
+         [](Harness& h) {
+             ASSERT_TRUE(h.ClickButton("ReplaceButton"));
+             ASSERT_TRUE(h.RunUntil([&] { return h.coins().Coin() != 100; }, 600, "the payment"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::MemorySettings quit;
+        {
+            Harness h(5);
+            ASSERT_TRUE(h.WaitForGroup());
+            h.SetBoard(Harness::Board({"..1....", "", "..2....", "", "..3...."}));
+            h.coins().Coin(100);
+            h.Step(2);
+            c.use(h);
+            h.world->SendApplicationQuit();
+            quit = h.settings;
+        }
+        auto next = Relaunch(quit);
+        EXPECT_EQ(next->coins().Coin(), 100);
+        EXPECT_EQ(next->GetInt(c.key), HammerController::DefaultPrice);
+        const int price = std::string(c.key) == HammerController::PrefsHammerPrice
+                              ? next->world->FindObjectOfType<HammerController>(true)->Price()
+                              : next->world->FindObjectOfType<TrashController>(true)->Price();
+        EXPECT_EQ(price, HammerController::DefaultPrice);
+    }
+}
 
 }  // namespace
 }  // namespace ambrel::test
