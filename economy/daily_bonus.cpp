@@ -1,6 +1,7 @@
 #include "economy/daily_bonus.h"
 
 #include "economy/purchaser.h"
+#include "engine/counter.h"
 #include "engine/world.h"
 #include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
@@ -92,7 +93,7 @@ void DailyBonusManager::CollectCoin(int coin) {
 
 void DailyBonusManager::CollectUndo(int undo) {
     eng::Settings& s = world().settings();
-    s.SetInt("undo", s.GetInt("undo", 0) + undo);
+    s.SetInt("undo", eng::AddToCounter(s.GetInt("undo", 0), undo));
     OnClickCloseButton();
 }
 

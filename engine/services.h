@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -139,6 +140,21 @@ public:
     }
     // False when the key holds no int (absent, or a value of the other type).
     bool TryGetInt(const std::string& key, int* out) const { return backend_->GetInt(key, out); }
+    // A stored number the game computes with (a score, a price, a stock): nothing stored
+    // gives def; a number outside [lo, hi] is said in one line and read as the nearest
+    // bound, a value that is no whole number as def. The stored value is left as it is.
+    int GetIntWithin(const std::string& key, int def, int lo, int hi) const {
+        int v = 0;
+        if (backend_->GetInt(key, &v) && v >= lo && v <= hi) return v;
+        if (!backend_->HasKey(key)) return def;
+        const bool number = backend_->GetInt(key, &v);
+        const int use = !number ? def : v < lo ? lo : hi;
+        const std::string what = !number        ? "is not a whole number the game can use"
+                                 : v < lo ? std::to_string(v) + " is below the least the game keeps"
+                                          : std::to_string(v) + " is above the most the game keeps";
+        std::fprintf(stderr, "ambrel: the stored \"%s\" %s; using %d\n", key.c_str(), what.c_str(), use);
+        return use;
+    }
     std::string GetString(const std::string& key, const std::string& def = "") const {
         std::string v;
         return backend_->GetString(key, &v) ? v : def;

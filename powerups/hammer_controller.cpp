@@ -4,6 +4,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "engine/counter.h"
 #include "engine/motion.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
@@ -29,11 +30,15 @@ void HammerController::Start() {
 void HammerController::RestoreHammerPrice() {
     // A price saved at quit carries over into the resumed game once; later scenes start fresh.
     auto& s = world().settings();
-    price = s.GetInt(PrefsHammerPrice, DefaultPrice);
+    price = s.GetIntWithin(PrefsHammerPrice, DefaultPrice, DefaultPrice, eng::kCounterCeiling);
     s.SetInt(PrefsHammerPrice, DefaultPrice);
 }
 
-void HammerController::StoreHammerPrice() { world().settings().SetInt(PrefsHammerPrice, price); }
+// Until its chain has come to rest a blow is not in the stored game, which resumes from
+// before it: so is its price.
+void HammerController::StoreHammerPrice() {
+    world().settings().SetInt(PrefsHammerPrice, striking ? priceBeforeUse : price);
+}
 
 void HammerController::OnApplicationQuit() {
     if (powerups::IsPlayOrPause()) StoreHammerPrice();
@@ -149,7 +154,7 @@ void HammerController::Update() {
             int paid = 0;
             if (!armedFree && coinManager && coinManager->Coin() >= price) {
                 paid = price;
-                coinManager->Coin(coinManager->Coin() - price);
+                powerups::PayBeforeRest(*coinManager, price);
             }
             if (hammerHitAnin) hammerHitAnin->SetTrigger("Hit");
             clicked = false;
@@ -167,7 +172,9 @@ void HammerController::Update() {
             if (!usedWithRV) powerups::ReportTransaction(world(), "hammer", paid);
             usedWithRV = false;
             armedFree = false;
-            price *= 2;
+            // Free video uses double it too: it stops at the ceiling rather than wrap.
+            priceBeforeUse = price;
+            price = eng::AddToCounter(price, price);
             Refresh();
             return;
         }

@@ -66,6 +66,7 @@ private:
     bool clicked = false;
     int hammerBalance = 0;
     int price = DefaultPrice;
+    int priceBeforeUse = DefaultPrice;  // the price before the blow now striking
     bool usedWithRV = false;
     bool armedFree = false;  // the armed blow is the one a video paid for
     bool striking = false;

@@ -2,6 +2,7 @@
 
 #include "board/hex_grid_manager.h"
 #include "engine/ui.h"
+#include "resolution/coin_manager.h"
 #include "engine/world.h"
 #include "powerups/hammer_controller.h"
 #include "powerups/trash_controller.h"
@@ -50,6 +51,21 @@ bool BoardTakesTaps(eng::World& w) {
     if (!gm || gm->State() != GameManager::States::Play || w.sdk().OverlayShown()) return false;
     PanelManager* panels = gm->PanelMngr();
     return !panels || !panels->CoversGame();
+}
+
+void PayBeforeRest(CoinManager& coins, int price) {
+    if (GameManager::Instance)
+        GameManager::Instance->PayBeforeRest(coins, price);
+    else
+        coins.Add(-price);
+}
+
+void StoreUndoneMoment(const Board& board, const std::string& group, eng::Settings::Batch with) {
+    GameManager* gm = GameManager::Instance;
+    if (gm && IsPlayOrPause())
+        gm->StoreMoment(board, group, gm->State(), std::move(with));
+    else if (eng::World* w = eng::World::Current())
+        w->settings().Write(with);
 }
 
 void ShowUsable(eng::GameObject& control, bool usable) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/services.h"
+
 namespace eng {
 class GameObject;
 class World;
@@ -12,6 +14,8 @@ class World;
 
 namespace ambrel {
 
+class Board;
+class CoinManager;
 class HexGridManager;
 
 namespace powerups {
@@ -27,6 +31,12 @@ bool IsPlayOrPause();
 bool IsPlay();
 // A tap may act on the board: a game in play with nothing over it (no popup, no advert).
 bool BoardTakesTaps(eng::World& w);
+// Pays for a use whose result comes to rest a moment later (the game stores both as one
+// moment; see GameManager::PayBeforeRest).
+void PayBeforeRest(CoinManager& coins, int price);
+// Stores the moment an undo brings back, with the writes that pay for it, in one
+// transaction (outside a game only those writes).
+void StoreUndoneMoment(const Board& board, const std::string& group, eng::Settings::Batch with);
 
 // Full opacity for a usable control, half for one that is not.
 void ShowUsable(eng::GameObject& control, bool usable);

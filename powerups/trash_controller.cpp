@@ -4,6 +4,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "engine/counter.h"
 #include "engine/world.h"
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
@@ -23,11 +24,15 @@ void TrashController::OnEnable() { Refresh(); }
 
 void TrashController::RestoreTrashPrice() {
     auto& s = world().settings();
-    price = s.GetInt(PrefsTrashPrice, DefaultPrice);
+    price = s.GetIntWithin(PrefsTrashPrice, DefaultPrice, DefaultPrice, eng::kCounterCeiling);
     s.SetInt(PrefsTrashPrice, DefaultPrice);
 }
 
-void TrashController::StoreTrashPrice() { world().settings().SetInt(PrefsTrashPrice, price); }
+// Until the new group is offered the replace is not in the stored game, which resumes from
+// before it: so is its price.
+void TrashController::StoreTrashPrice() {
+    world().settings().SetInt(PrefsTrashPrice, discarding ? priceBeforeUse : price);
+}
 
 void TrashController::OnApplicationQuit() {
     if (powerups::IsPlayOrPause()) StoreTrashPrice();
@@ -83,6 +88,7 @@ void TrashController::StartDiscard(bool usedWithRV) {
     // board and the group control rely on one change at a time.
     powerups::IsPowerUpAble(false);
     discarding = true;
+    priceBeforeUse = price;
     if (eng::GameObject* group = GetNextHexGroup())
         if (auto* control = group->GetComponent<HexGroupControl>()) control->SetEnabled(false);
     StartCoroutine(MoveToTrash(0.02, usedWithRV));
@@ -127,14 +133,14 @@ void TrashController::Trashed(bool usedWithRV) {
     // A replace the video paid for costs nothing, even if coins arrived meanwhile.
     if (!usedWithRV && coinManager && coinManager->Coin() >= price) {
         paid = price;
-        coinManager->Coin(coinManager->Coin() - price);
+        powerups::PayBeforeRest(*coinManager, price);
     }
     if (eng::GameObject* group = GetNextHexGroup()) world().Destroy(group);
     Invoke([this] { Spawn(); }, 0.2);
     Invoke([this] { DestroyAnimation(); }, 0.1);
     powerups::ReportPowerUpUsed(world(), "ReplacePowerUp");
     if (!usedWithRV) powerups::ReportTransaction(world(), "replace", paid);
-    price *= 2;
+    price = eng::AddToCounter(price, price);
     Refresh();
 }
 

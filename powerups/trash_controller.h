@@ -72,6 +72,7 @@ private:
     eng::Vec2 trashPosition;
     eng::Vec2 targetScale{0.05f, 0.05f};
     int price = DefaultPrice;
+    int priceBeforeUse = DefaultPrice;  // the price before the replace now under way
     bool discarding = false;
 };
 

@@ -164,11 +164,19 @@ void UndoController::Undo(bool paidByVideo) {
     if (onUsed) onUsed(PowerUpUse{"undo", -1, -1, "", 0});
     powerups::IsPowerUpAble(false);
     undoing = true;
-    // The move's undo is spent and the stock paid in one step; a video pays instead.
+    // The move's undo is spent, the stock paid and the board it brings back stored in one
+    // step (a video pays instead): a kill keeps all of it or none.
     eng::Settings::Batch batch;
     batch.SetInt(PrefsUndoUsed, 1);
     if (!paidByVideo) batch.SetInt(PrefsUndoQty, UndoQty(world()) - 1);
-    world().settings().Write(batch);
+    Board undone;
+    for (int x = 0; x < HexGridManager::column; ++x)
+        for (int y = 0; y < HexGridManager::row; ++y)
+            if (savedHexGrid[x][y] > 0) undone.Set(x, y, savedHexGrid[x][y]);
+    std::string groupText;
+    for (size_t i = 0; i < savedNextHexGroup.numbers.size(); ++i)
+        groupText += (i ? "," : "") + std::to_string(savedNextHexGroup.numbers[i]);
+    powerups::StoreUndoneMoment(undone, groupText, std::move(batch));
 
     HexGridManager& grid = *hexGridManager;
     grid.DeleteAllHex();

@@ -70,6 +70,13 @@ float CoinManager::FittedTextSize(const std::string& text, float width) {
     return std::clamp(width / ems, kSmallestTextSize, kTextSize);
 }
 
+void CoinManager::Add(int amount, eng::Settings::Batch with) {
+    with.SetInt(CoinKey, eng::AddToCounter(Coin(), amount, MaxCoin));
+    world().settings().Write(with);
+    RefreshText();
+    if (balanceChanged) balanceChanged();
+}
+
 void CoinManager::RefreshText() {
     std::string text = BalanceText(Coin());
     for (auto* t : coinTexts) {

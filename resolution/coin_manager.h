@@ -8,6 +8,7 @@
 #include "engine/counter.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/services.h"
 #include "engine/ui.h"
 
 namespace ambrel {
@@ -43,6 +44,8 @@ public:
     // Sets the balance, kept within [0, MaxCoin].
     void Coin(int v);
     void Add(int amount) { Coin(eng::AddToCounter(Coin(), amount, MaxCoin)); }
+    // The same, in one transaction with writes that belong to it.
+    void Add(int amount, eng::Settings::Batch with);
     void RefreshText();
     // The balance as the counters show it: every digit, grouped ("12,345"), up to 99,999;
     // beyond that shortened, never rounded up ("123K", "1.23M", "999M").

@@ -56,9 +56,20 @@ void MergeResolution::Revive() {
     grid->Spawnable(true);
 }
 
+namespace {
+constexpr Cell kReviveCentre{2, 2};
+constexpr int kReviveRows = 6;
+}  // namespace
+
+Board MergeResolution::AfterReviveSweep(Board board) {
+    board.Blast(Board::BlastBand(kReviveCentre, kReviveRows));
+    board.ResolveChain();
+    return board;
+}
+
 eng::Routine MergeResolution::ReviveSweep() {
     Running running(&chains);
-    co_await BoomAndDelete(MakePos(2, 2), 6, false);
+    co_await BoomAndDelete(MakePos(kReviveCentre.x, kReviveCentre.y), kReviveRows, false);
     co_await DeleteHexs();
 }
 

@@ -28,6 +28,9 @@ public:
     eng::Routine DeleteHexs() override;
     bool DecreaseRow() override;
     void Revive() override;
+    // The board a revive's sweep leaves (it clears rows 0 to 5 and nothing moves after),
+    // known before the sweep runs so that the revive can be stored at once.
+    static Board AfterReviveSweep(Board board);
     bool IsChainRunning() const override { return chains > 0; }
     int MergeCount() const override { return mergeCount; }
     int ComboCount() const override { return comboCount; }

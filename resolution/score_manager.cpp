@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/counter.h"
 #include "engine/motion.h"
 #include "engine/sound.h"
 #include "engine/world.h"
@@ -39,12 +40,31 @@ void PointsFloat::Update() {
     if (text) text->color = startColor.WithAlpha(startColor.a * (k < 0.5f ? 1 : 1 - (k - 0.5f) / 0.5f));
 }
 
-int ScoreManager::LastScore() const { return world().settings().GetInt(PrefsLastScore, 0); }
+
+// A resumed game goes on from it, so it must leave room to count on.
+int ScoreManager::LastScore() const {
+    return world().settings().GetIntWithin(PrefsLastScore, 0, 0, eng::kCounterCeiling);
+}
 void ScoreManager::LastScore(int v) { world().settings().SetInt(PrefsLastScore, v); }
 int ScoreManager::GetBestScore() const { return world().settings().GetInt(PrefsBestScore, 0); }
 
 bool ScoreManager::StoreBestAndLastScore() {
-    world().settings().Write(eng::Settings::Batch().SetInt(PrefsLastScore, score).SetInt(PrefsLeftScore, score));
+    const bool rises = GetBestScore() < score;
+    eng::Settings::Batch b;
+    b.SetInt(PrefsLastScore, score).SetInt(PrefsLeftScore, score);
+    RaiseBest(b);
+    world().settings().Write(b);
+    if (rises && reportScore) reportScore(LEADERBOARD_ID, score);
+    return rises;
+}
+
+int ScoreManager::BestBeforeGame() const { return world().settings().GetInt(PrefsBestBeforeGame, GetBestScore()); }
+
+void ScoreManager::RaiseBest(eng::Settings::Batch& b) const {
+    if (GetBestScore() < score) b.SetInt(PrefsBestScore, score);
+}
+
+bool ScoreManager::StoreBestScore() {
     if (GetBestScore() < score) {
         world().settings().SetInt(PrefsBestScore, score);
         if (reportScore) reportScore(LEADERBOARD_ID, score);

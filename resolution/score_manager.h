@@ -6,6 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/services.h"
 #include "engine/ui.h"
 #include "resolution/leaderboard_id.h"
 
@@ -22,6 +23,7 @@ public:
     static constexpr const char* PrefsLeftScore = "analytics/leftScore";
     static constexpr const char* PrefsBestScore24 = "BestScore24";
     static constexpr const char* PrefsBestScore24Date = "BestScore24Date";
+    static constexpr const char* PrefsBestBeforeGame = "BestBeforeGame";
     // How dates are stored as text.
     static constexpr const char* DateFormat = "yyyy-MM-dd HH:mm:ss";
     static inline const LeaderboardId LEADERBOARD_ID = LeaderboardId::NewCommonId(GPGSIds::leaderboard_ambrel);
@@ -41,6 +43,13 @@ public:
     // The player leaves with the current score: what analytics report from now on, also
     // when a chain still runs and the store keeps the last rest.
     void StoreLeftScore();
+    // The best score as the game in progress began: a game raises "best_score" as it goes,
+    // so whether it beat the best is asked of this.
+    int BestBeforeGame() const;
+    // Raises the best score in the batch when the current score beats it (no report).
+    void RaiseBest(eng::Settings::Batch& b) const;
+    // Stores the current score as the best when it beats it, and reports it.
+    bool StoreBestScore();
     void StoreBestScore24();
     int GetBestScore24() const;
     // Shows what a merge earned, rising from the tile it made (a world point).

@@ -3,7 +3,10 @@
 #include "board/board.h"
 #include "board/hex_grid_manager.h"
 #include "engine/counter.h"
+#include "engine/services.h"
 #include "engine/world.h"
+#include "resolution/coin_manager.h"
+#include "resolution/merge_resolution.h"
 #include "resolution/score_manager.h"
 #include "screens/dont_destroy_onload_object.h"
 #include "screens/panel_manager.h"
@@ -47,7 +50,9 @@ void GameManager::Start() {
     if (hexGridManager) {
         eng::Ref<GameManager> self = this;
         hexGridManager->onSettled = [self] {
-            if (self) self->storePending = true;
+            if (!self) return;
+            self->storePending = true;
+            self->paidBeforeRest = false;
         };
     }
     auto& s = world().settings();
@@ -61,6 +66,10 @@ void GameManager::Start() {
             Play();
             resumingStoredGame = false;
             GameState(States::Pause);
+            RefundPaidBeforeRest();
+            // A game stored before the best was kept with it began at the best stored now.
+            if (scoreMngr && !s.HasKey(ScoreManager::PrefsBestBeforeGame))
+                s.SetInt(ScoreManager::PrefsBestBeforeGame, scoreMngr->GetBestScore());
             if (scoreMngr) scoreMngr->Score(scoreMngr->LastScore());
             if (hexGridManager) hexGridManager->RestoreHexGrid();
             if (panelMngr) panelMngr->ShowWelcomeBack();
@@ -98,7 +107,6 @@ void GameManager::MusicPause(bool paused) {
 
 void GameManager::Play() {
     if (onPlay) onPlay();
-    if (missionStartedType != "revived") bestAtStart = world().settings().GetInt(ScoreManager::PrefsBestScore, 0);
     if (resumingStoredGame || missionStartedType == "revived")
         GameState(States::Play);
     else
@@ -151,6 +159,11 @@ void GameManager::Revive(int reviveSecondsLeft) {
         GameManager* gm = self.get();
         if (!gm) return;
         if (success) {
+            // The revive is the game's from now: the swept board is stored before the sweep
+            // is seen, with the state, so a kill in the sweep's frames resumes it revived.
+            if (gm->hexGridManager)
+                gm->StoreMoment(MergeResolution::AfterReviveSweep(gm->hexGridManager->Snapshot()), "", States::Play,
+                                eng::Settings::Batch().SetInt(PrefsReviveRequested, 1));
             gm->missionStartedType = "revived";
             gm->Play();
             if (gm->hexGridManager) gm->hexGridManager->Revive();
@@ -225,31 +238,67 @@ void GameManager::Update() {
 
 bool GameManager::StoreStableGame() {
     HexGridManager* grid = hexGridManager.get();
-    if (!grid || !grid->IsStable() || !isPowerUpAble) return false;
-    eng::Settings::Batch b;
-    b.SetString(HexGridManager::PrefsHexGridString, grid->Snapshot().Text())
-        .SetString(HexGridManager::PrefsHexGroupString, grid->GroupText())
-        .SetInt(ScoreManager::PrefsLastScore, scoreMngr ? scoreMngr->Score() : 0)
-        .SetInt(PrefGameState, static_cast<int>(gameState));
-    world().settings().Write(b);
+    if (!grid || !grid->IsStable() || !isPowerUpAble || paidBeforeRest) return false;
+    StoreMoment(grid->Snapshot(), grid->GroupText(), gameState, {});
     return true;
+}
+
+void GameManager::StoreMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with) {
+    with.SetString(HexGridManager::PrefsHexGridString, board.Text())
+        .SetString(HexGridManager::PrefsHexGroupString, group)
+        .SetInt(ScoreManager::PrefsLastScore, scoreMngr ? scoreMngr->Score() : 0)
+        .SetInt(PrefGameState, static_cast<int>(state))
+        .DeleteKey(PrefsPaidBeforeRest);
+    // The best rises with the game, not only when it ends: a kill keeps it too.
+    if (scoreMngr) scoreMngr->RaiseBest(with);
+    world().settings().Write(with);
+    paidBeforeRest = false;  // whatever was paid for belongs to this moment now
+}
+
+void GameManager::PayBeforeRest(CoinManager& coins, int price) {
+    const int owed = world().settings().GetIntWithin(PrefsPaidBeforeRest, 0, 0, eng::kCounterCeiling);
+    coins.Add(-price, eng::Settings::Batch().SetInt(PrefsPaidBeforeRest, eng::AddToCounter(owed, price)));
+    paidBeforeRest = true;
+}
+
+void GameManager::RefundPaidBeforeRest() {
+    auto& s = world().settings();
+    if (!s.HasKey(PrefsPaidBeforeRest)) return;
+    const int owed = s.GetIntWithin(PrefsPaidBeforeRest, 0, 0, eng::kCounterCeiling);
+    eng::Settings::Batch b;
+    b.DeleteKey(PrefsPaidBeforeRest);
+    if (coinManager) {
+        coinManager->Add(owed, b);
+    } else {
+        b.SetInt(CoinManager::CoinKey,
+                 eng::AddToCounter(s.GetIntWithin(CoinManager::CoinKey, CoinManager::DefaultCoin, 0, CoinManager::MaxCoin),
+                                   owed, CoinManager::MaxCoin));
+        s.Write(b);
+    }
 }
 
 void GameManager::StoreNewGame() {
     gameState = States::Play;
+    paidBeforeRest = false;
     eng::Settings::Batch b;
     b.SetString(HexGridManager::PrefsHexGridString, Board().Text())
         .SetString(HexGridManager::PrefsHexGroupString, "")
         .SetInt(ScoreManager::PrefsLastScore, 0)
-        .SetInt(PrefGameState, static_cast<int>(gameState));
+        .SetInt(PrefGameState, static_cast<int>(gameState))
+        .DeleteKey(PrefsPaidBeforeRest);
+    if (scoreMngr) b.SetInt(ScoreManager::PrefsBestBeforeGame, scoreMngr->GetBestScore());
     world().settings().Write(b);
 }
 
 void GameManager::StoreGame() {
     if (gameState == States::Play || gameState == States::Pause) {
         // Mid-chain the board is between two moves: the last stable store stands, so the
-        // board, group and score that resume always belong to one moment.
-        if (!StoreStableGame()) return;
+        // board, group and score that resume always belong to one moment. The best score
+        // is the player's whatever the board: it is stored in either case.
+        if (!StoreStableGame()) {
+            if (scoreMngr) scoreMngr->StoreBestScore();
+            return;
+        }
         if (scoreMngr) scoreMngr->StoreBestAndLastScore();
         return;
     }

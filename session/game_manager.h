@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/object.h"
+#include "engine/services.h"
 #include "screens/game_session.h"
 #include "services/publishing_service.h"
 #include "session/surprise_box_meter.h"
@@ -17,6 +18,7 @@ class PanelManager;
 class ScoreManager;
 class HexGridManager;
 class CoinManager;
+class Board;
 
 class GameManager : public GameSession {
 public:
@@ -25,6 +27,9 @@ public:
     static constexpr const char* PrefGameState = "GameState";
     static constexpr const char* PrefsRetry = "Retry";
     static constexpr const char* PrefsReviveRequested = "ReviveRequested";
+    // Coins paid for a power-up whose result is stored only at the next rest (see
+    // PayBeforeRest).
+    static constexpr const char* PrefsPaidBeforeRest = "PaidBeforeRest";
     static constexpr double secondsInBgToPause = 300.0;
 
     // The first scene start of this process run is still to be handled.
@@ -55,9 +60,6 @@ public:
     float MissionDuration() const { return missionDuration; }
     void MissionDuration(float v) { missionDuration = v; }
     const std::string& MissionStartedType() const { return missionStartedType; }
-    // The best score as this game began (a revive keeps it): a score above it is a new best
-    // even once the best has been stored during the game.
-    int BestAtStart() const { return bestAtStart; }
 
     PanelManager* PanelMngr() const override { return panelMngr.get(); }
     ScoreManager* ScoreMngr() const override { return scoreMngr.get(); }
@@ -76,6 +78,15 @@ public:
     void MissionAbandon() override;
     void CallBackToMainMenuLocation() override;
     void ResetTutorial();
+    // Pays for a power-up (the hammer's blow, the replace) whose result comes to rest a
+    // moment later: the coins and a note of them go in one transaction, and the game is not
+    // stored until that rest, which clears the note. A game resumed from before it (killed
+    // meanwhile) gets the coins back, so coins and board always belong to one moment.
+    void PayBeforeRest(CoinManager& coins, int price);
+    // Stores a moment at rest that a power-up or a revive makes at once (the board an undo
+    // brings back, the board a revive sweeps), with the writes that pay for it, in one
+    // transaction: a kill then keeps both or neither.
+    void StoreMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with);
     // ShowInterstitial and RewardedVideoReady come with GameSession.
     // Pauses or resumes the background music (the sound settings own the music).
     void MusicPause(bool paused) override;
@@ -105,6 +116,8 @@ private:
     // a score of 0, so a kill before its first rest never brings back the game before it.
     void StoreNewGame();
     float SurpriseBoxFill() const;
+    // A resumed game goes on from its last rest: coins paid after it come back.
+    void RefundPaidBeforeRest();
 
     States gameState = States::Start;
     eng::Ref<PanelManager> panelMngr;
@@ -118,7 +131,8 @@ private:
     bool storePending = false;
     // Play() is bringing back the stored game rather than starting one.
     bool resumingStoredGame = false;
-    int bestAtStart = 0;
+    // Coins are paid for a result that has not come to rest yet: no store until it has.
+    bool paidBeforeRest = false;
 };
 
 }  // namespace ambrel

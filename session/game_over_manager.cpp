@@ -43,14 +43,16 @@ void GameOverManager::OnEnable() {
     auto* anim = gameObject().GetComponent<eng::Animator>();
     if (anim) anim->SetEnabled(true);
     int score = sm->Score();
-    newBest = score > 0 && score > gm->BestAtStart();
+    newBest = score > 0 && score > sm->BestBeforeGame();
     counted = false;
     SetShown(newBestBadge, false);  // until the count-up reaches it
 
     StartCoroutine(counterSt());
 
-    if (sm->GetBestScore() < score) {
-        sm->StoreBestAndLastScore();
+    // The game has raised the stored best at every rest: it is a new best when it beat
+    // the best it began with.
+    if (sm->BestBeforeGame() < score) {
+        if (!sm->StoreBestAndLastScore() && sm->reportScore) sm->reportScore(ScoreManager::LEADERBOARD_ID, score);
         if (bestScoreText) bestScoreText->text = "Best Score " + std::to_string(score);
         analytics::LevelUp();
     } else {

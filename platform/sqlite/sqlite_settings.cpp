@@ -376,6 +376,8 @@ std::unique_ptr<SqliteSettings> SqliteSettings::Open(const std::string& dataDir,
         return nullptr;
     }
     store->ready_ = true;
+    store->RememberFile();
+    store->LoadSaved();
     store->checkpointer_ = Checkpointer::Start(path);
     sqlite3_wal_hook(store->db_, &SqliteSettings::OnCommit, store.get());
     return store;
@@ -386,7 +388,7 @@ SqliteSettings::~SqliteSettings() {
     std::string error;
     if (!Sync(&error)) std::fprintf(stderr, "%s\n", error.c_str());
     // Closing folds in what is left: let it sync.
-    if (ready_) sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (ready_ && db_) sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     Disconnect();
 }
 
@@ -417,14 +419,20 @@ void SqliteSettings::KeepLogSmall() {
 bool SqliteSettings::Sync(std::string* error) {
     eng::FrameTrace::Scope timed(eng::FramePhase::Settings);
     if (!ready_) return true;
-    if (!pending_.empty()) WriteBatch({});
+    if (!pending_.empty() || lost_) WriteBatch({});
+    if (!db_) {
+        if (error)
+            *error = "settings: " + std::to_string(pending_.size()) + " written value(s) could not be saved in " + path_ +
+                     ": " + failedWhy_;
+        return pending_.empty();
+    }
     // Truncate: the log is folded in completely, both files are synced and the log emptied.
     // The store's own folding thread may be mid-checkpoint: wait for it, as a write would.
     const int rc = RetryWhileBusy([this] { return CheckpointAndSync(db_, SQLITE_CHECKPOINT_TRUNCATE); });
     if (!pending_.empty()) {
         if (error)
             *error = "settings: " + std::to_string(pending_.size()) + " written value(s) could not be saved in " + path_ +
-                     ": " + Why(db_, rc == SQLITE_OK ? SQLITE_IOERR : rc, path_);
+                     ": " + (rc == SQLITE_OK && !failedWhy_.empty() ? failedWhy_ : Why(db_, rc == SQLITE_OK ? SQLITE_IOERR : rc, path_));
         return false;
     }
     return true;
@@ -703,6 +711,7 @@ void SqliteSettings::DeleteKey(const std::string& key) { WriteBatch({{key, false
 
 int SqliteSettings::Commit(const std::vector<eng::SettingsWrite>& writes, std::string* failedKey, std::string* why) {
     int rc = SQLITE_OK;
+    if (writes.empty()) return rc;
     if (writes.size() == 1) {
         *failedKey = writes.front().key;
         rc = Apply(writes.front());
@@ -725,9 +734,22 @@ int SqliteSettings::Commit(const std::vector<eng::SettingsWrite>& writes, std::s
     return rc;
 }
 
+void SqliteSettings::Hold(const std::vector<eng::SettingsWrite>& writes, const std::string& line) {
+    for (const eng::SettingsWrite& w : writes) pending_[w.key] = w;
+    if (!failing_) Report(line);
+    failing_ = true;
+}
+
 void SqliteSettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
     eng::FrameTrace::Scope timed(eng::FramePhase::Settings);
-    if (!setInt_ || (writes.empty() && pending_.empty())) return;
+    if (!ready_ || (writes.empty() && pending_.empty() && !lost_)) return;
+    // A file deleted, replaced or cut short under the game would take the session with it:
+    // seen at the next write, everything is written anew into a fresh one.
+    if (!lost_) CheckFile();
+    if (lost_ && !Rebuild()) {
+        Hold(writes, "could not save in " + path_ + ": " + failedWhy_ + "; the game goes on and saves once it can");
+        return;
+    }
     // What an earlier failure held back goes first, in the same transaction.
     std::vector<eng::SettingsWrite> held, joined;
     for (const auto& [key, write] : pending_) held.push_back(write);
@@ -744,28 +766,172 @@ void SqliteSettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
         CheckpointAndSync(db_, SQLITE_CHECKPOINT_PASSIVE);
         rc = Commit(all, &failedKey, &why);
     }
+    if (IsBrokenCode(rc) && !rebuilt_) {
+        // Damaged while the game ran: a fresh file takes everything, this write included.
+        lost_ = true;
+        lostHow_ = "was damaged (" + why + ")";
+        lostMoveAside_ = true;
+        for (const eng::SettingsWrite& w : writes) pending_[w.key] = w;
+        if (!Rebuild()) {
+            Hold({}, "could not save in " + path_ + ": " + failedWhy_ + "; the game goes on and saves once it can");
+            return;
+        }
+        rebuilt_ = true;  // a fresh file found damaged at once is not started again and again
+        WriteBatch({});
+        rebuilt_ = false;
+        return;
+    }
     if (rc == SQLITE_OK) {
         if (logPages_ > 0) KeepLogSmall();
+        Remember(all);
         pending_.clear();
         if (failing_) Report("saving in " + path_ + " again; nothing written meanwhile was lost");
         failing_ = false;
+        failedWhy_.clear();
         return;
     }
     const char* what = writes.size() == 1 && writes.front().erase ? "delete" : "save";
+    const std::string line = std::string("could not ") + what + " \"" + Printable(failedKey) + "\" in " + path_ + ": " + why;
     if (IsPassing(rc)) {
-        for (const eng::SettingsWrite& w : writes) pending_[w.key] = w;
-        if (!failing_)
-            Report(std::string("could not ") + what + " \"" + Printable(failedKey) + "\" in " + path_ + ": " + why +
-                   "; the game goes on and saves once it can");
-        failing_ = true;
+        failedWhy_ = why;
+        Hold(writes, line + "; the game goes on and saves once it can");
         return;
     }
-    // The write itself is refused: drop it, but not what was held back before it.
-    Report(std::string("could not ") + what + " \"" + Printable(failedKey) + "\" in " + path_ + ": " + why);
-    if (!held.empty() && Commit(held, &failedKey, &why) == SQLITE_OK) {
-        pending_.clear();
-        failing_ = false;
+    // The store refuses the write itself (a constraint, a trigger): it is kept like a
+    // write a full disk refused, and said; the run then ends in failure unless a later
+    // try takes it. What was held back may be what is refused: later writes go on alone.
+    if (!held.empty() && !writes.empty() && Commit(writes, &failedKey, &why) == SQLITE_OK) {
+        if (logPages_ > 0) KeepLogSmall();
+        Remember(writes);
+        for (const eng::SettingsWrite& w : writes) pending_.erase(w.key);
+        return;
     }
+    failedWhy_ = why;
+    Hold(writes, line + "; the game goes on and keeps the values, but cannot save them");
+}
+
+void SqliteSettings::Remember(const std::vector<eng::SettingsWrite>& writes) {
+    for (const eng::SettingsWrite& w : writes) {
+        if (w.erase)
+            saved_.erase(w.key);
+        else
+            saved_[w.key] = w;
+    }
+}
+
+void SqliteSettings::LoadSaved() {
+    saved_.clear();
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, kind, ival, sval FROM kv", -1, &all, nullptr) != SQLITE_OK) return;
+    while (sqlite3_step(all) == SQLITE_ROW) {
+        const auto* key = static_cast<const char*>(sqlite3_column_blob(all, 0));
+        eng::SettingsWrite w;
+        w.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(all, 0)));
+        const int kind = sqlite3_column_int(all, 1);
+        if (kind == kKindInt && sqlite3_column_type(all, 2) == SQLITE_INTEGER) {
+            const int64_t v = sqlite3_column_int64(all, 2);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) continue;
+            w.intValue = static_cast<int>(v);
+        } else if (kind == kKindText && sqlite3_column_type(all, 3) == SQLITE_TEXT) {
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(all, 3));
+            w.text = true;
+            w.textValue.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(all, 3)));
+        } else {
+            continue;  // a value no read returns is not carried into a fresh file
+        }
+        saved_[w.key] = std::move(w);
+    }
+    sqlite3_finalize(all);
+}
+
+void SqliteSettings::RememberFile() {
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0) return;
+    fileDev_ = static_cast<uint64_t>(st.st_dev);
+    fileIno_ = static_cast<uint64_t>(st.st_ino);
+    fileSize_ = static_cast<int64_t>(st.st_size);
+}
+
+void SqliteSettings::CheckFile() {
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0) {
+        if (errno != ENOENT) return;  // cannot tell: the write will say what is wrong
+        lost_ = true;
+        lostHow_ = "was deleted";
+        lostMoveAside_ = false;
+        return;
+    }
+    if (static_cast<uint64_t>(st.st_dev) != fileDev_ || static_cast<uint64_t>(st.st_ino) != fileIno_) {
+        lost_ = true;
+        lostHow_ = "was replaced by another file";
+        lostMoveAside_ = true;
+        return;
+    }
+    const int64_t size = static_cast<int64_t>(st.st_size);
+    if (size < fileSize_) {
+        // The file only shrinks by itself when its own header says so.
+        unsigned char header[100] = {};
+        std::FILE* f = std::fopen(path_.c_str(), "rb");
+        const size_t got = f ? std::fread(header, 1, sizeof header, f) : 0;
+        if (f) std::fclose(f);
+        const int64_t pageSize = got == sizeof header ? (header[16] << 8 | header[17]) : 0;
+        const int64_t pages = got == sizeof header
+                                  ? (int64_t{header[28]} << 24 | header[29] << 16 | header[30] << 8 | header[31])
+                                  : 0;
+        const bool whole = got == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 &&
+                           size >= (pageSize == 1 ? 65536 : pageSize) * pages;
+        if (!whole) {
+            lost_ = true;
+            lostHow_ = "was cut short to " + std::to_string(size) + " bytes";
+            lostMoveAside_ = true;
+            return;
+        }
+    }
+    fileSize_ = size;
+}
+
+bool SqliteSettings::Rebuild() {
+    // Reads go on seeing every value while no file holds them.
+    for (const auto& [key, write] : saved_) pending_.try_emplace(key, write);
+    if (db_) {
+        checkpointer_.reset();
+        // Folding this store's log into whatever the file has become would only damage it.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Disconnect();
+        std::error_code ec;
+        if (lostHow_.rfind("was replaced", 0) == 0 || lostHow_ == "was deleted") {
+            // This store's log and lock files belong to the file that is gone.
+            fs::remove(path_ + "-wal", ec);
+            fs::remove(path_ + "-shm", ec);
+        }
+        std::string movedTo, moveError, line = path_ + " " + lostHow_ + " while the game ran";
+        if (lostMoveAside_ && Exists(path_)) {
+            if (MoveAside(path_, &movedTo, &moveError))
+                line += "; moved it to " + movedTo;
+            else
+                line += " and " + moveError;
+        }
+        Report(line + "; writing everything the game keeps into a fresh one");
+    }
+    if (Exists(path_)) {
+        // Still there: nothing may be written over it.
+        failedWhy_ = path_ + " " + lostHow_ + " and cannot be moved aside";
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(path_).parent_path(), ec);
+    std::string why;
+    if (Connect(&why) != Attempt::Ok) {
+        Disconnect();
+        failedWhy_ = "cannot start a fresh store: " + why;
+        return false;
+    }
+    lost_ = false;
+    saved_.clear();
+    RememberFile();
+    checkpointer_ = Checkpointer::Start(path_);
+    sqlite3_wal_hook(db_, &SqliteSettings::OnCommit, this);
+    return true;
 }
 
 }  // namespace plat

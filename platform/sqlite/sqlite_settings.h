@@ -7,6 +7,7 @@
 // small and bounds what a power cut could take; Sync() does it at once (pause, quit).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +68,19 @@ private:
     const eng::SettingsWrite* Pending(const std::string& key) const;
     void Report(const std::string& line);
     void ReportRuntimeError(const char* what, const std::string& key, int rc);
+    // Keeps writes the store could not save, for reads and for the next try; says so once.
+    void Hold(const std::vector<eng::SettingsWrite>& writes, const std::string& line);
+    // The file's identity and size as this store last left it.
+    void RememberFile();
+    // Whether the file is still the one this store writes (not deleted, replaced or cut
+    // short by someone else); when not, sets lost_ and what happened.
+    void CheckFile();
+    // Starts a fresh file in place of a lost one, moving a foreign or damaged one aside, and
+    // hands everything the store holds to the next write. False while no fresh file opens.
+    bool Rebuild();
+    // Everything the file holds, read once at open and kept in step with every commit.
+    void LoadSaved();
+    void Remember(const std::vector<eng::SettingsWrite>& writes);
     static int OnCommit(void* self, sqlite3* db, const char* name, int frames);
     // After a commit: folds the log back here when the thread cannot keep up (or is missing).
     void KeepLogSmall();
@@ -89,6 +103,18 @@ private:
     // write (and Sync) tries them again first, so saving resumes once there is room.
     std::map<std::string, eng::SettingsWrite> pending_;
     bool failing_ = false;
+    std::string failedWhy_;  // why the values held back could not be saved
+    // Every value the file holds, as this store committed them: what a lost file is
+    // written anew from.
+    std::map<std::string, eng::SettingsWrite> saved_;
+    uint64_t fileDev_ = 0, fileIno_ = 0;
+    int64_t fileSize_ = 0;
+    // The file was lost (deleted, replaced, cut short, damaged): what happened, until a
+    // fresh one holds everything again.
+    bool lost_ = false;
+    std::string lostHow_;
+    bool lostMoveAside_ = false;  // the file now there is not ours: keep it aside
+    bool rebuilt_ = false;        // within the write that started a fresh file
     int logPages_ = 0;  // pages in the log after the last commit
     std::unique_ptr<Checkpointer> checkpointer_;
 };

@@ -12,10 +12,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -130,6 +134,7 @@ std::vector<Rest> Rests(const std::string& record, const Rest& start, int* moves
 
 struct Stored {
     int state = -1, lastScore = -1;
+    bool revived = false;
     std::string board, group;
 };
 
@@ -142,35 +147,74 @@ Stored Read(const std::string& dir) {
     store->GetInt("LastScore", &s.lastScore);
     store->GetString("HexGridString", &s.board);
     store->GetString("HexGroupString", &s.group);
+    int revive = 0;
+    s.revived = store->GetInt("ReviveRequested", &revive) && revive == 1;
     return s;
 }
 
-TEST(Kill, EveryKillResumesAMomentAtRest) {
-    const fs::path root = fs::temp_directory_path() / ("ambrel_kill_" + std::to_string(getpid()));
+// What the killed rounds went through, from their records and stores.
+struct Coverage {
+    std::map<std::string, int> uses;  // rounds whose record holds such a power-up line
+    int revived = 0;                  // rounds that left a revived game to resume
+    int rounds = 0;                   // rounds run
+};
+
+// Where every round that finds no game to resume begins: a game the bot starts on an empty
+// board, or a stored one it resumes.
+struct KillPlan {
+    std::string name;
+    int rounds = 30;
+    // Writes the game a round begins from into an empty folder (none: the bot starts one).
+    std::function<void(const std::string& dir)> seedFolder;
+    Rest seeded;  // the moment at rest that folder holds
+    // Changes the folder before each round as a quit may leave it (none: nothing).
+    std::function<void(const std::string& dir)> beforeRound;
+    // Kills land between these many times a short game's wall time.
+    double earlyFactor = 1.0 / 3, lateFactor = 4;
+    std::vector<std::string> probe;  // the short game's arguments after the binary
+    // More rounds, up to maxRounds, until the rounds so far have met this.
+    std::function<bool(const Coverage&)> until;
+    int maxRounds = 0;
+};
+
+
+void KillRounds(const KillPlan& plan, Coverage* coverage) {
+    const fs::path root = fs::temp_directory_path() / ("ambrel_kill_" + plan.name + "_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
     const std::string dir = (root / "d").string();
     std::mt19937 rnd(20261223);
-    // Kills land from the start-up to a few moves in, however fast this machine (and this
-    // build: a sanitizer build starts several times slower) runs the game: the range is
-    // measured on a short game first.
+    // Kills land from the start-up to a few moves in (or across the seeded game), however
+    // fast this machine (and this build: a sanitizer build starts several times slower)
+    // runs the game: the range is measured on a short game first.
     const std::string probe = (root / "probe").string();
+    if (plan.seedFolder) plan.seedFolder(probe);
     auto t0 = std::chrono::steady_clock::now();
     int probeStatus = 0;
-    waitpid(Launch({AMBREL_BIN, "--headless", "--autoplay", "3", "--seed", "1", "--data-dir", probe}, ""), &probeStatus, 0);
+    std::vector<std::string> probeArgs{AMBREL_BIN, "--headless", "--data-dir", probe};
+    probeArgs.insert(probeArgs.end(), plan.probe.begin(), plan.probe.end());
+    waitpid(Launch(probeArgs, ""), &probeStatus, 0);
     int shortGameMs = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
     fs::remove_all(probe);
-    std::uniform_int_distribution<int> delayMs(std::max(10, shortGameMs / 3), std::max(120, shortGameMs * 4));
+    std::uniform_int_distribution<int> delayMs(std::max(10, static_cast<int>(shortGameMs * plan.earlyFactor)),
+                                               std::max(120, static_cast<int>(shortGameMs * plan.lateFactor)));
 
     const std::string before = (root / "before").string();  // the folder as a round begins
     Rest known{EmptyBoard(), "", 0};  // what the folder holds at rest before a round
-    bool fresh = true;                  // no game in the folder: the bot starts one
-    int resumed = 0, rounds = 30;
+    bool fresh = true;                  // no game in the folder: one begins
+    int resumed = 0;
+    int rounds = plan.rounds;
     for (int round = 0; round < rounds; ++round) {
+        if (round == rounds - 1 && plan.until && coverage && !plan.until(*coverage) && rounds < plan.maxRounds) ++rounds;
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string record = (root / ("r" + std::to_string(round) + ".jsonl")).string();
         const std::string seed = std::to_string(round + 1);
+        if (fresh && plan.seedFolder) {
+            fs::remove_all(dir);
+            plan.seedFolder(dir);
+        }
+        if (plan.beforeRound && fs::exists(dir)) plan.beforeRound(dir);
         fs::remove_all(before);
         if (fs::exists(dir)) fs::copy(dir, before, fs::copy_options::recursive);
         pid_t pid = Launch({AMBREL_BIN, "--headless", "--autoplay", "100000", "--seed", seed, "--data-dir", dir,
@@ -181,9 +225,16 @@ TEST(Kill, EveryKillResumesAMomentAtRest) {
         int status = 0;
         waitpid(pid, &status, 0);
 
-        const Rest start = fresh ? Rest{EmptyBoard(), "", 0} : known;
+        const Rest start = !fresh ? known : plan.seedFolder ? plan.seeded : Rest{EmptyBoard(), "", 0};
         int moves = 0;
         const std::vector<Rest> rests = Rests(record, start, &moves);
+        if (coverage) {
+            std::ifstream in(record);
+            std::set<std::string> kinds;
+            for (std::string line; std::getline(in, line);)
+                if (line.back() == '}' && line.find("\"powerup\":") != std::string::npos) kinds.insert(Field(line, "powerup"));
+            for (const auto& k : kinds) ++coverage->uses[k];
+        }
 
         Stored s = Read(dir);
         if (s.state == 3 || s.state == 0 || s.state == -1) {
@@ -191,12 +242,15 @@ TEST(Kill, EveryKillResumesAMomentAtRest) {
             fresh = true;
             continue;
         }
+        if (coverage && s.revived) ++coverage->revived;
         ASSERT_TRUE(s.state == 1 || s.state == 2) << s.state;
         // One of the last two moments at rest, whole.
         bool matched = false;
         for (size_t k = rests.size() >= 2 ? rests.size() - 2 : 0; k < rests.size(); ++k) {
             const Rest& r = rests[k];
-            bool groupOk = r.group.empty() || r.group == s.group;  // unknown for the last one
+            // Unknown for the last one; none stored for a moment whose group is still to come
+            // (a revive's sweep).
+            bool groupOk = r.group.empty() || s.group.empty() || r.group == s.group;
             if (r.board == s.board && r.score == s.lastScore && groupOk) matched = true;
         }
         if (!matched) {
@@ -220,7 +274,8 @@ TEST(Kill, EveryKillResumesAMomentAtRest) {
                 ASSERT_TRUE(replayed[k].board == rests[k].board && replayed[k].score == rests[k].score)
                     << "the round played again differs at step " << k;
             const Rest& next = replayed[rests.size()];
-            matched = next.board == s.board && next.score == s.lastScore && (next.group.empty() || next.group == s.group);
+            matched = next.board == s.board && next.score == s.lastScore &&
+                      (next.group.empty() || s.group.empty() || next.group == s.group);
         }
         EXPECT_TRUE(matched) << "stored board " << s.board << " group " << s.group << " score " << s.lastScore
                              << "\nlast at rest: " << rests.back().board << " score " << rests.back().score;
@@ -243,9 +298,80 @@ TEST(Kill, EveryKillResumesAMomentAtRest) {
         fresh = false;
         ++resumed;
     }
-    std::printf("%d of %d kills resumed a game\n", resumed, rounds);
+    std::printf("%s: %d of %d kills resumed a game\n", plan.name.c_str(), resumed, rounds);
+    if (coverage) coverage->rounds = rounds;
     EXPECT_GE(resumed, rounds / 2) << "most kills should land in a game";
     fs::remove_all(root);
+}
+
+TEST(Kill, EveryKillResumesAMomentAtRest) {
+    KillRounds({"new", 30, nullptr, {}, nullptr, 1.0 / 3, 4, {"--autoplay", "3", "--seed", "1"}, nullptr, 0}, nullptr);
+}
+
+// A full board of numbers that merge with nothing.
+std::string FullBoard() {
+    std::string s;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const int n = (x + y) % 2 ? 1 + (x + y / 2) % 4 : 0;
+            s += (x ? "," : "") + std::to_string(n);
+        }
+        if (y < 15) s += ";";
+    }
+    return s;
+}
+
+// A game left on its game-over screen with a full board, no coins (the free videos pay),
+// undos and a score that
+// fills the surprise box and earns the revive: the bot resumes it and revives it at once,
+// and the rows the sweep leaves soon have it use every power-up.
+void SeedGameToRevive(const std::string& dir) {
+    std::string err;
+    auto store = plat::SqliteSettings::Open(dir, &err);
+    ASSERT_TRUE(store) << err;
+    for (const auto& [key, value] : std::vector<std::pair<std::string, int>>{{"GameState", 1},
+                                                                             {"LastScore", 5000},
+                                                                             {"best_score", 100},
+                                                                             {"BestScore24", 100},
+                                                                             {"coin", 0},
+                                                                             {"undo", 2},
+                                                                             {"TipStatus", 3},
+                                                                             {"purchasedStarterPack", 1},
+                                                                             {"GameCount", 3}})
+        store->SetInt(key, value);
+    store->SetString("HexGridString", FullBoard());
+    store->SetString("HexGroupString", "");
+}
+
+// A hammer price kept from a quit, at the ceiling: after its one free video the hammer is
+// out of reach, so the bot replaces the group too.
+void PriceTheHammerOut(const std::string& dir) {
+    std::string err;
+    auto store = plat::SqliteSettings::Open(dir, &err);
+    ASSERT_TRUE(store) << err;
+    store->SetInt("HammerPrice", 999'999'999);
+}
+
+// The rounds follow one seeded game through its power-ups, its revive and its end; a game
+// over seeds the next. AMBREL_KILL_ROUNDS asks for a longer run by hand.
+TEST(Kill, EveryKillAmongPowerUpsAndARevivedGameResumesAMomentAtRest) {
+    const char* asked = std::getenv("AMBREL_KILL_ROUNDS");
+    const int rounds = asked ? std::max(1, std::atoi(asked)) : 12;
+    Coverage covered;
+    const auto everyKind = [](const Coverage& c) {
+        for (const char* kind : {"hammer", "replace", "undo", "surpriseBox"})
+            if (!c.uses.count(kind)) return false;
+        return c.revived > 0;
+    };
+    KillRounds({"powerups", rounds, SeedGameToRevive, {FullBoard(), "", 5000}, PriceTheHammerOut, 0.05, 0.8,
+                {"--autoplay", "100000", "--seed", "1"}, everyKind, std::max(rounds, 60)},
+               &covered);
+    std::printf("rounds %d: hammer %d, replace %d, undo %d, surprise box %d, revived game %d\n", covered.rounds,
+                covered.uses["hammer"], covered.uses["replace"], covered.uses["undo"], covered.uses["surpriseBox"],
+                covered.revived);
+    for (const char* kind : {"hammer", "replace", "undo", "surpriseBox"})
+        EXPECT_GT(covered.uses[kind], 0) << "no round used the " << kind;
+    EXPECT_GT(covered.revived, 0) << "no round left a revived game";
 }
 
 }  // namespace

@@ -943,38 +943,142 @@ TEST_F(SqliteSettingsTest, BatchesApplyInOrderAndSurviveReopen) {
     EXPECT_FALSE(store->HasKey("gone"));
 }
 
-TEST_F(SqliteSettingsTest, AFailingWriteUndoesTheWholeBatch) {
-    {
+// Reads a value straight from the file, as the next launch would find it.
+std::string InFile(const fs::path& db, const std::string& key) {
+    sqlite3* h = nullptr;
+    std::string out = "<missing>";
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT coalesce(ival, sval) FROM kv WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+struct Refusal {
+    const char* what;
+    const char* trigger;
+    bool laterWritesLand;  // writes to other keys still save
+};
+
+TEST_F(SqliteSettingsTest, AWriteTheStoreRefusesIsKeptSaidOnceAndFailsTheQuit) {
+    const Refusal cases[] = {
+        {"one key refused", "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'refused' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END", true},
+        {"every update refused", "CREATE TRIGGER refuse BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, 'no updates'); END",
+         false},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        {
+            auto store = OpenOk();
+            ASSERT_TRUE(store);
+            store->SetInt("coin", 1);
+        }
+        RawExec(DbPath(), c.trigger);
         auto store = OpenOk();
         ASSERT_TRUE(store);
-        store->SetInt("coin", 1);
-    }
-    // A write the file itself refuses, half-way through the batch.
-    RawExec(DbPath(),
-            "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'refused' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    auto store = OpenOk();
-    ASSERT_TRUE(store);
-    testing::internal::CaptureStderr();
-    store->WriteBatch({{"coin", false, 2, {}, false},
-                       {"undo", true, 0, "x", false},
-                       {"refused", false, 1, {}, false},
-                       {"after", false, 3, {}, false}});
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Lines(err), 1) << err;
-    EXPECT_NE(err.find("\"refused\""), std::string::npos) << err;
-    int coin = 0;
-    EXPECT_TRUE(store->GetInt("coin", &coin) && coin == 1) << coin;
-    EXPECT_FALSE(store->HasKey("undo"));
-    EXPECT_FALSE(store->HasKey("after"));
+        testing::internal::CaptureStderr();
+        store->WriteBatch({{"coin", false, 2, {}, false},
+                           {"undo", true, 0, "x", false},
+                           {"refused", false, 1, {}, false},
+                           {"after", false, 3, {}, false}});
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(err), 1) << err;
+        EXPECT_NE(err.find("could not save"), std::string::npos) << err;
+        // The batch is whole or absent in the file, and the game reads what it wrote.
+        EXPECT_EQ(InFile(DbPath(), "coin"), "1");
+        EXPECT_EQ(InFile(DbPath(), "after"), "<missing>");
+        int coin = 0, after = 0;
+        EXPECT_TRUE(store->GetInt("coin", &coin) && coin == 2) << coin;
+        EXPECT_TRUE(store->GetInt("after", &after) && after == 3);
 
-    // The store is not left inside the failed transaction: the next batch lands.
-    store->WriteBatch({{"coin", false, 7, {}, false}, {"undo", false, 1, {}, false}});
-    store.reset();
-    store = OpenOk();
-    ASSERT_TRUE(store);
-    EXPECT_TRUE(store->GetInt("coin", &coin) && coin == 7) << coin;
-    EXPECT_TRUE(store->HasKey("undo"));
+        // The store is not left inside the failed transaction, and says nothing more.
+        testing::internal::CaptureStderr();
+        store->WriteBatch({{"coin", false, 7, {}, false}, {"later", false, 1, {}, false}});
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(err), 0) << err;
+        EXPECT_EQ(InFile(DbPath(), "later"), c.laterWritesLand ? "1" : "<missing>");
+        EXPECT_TRUE(store->GetInt("coin", &coin) && coin == 7) << coin;
+        // Quitting: what could not be saved is said, and the run fails.
+        std::string error;
+        EXPECT_FALSE(store->Sync(&error));
+        EXPECT_NE(error.find("could not be saved"), std::string::npos) << error;
+        testing::internal::CaptureStderr();
+        store.reset();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(IntegrityCheck(DbPath()), "ok");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct LostFile {
+    const char* what;
+    std::function<void(const fs::path& db)> lose;
+    bool keptAside;  // the file found in its place is moved aside, not written over
+};
+
+std::vector<fs::path> FilesStarting(const fs::path& dir, const std::string& prefix) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (const std::string name = e.path().filename().string();
+            name.rfind(prefix, 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            out.push_back(e.path());
+    return out;
+}
+
+TEST_F(SqliteSettingsTest, AFileLostWhileTheGameRunsIsWrittenAnewAtTheNextWrite) {
+    const LostFile cases[] = {
+        {"deleted", [](const fs::path& db) { fs::remove(db); }, false},
+        {"its folder deleted", [](const fs::path& db) { fs::remove_all(db.parent_path()); }, false},
+        {"replaced",
+         [](const fs::path& db) {
+             const fs::path other = db.string() + ".other";
+             RawExec(other, "CREATE TABLE t(x); INSERT INTO t VALUES(1)");
+             fs::rename(other, db);
+         },
+         true},
+        {"cut short", [](const fs::path& db) { fs::resize_file(db, 100); }, true},
+        {"emptied", [](const fs::path& db) { fs::resize_file(db, 0); }, true},
+    };
+    for (const LostFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        auto store = OpenOk();
+        ASSERT_TRUE(store);
+        store->SetInt("coin", 120);
+        store->WriteBatch({{"HexGridString", true, 0, "0,1,0", false}, {"LastScore", false, 300, {}, false}});
+        store->SetInt("gone", 1);
+        store->DeleteKey("gone");
+        std::string error;
+        ASSERT_TRUE(store->Sync(&error)) << error;  // folded into the file itself
+        c.lose(DbPath());
+
+        testing::internal::CaptureStderr();
+        store->SetInt("best_score", 900);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(err), 1) << err;
+        EXPECT_NE(err.find("while the game ran"), std::string::npos) << err;
+        store->SetInt("coin", 121);
+        EXPECT_TRUE(store->Sync(&error)) << error;
+        store.reset();
+
+        EXPECT_EQ(IntegrityCheck(DbPath()), "ok");
+        EXPECT_EQ(InFile(DbPath(), "coin"), "121");
+        EXPECT_EQ(InFile(DbPath(), "HexGridString"), "0,1,0");
+        EXPECT_EQ(InFile(DbPath(), "LastScore"), "300");
+        EXPECT_EQ(InFile(DbPath(), "best_score"), "900");
+        EXPECT_EQ(InFile(DbPath(), "gone"), "<missing>");
+        EXPECT_EQ(FilesStarting(dir_, "settings.db.broken-").size(), c.keptAside ? 1u : 0u);
+    }
 }
 
 }  // namespace
