@@ -14,6 +14,12 @@ void Toggle::SetIsOn(bool on, bool notify) {
 }
 
 namespace {
+// Light enough (WCAG relative luminance) for a dark shadow to help it.
+bool LightInk(Color c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b) >= 0.5f;
+}
+
 // Display transform: shown = raw * s + t (UI scale animations scale whole subtrees).
 struct Xf {
     float s = 1;
@@ -329,7 +335,9 @@ void UiSystem::Draw(DrawList& list) {
                 }
                 cmd.rect = toTopLeft(r);
                 if (cmd.fontPx >= 1) {
-                    if (tx->shadow.a > 0) {
+                    // A dark shadow lifts light text off its ground; under dark or mid-tone
+                    // text it only smears the letters, so such text goes without.
+                    if (tx->shadow.a > 0 && LightInk(tx->color)) {
                         DrawCmd sh = cmd;
                         sh.color = tx->shadow;
                         sh.color.a *= tx->color.a * alpha;

@@ -18,12 +18,6 @@ float Contrast(Color a, Color b) {
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
-// Dark or white, whichever reads better on the fill.
-Color InkOn(Color fill) {
-    const Color dark = Color::Hex(0x2A2117), white = Color::Hex(0xFFFFFF);
-    return Contrast(dark, fill) >= Contrast(white, fill) ? dark : white;
-}
-
 // Secondary text: the main ink softened toward the ground, as far as it stays readable.
 Color SoftInk(Color ink, Color ground) {
     for (float t = 0.3f; t > 0; t -= 0.05f) {

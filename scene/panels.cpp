@@ -22,9 +22,6 @@ using eng::GameObject;
 using eng::Vec2;
 
 namespace {
-float Luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
-// Text on the accent colour: dark on a light accent, white on a deep one.
-Color InkOn(Color fill) { return Luma(fill) > 0.55f ? Color::Hex(0x2A2117) : Color::Hex(0xFFFFFF); }
 float EaseOut(float k) { return 1 - (1 - k) * (1 - k); }
 
 constexpr float kOpenSeconds = 0.18f;
@@ -106,19 +103,23 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
     float fontSize = std::min(size.y * 0.42f, 72.0f);
     // About the bold face's mean advance, a little over: a label must keep inside its box.
     constexpr float kEm = 0.72f;
+    // An ink chosen for the fill is chosen again for the other skin's fill.
+    auto inked = [&](eng::Component* c) {
+        if (ink == InkOn(fill)) c->gameObject().AddComponent<InkOnFill>();
+    };
     if (!icon.empty() && !label.empty()) {
         // Icon and label centred together.
         float textW = static_cast<float>(label.size()) * fontSize * kEm;
         constexpr float kGap = 34;
         float total = iconSize + kGap + textW;
-        Icon(o, icon, {-total * 0.5f + iconSize * 0.5f, 0}, iconSize, ink);
-        Label(o, "Label", label, fontSize, ink, {-total * 0.5f + iconSize + kGap + textW * 0.5f, 0}, {textW + 40, size.y});
+        inked(Icon(o, icon, {-total * 0.5f + iconSize * 0.5f, 0}, iconSize, ink));
+        inked(Label(o, "Label", label, fontSize, ink, {-total * 0.5f + iconSize + kGap + textW * 0.5f, 0}, {textW + 40, size.y}));
     } else if (!icon.empty()) {
-        Icon(o, icon, {0, 0}, iconSize, ink);
+        inked(Icon(o, icon, {0, 0}, iconSize, ink));
     } else if (!label.empty()) {
         // A long label takes a smaller size rather than run past the button's sides.
         fontSize = std::min(fontSize, (size.x - 40) / (static_cast<float>(label.size()) * kEm));
-        Label(o, "Label", label, fontSize, ink, {0, 0}, {size.x, size.y});
+        inked(Label(o, "Label", label, fontSize, ink, {0, 0}, {size.x, size.y}));
     }
     return b;
 }
@@ -197,7 +198,7 @@ eng::Button* CloseCorner(PanelContext& ctx, GameObject* card, std::function<void
     auto* rt = card->GetComponent<eng::RectTransform>();
     Vec2 size = rt ? rt->sizeDelta : Vec2{800, 800};
     eng::Button* b = MakeButton(ctx.world, "CloseButton", card, {0.5f, 0.5f}, {size.x * 0.5f - 40, size.y * 0.5f - 40},
-                                {110, 110}, ctx.skin.tile[2], "close", "", Color::Hex(0xFFFFFF), std::move(onClick));
+                                {110, 110}, ctx.skin.tile[2], "close", "", InkOn(ctx.skin.tile[2]), std::move(onClick));
     if (GameObject* root = card->parent()) root->AddComponent<CloseWhenOnTop>()->close = &b->gameObject();
     return b;
 }
@@ -225,7 +226,7 @@ eng::GameObject* Pill(PanelContext& ctx, GameObject* parent, const std::string& 
                       {textRight - textLeft, 80});
     GameObject* plus = ui::Rect(w, "Plus", o, {1, 0.5f}, {-44, 0}, {64, 64});
     ui::Picture(plus, eng::Shape::Circle, ctx.skin.accent);
-    ui::Icon(plus, "plus", {0, 0}, 40, InkOn(ctx.skin.accent));
+    ui::Icon(plus, "plus", {0, 0}, 40, InkOn(ctx.skin.accent))->gameObject().AddComponent<InkOnFill>();
     return o;
 }
 

@@ -19,9 +19,6 @@ using eng::Vec2;
 constexpr Vec2 kCard{860, 1200};
 constexpr Vec2 kSwitch{220, 190};
 
-float Luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
-Color InkOn(Color fill) { return Luma(fill) > 0.55f ? Color::Hex(0x2A2117) : Color::Hex(0xFFFFFF); }
-
 // A round switch with an "on" and an "off" picture; the toggle flips it.
 eng::Toggle* Switch(PanelContext& ctx, GameObject* card, const std::string& name, Vec2 pos, const std::string& onIcon,
                     const std::string& offIcon, const std::string& caption, GameObject** onImage,
@@ -141,7 +138,8 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
 
     // The legal pages, or the privacy settings once the player has answered the SDK.
     auto* dialog = card->AddComponent<SettingsDialog>();
-    Color link = InkOn(skin.panel).r > 0.5f ? Color::Hex(0xE8E2D6) : Color::Hex(0x5A4A3A);
+    // In the HUD's ink, which reads on the card in both skins.
+    Color link = skin.hud;
     dialog->mTermsOfUse = &ui::MakeButton(w, "TermsOfUseButton", card, {0.5f, 0.5f}, {-170, -420}, {320, 110},
                                           Color(0, 0, 0, 0), "document", "Terms", link, [panel] { panel->OnClickTOUButton(); })
                                ->gameObject();

@@ -91,14 +91,35 @@ bool FindSlot(const Palette& p, eng::Color c, PaletteSlot* out) {
     return false;
 }
 
-void Attach(eng::GameObject& o, const Palette& p) {
+// The ink a fill's own table pairs with it.
+bool PairedInk(PaletteSlot fill, PaletteSlot* ink) {
+    int f = static_cast<int>(fill), tile = static_cast<int>(PaletteSlot::Tile1);
+    if (f >= tile && f < tile + 10) {
+        *ink = static_cast<PaletteSlot>(static_cast<int>(PaletteSlot::TileText1) + f - tile);
+        return true;
+    }
+    if (fill == PaletteSlot::Button) *ink = PaletteSlot::ButtonText;
+    else if (fill == PaletteSlot::Badge) *ink = PaletteSlot::BadgeText;
+    else return false;
+    return true;
+}
+
+// `behind` is the palette colour of the nearest fill under the object, if any. A colour
+// that two slots share is read as the one paired with that fill (a tile's number on its
+// tile), and a text or icon marked InkOnFill follows as the ink of that fill.
+void Attach(eng::GameObject& o, const Palette& p, const PaletteSlot* behind) {
     auto add = [&](SkinColor::Target target, eng::Color c) {
         PaletteSlot slot;
-        if (!FindSlot(p, c, &slot)) return;
+        bool ink = behind && o.GetComponent<InkOnFill>() && SameRgb(InkOn(SlotColor(p, *behind)), c);
+        if (ink)
+            slot = *behind;
+        else if (!(behind && PairedInk(*behind, &slot) && SameRgb(SlotColor(p, slot), c)) && !FindSlot(p, c, &slot))
+            return;
         auto* sc = o.AddComponent<SkinColor>();
         sc->slot = slot;
         sc->target = target;
         sc->alpha = c.a;
+        sc->ink = ink;
     };
     bool roled = o.GetComponent<SkinImage>() || o.GetComponent<SkinText>() || o.GetComponent<SkinSprite>() ||
                  o.GetComponent<SkinColor>();
@@ -107,13 +128,19 @@ void Attach(eng::GameObject& o, const Palette& p) {
         if (auto* t = o.GetComponent<eng::Text>()) add(SkinColor::Target::Text, t->color);
         if (auto* sr = o.GetComponent<eng::SpriteRenderer>()) add(SkinColor::Target::Sprite, sr->color);
     }
-    for (eng::GameObject* c : o.children()) Attach(*c, p);
+    // A visible shape in a palette colour is what its children are drawn on.
+    PaletteSlot fill;
+    const PaletteSlot* under = behind;
+    if (auto* img = o.GetComponent<eng::Image>();
+        img && img->shape != eng::Shape::Icon && img->color.a > 0.5f && FindSlot(p, img->color, &fill))
+        under = &fill;
+    for (eng::GameObject* c : o.children()) Attach(*c, p, under);
 }
 
 }  // namespace
 
 void FollowSkin(eng::World& world, const Palette& built) {
-    for (eng::GameObject* root : world.roots()) Attach(*root, built);
+    for (eng::GameObject* root : world.roots()) Attach(*root, built, nullptr);
 }
 
 SkinManager* BuildSkinManager(eng::World& world) {

@@ -1,6 +1,7 @@
 #include "screens/skins.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "engine/ui.h"
@@ -181,10 +182,23 @@ eng::Color SlotColor(const Palette& p, PaletteSlot slot) {
     }
 }
 
+namespace {
+float Linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float Luminance(eng::Color c) { return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b); }
+}  // namespace
+
+eng::Color InkOn(eng::Color fill) {
+    const eng::Color dark = eng::Color::Hex(kDarkInk), white(1, 1, 1, 1);
+    float f = Luminance(fill);
+    float onDark = (Luminance(white) + 0.05f) / (f + 0.05f), onLight = (f + 0.05f) / (Luminance(dark) + 0.05f);
+    return onLight >= onDark ? dark : white;
+}
+
 void SkinColor::OnSkin() {
     const SkinData* s = Selected();
     if (!s) return;
-    eng::Color c = SlotColor(s->palette, slot).WithAlpha(alpha);
+    eng::Color c = SlotColor(s->palette, slot);
+    c = (ink ? InkOn(c) : c).WithAlpha(alpha);
     switch (target) {
         case Target::Image:
             if (auto* img = gameObject().GetComponent<eng::Image>()) img->color = c;

@@ -54,6 +54,15 @@ enum class PaletteSlot {
 };
 eng::Color SlotColor(const Palette& p, PaletteSlot slot);
 
+// The ink for text and icons drawn on a fill: the dark ink or white, whichever stands
+// out more from it (WCAG contrast), so a label stays readable on either skin's colour.
+constexpr unsigned kDarkInk = 0x2A2117;
+eng::Color InkOn(eng::Color fill);
+
+// Marks a text or icon drawn in InkOn of the fill it sits on, so that the ink is chosen
+// again for the fill of every skin rather than kept as the colour it was built with.
+class InkOnFill : public eng::Component {};
+
 struct SkinData {
     std::string skinName;
     Palette palette;
@@ -195,13 +204,14 @@ public:
 
 // Ours, for everything the role tables above do not name (popups, pills, captions): the
 // image, text or sprite on its object takes one colour of the palette, keeping its own
-// opacity.
+// opacity; or, with `ink`, the ink that reads on that colour (a label on a button).
 class SkinColor : public SkinBehaviour {
 public:
     enum class Target { Image, Text, Sprite };
     PaletteSlot slot = PaletteSlot::Background;
     Target target = Target::Image;
     float alpha = 1;
+    bool ink = false;
     void OnSkin() override;
 };
 

@@ -1,6 +1,10 @@
 // The skin manager and the skin-aware components, on a small world of their own.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -156,6 +160,7 @@ TEST_F(Skins, DestroyedComponentsLeaveTheRegistry) {
     EXPECT_TRUE(SkinManager::SkinBehaviours().empty());
 }
 
+
 }  // namespace
 }  // namespace ambrel
 
@@ -197,6 +202,90 @@ TEST(SkinChange, RecoloursTheWholeScene) {
     for (eng::SpriteRenderer* sr : h.world->Find("HexGridManager")->GetComponentsInChildren<eng::SpriteRenderer>(true))
         if (sr->sprite == skin.hex[1]) found = true;
     EXPECT_TRUE(found);
+}
+
+
+// Every colour the scene derived from its skin follows a switch: a scene switched to a
+// skin shows, object for object, the colours of one built in it (inks on buttons, links,
+// the close control and the popups' contents included).
+std::string Path(const eng::GameObject& o) {
+    std::string path = o.name();
+    for (const eng::GameObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    return path;
+}
+
+// What is shown, in hierarchy order: a hidden object takes the skin when first shown.
+std::vector<std::pair<std::string, eng::Color>> ShownColours(const eng::GameObject& o) {
+    std::vector<std::pair<std::string, eng::Color>> out;
+    std::function<void(const eng::GameObject&)> walk = [&](const eng::GameObject& g) {
+        if (!g.activeInHierarchy()) return;
+        if (auto* i = g.GetComponent<eng::Image>()) out.emplace_back(Path(g) + " image", i->color);
+        if (auto* t = g.GetComponent<eng::Text>()) out.emplace_back(Path(g) + " text", t->color);
+        if (auto* s = g.GetComponent<eng::SpriteRenderer>()) out.emplace_back(Path(g) + " sprite", s->color);
+        for (const eng::GameObject* c : g.children()) walk(*c);
+    };
+    walk(o);
+    return out;
+}
+
+TEST(SkinChange, ASwitchedSceneShowsTheColoursOfOneBuiltInThatSkin) {
+    struct View {
+        const char* name;
+        std::function<void(test::Harness&)> open;
+    };
+    const View views[] = {
+        {"home", [](test::Harness&) {}},
+        {"hud", [](test::Harness& h) { h.game().Play(); }},
+        {"settings", [](test::Harness& h) { h.panels().ShowSettingsPanel(); }},
+        {"pause", [](test::Harness& h) {
+             h.game().Play();
+             h.Step();
+             h.panels().ShowPausePanel();
+         }},
+        {"shop", [](test::Harness& h) { h.panels().ShowShopPanel("Home", "Button"); }},
+        {"game over", [](test::Harness& h) {
+             h.game().Play();
+             h.Step();
+             h.EndGame(100);
+         }},
+    };
+    // One harness at a time: the game's managers are the last one made.
+    auto shown = [](int builtIn, bool switchFirst, const View& v) {
+        test::Harness h(3, false);
+        h.settings.SetInt(SkinManager::PrefsSelectedSkinIndex, builtIn);
+        h.LoadScene(test::Harness::Begin::AsLaunched);
+        if (switchFirst) SkinManager::InstanceIn(*h.world)->ChangeSkin();
+        v.open(h);
+        h.Step(40);
+        return ShownColours(*h.world->Find("Canvas"));
+    };
+    for (int from : {0, 1})
+        for (const View& v : views) {
+            SCOPED_TRACE(testing::Message() << v.name << ", from " << PaletteOf(from).name);
+            auto want = shown(1 - from, false, v), got = shown(from, true, v);
+            ASSERT_EQ(got.size(), want.size());
+            int differences = 0;
+            for (size_t i = 0; i < got.size(); ++i) {
+                const eng::Color &x = got[i].second, &y = want[i].second;
+                ASSERT_EQ(got[i].first, want[i].first);
+                if (std::fabs(x.r - y.r) + std::fabs(x.g - y.g) + std::fabs(x.b - y.b) + std::fabs(x.a - y.a) < 1e-3f) continue;
+                if (++differences <= 8)
+                    ADD_FAILURE() << got[i].first << ": (" << x.r << "," << x.g << "," << x.b << "," << x.a
+                                  << ") after the switch, (" << y.r << "," << y.g << "," << y.b << "," << y.a << ") built so";
+            }
+            EXPECT_EQ(differences, 0);
+        }
+}
+
+// The ink on a fill is whichever of the two stands out more from it.
+TEST(SkinChange, InkOnAFillIsTheOneThatStandsOut) {
+    const eng::Color dark = eng::Color::Hex(kDarkInk), white(1, 1, 1, 1);
+    struct Case {
+        unsigned fill;
+        bool darkInk;
+    } cases[] = {{0xFFFFFF, true}, {0x000000, false}, {0xFFC94A, true}, {0xE07A2E, true}, {0x283042, false},
+                 {0x7A5CFF, false}};
+    for (const Case& c : cases) EXPECT_EQ(InkOn(eng::Color::Hex(c.fill)), c.darkInk ? dark : white) << std::hex << c.fill;
 }
 
 }  // namespace
