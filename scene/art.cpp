@@ -39,7 +39,7 @@ eng::SpritePtr FaceSprite(const Palette& s, int number) {
         icon.shape = eng::Shape::Icon;
         icon.icon = "bomb";
         icon.width = icon.height = kW * 0.62f;
-        icon.color = Color(1, 1, 1, 1);
+        icon.color = s.tileText[9];
         sp->layers.push_back(icon);
     } else {
         sp->label = std::to_string(number);

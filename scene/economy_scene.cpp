@@ -25,7 +25,6 @@ using eng::Color;
 using eng::GameObject;
 using eng::Vec2;
 
-const Color kInk = Color::Hex(0x2A2117);
 const Color kWhite = Color::Hex(0xFFFFFF);
 
 std::string Price(float price) {
@@ -58,11 +57,12 @@ eng::Button* ShopTile(PanelContext& ctx, GameObject* card, const std::string& na
     amountText->shadow = Color(0, 0, 0, 0.35f);
     GameObject* pill = ui::Rect(w, "Price", tile, {0.5f, 0.5f}, {0, -92}, {300, 76});
     ui::Panel(pill, ctx.skin.accent, 38)->raycastTarget = false;
+    const Color ink = InkOn(ctx.skin.accent);
     if (costIcon.empty()) {
-        ui::Label(pill, "PriceText", cost, 46, kInk, {0, 0}, {300, 76});
+        ui::Label(pill, "PriceText", cost, 46, ink, {0, 0}, {300, 76})->gameObject().AddComponent<InkOnFill>();
     } else {
-        ui::Icon(pill, costIcon, {-70, 0}, 52, kInk);
-        ui::Label(pill, "PriceText", cost, 44, kInk, {24, 0}, {200, 76});
+        ui::Icon(pill, costIcon, {-70, 0}, 52, ink)->gameObject().AddComponent<InkOnFill>();
+        ui::Label(pill, "PriceText", cost, 44, ink, {24, 0}, {200, 76})->gameObject().AddComponent<InkOnFill>();
     }
     return b;
 }
@@ -125,12 +125,13 @@ eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx) {
     bonus->coinBonus = coinBonus;
     bonus->undoBonus = undoBonus;
 
-    ui::MakeButton(w, "CollectButton", card, {0.5f, 0.5f}, {0, -175}, {540, 140}, ctx.skin.accent, "check", "Collect", kInk,
+    ui::MakeButton(w, "CollectButton", card, {0.5f, 0.5f}, {0, -175}, {540, 140}, ctx.skin.accent, "check", "Collect",
+                   InkOn(ctx.skin.accent),
                    [b] {
                        if (b) b->OnClickCollectButton();
                    });
     bonus->doubleRVButton = ui::MakeButton(w, "DoubleButton", card, {0.5f, 0.5f}, {0, -345}, {540, 140}, ctx.skin.tile[3],
-                                           "video", "x2", kWhite, [b] {
+                                           "video", "x2", InkOn(ctx.skin.tile[3]), [b] {
                                                if (b) b->OnClickDoubleButton();
                                            });
     ui::CloseCorner(ctx, card, [b] {
@@ -164,7 +165,7 @@ eng::GameObject* BuildStarterPackPanel(PanelContext& ctx) {
     clock->AddComponent<Countdown>()->timer = timer;
 
     ui::MakeButton(w, "PurchaseButton", card, {0.5f, 0.5f}, {0, -340}, {540, 150}, ctx.skin.accent, "",
-                   Price(item->price), kInk, [p] {
+                   Price(item->price), InkOn(ctx.skin.accent), [p] {
                        if (p) p->OnClickPurchaseButton();
                    });
     ui::CloseCorner(ctx, card, [p] {
@@ -192,7 +193,8 @@ void BuildEconomy(PanelContext& ctx) {
     ui::Panel(toastObj, ctx.skin.accent, 75)->raycastTarget = false;
     toastObj->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false;
     auto* toast = toastObj->AddComponent<PurchaseToast>();
-    toast->text = ui::Label(toastObj, "Text", "", 72, kInk, {0, 0}, {720, 120});
+    toast->text = ui::Label(toastObj, "Text", "", 72, InkOn(ctx.skin.accent), {0, 0}, {720, 120});
+    toast->text->gameObject().AddComponent<InkOnFill>();
     toast->coinManager = ctx.coins;
     toastObj->SetActive(false);
     eng::Ref<PurchaseToast> thanks = toast;

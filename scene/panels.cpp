@@ -307,7 +307,7 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     auto* name = ui::Label(title, "Name", "AMBREL", 170, skin.hud, {0, -60}, {1000, 200});
     name->shadow = Color(0, 0, 0, 0.4f);
     name->shadowOffset = {6, -6};
-    ui::Label(title, "Tagline", "merge the numbers, keep the board clear", 40, skin.hud.WithAlpha(0.6f), {0, -180},
+    ui::Label(title, "Tagline", "merge the numbers, keep the board clear", 40, skin.hud.WithAlpha(0.8f), {0, -180},
               {1000, 70});
 
     GameObject* best = row("Best", 120);
@@ -380,8 +380,9 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     // the revive offer asks, so only once it is answered).
     GameObject* badge = ui::Rect(w, "NewBestBadge", over, {0.5f, 0.5f}, {0, 205}, {320, 70});
     ui::Picture(badge, eng::Shape::RoundRect, skin.accent)->corner = 35;
-    // Dark ink reads on both skins' accents (over 5:1).
-    ui::Label(badge, "Text", "New best!", 48, Color::Hex(0x2A2117), {0, 0}, {300, 64})->shadow = Color(0, 0, 0, 0);
+    auto* newBest = ui::Label(badge, "Text", "New best!", 48, InkOn(skin.accent), {0, 0}, {300, 64});
+    newBest->shadow = Color(0, 0, 0, 0);
+    newBest->gameObject().AddComponent<InkOnFill>();
     auto* pop = badge->AddComponent<eng::Animator>();
     pop->AddState("Pop", eng::AnimClip{0.35f, false,
                                        [](GameObject& g, float t) {
@@ -403,13 +404,14 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     ui::Picture(ring, eng::Shape::Circle, skin.cell);
     GameObject* fill = ui::Rect(w, "CountdownFill", ring, {0.5f, 0.5f}, {0, 0}, {170, 170});
     ui::Picture(fill, eng::Shape::Circle, skin.tile[2]);
-    auto* count = ui::Label(ring, "CountdownNumber", "5", 96, Color::Hex(0xFFFFFF), {0, 0}, {170, 130});
+    auto* count = ui::Label(fill, "CountdownNumber", "5", 96, InkOn(skin.tile[2]), {0, 0}, {170, 130});
+    count->gameObject().AddComponent<InkOnFill>();
     gom->reviveText = reviveText;
     auto* revive = ui::MakeButton(w, "ReviveButton", over, {0.5f, 0.5f}, {0, -230}, {620, 190}, skin.accent, "video",
                                   "Revive", InkOn(skin.accent), [gom] { gom->OnClickReviveButton(); });
     gom->reviveButton = &revive->gameObject();
     auto* tap = ui::MakeButton(w, "TapToContinueButton", over, {0.5f, 0.5f}, {0, -400}, {620, 110}, Color(0, 0, 0, 0), "",
-                               "Tap to continue", skin.hud.WithAlpha(0.7f), [gom] { gom->OnClickTapToContinueButton(); });
+                               "Tap to continue", skin.hud.WithAlpha(0.8f), [gom] { gom->OnClickTapToContinueButton(); });
     gom->tapToContinueButton = &tap->gameObject();
     auto* retry = ui::MakeButton(w, "RetryButton", over, {0.5f, 0.5f}, {0, -120}, {620, 190}, skin.accent, "replay",
                                  "Retry", InkOn(skin.accent), [gom] { gom->OnClickRetryButton(); });

@@ -173,10 +173,11 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
     // As wide as the price it covers, so it fits wherever the price does.
     GameObject* cancel = ui::Rect(w, "HammerCancel", o, {0.5f, 0}, {0, -8}, {150, 56});
     ui::Panel(cancel, skin.accent, 28)->raycastTarget = false;
-    // Dark ink reads on both skins' accents (over 5:1), where their backgrounds do not.
-    Color ink = Color::Hex(0x2A2117);
-    auto* cancelText = Label(ui::Rect(w, "Text", cancel, {0.5f, 0.5f}, {0, 0}, {130, 50}), "Cancel", 32, ink);
+    // The ink of the accent, which reads where the skins' backgrounds do not.
+    auto* cancelText =
+        Label(ui::Rect(w, "Text", cancel, {0.5f, 0.5f}, {0, 0}, {130, 50}), "Cancel", 32, InkOn(skin.accent));
     cancelText->shadow = Color(0, 0, 0, 0);
+    cancelText->gameObject().AddComponent<InkOnFill>();
     cancel->SetActive(false);
     h->cancelMark = cancel;
     // Armed: the control breathes until the blow or the miss.

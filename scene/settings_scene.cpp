@@ -32,7 +32,7 @@ eng::Toggle* Switch(PanelContext& ctx, GameObject* card, const std::string& name
     auto* toggle = o->AddComponent<eng::Toggle>();
     *onImage = &ui::Icon(o, onIcon, {0, 18}, 104, ctx.skin.accent)->gameObject();
     (*onImage)->SetName("On");
-    *offImage = &ui::Icon(o, offIcon, {0, 18}, 104, Color(ctx.skin.hud.r, ctx.skin.hud.g, ctx.skin.hud.b, 0.45f))->gameObject();
+    *offImage = &ui::Icon(o, offIcon, {0, 18}, 104, Color(ctx.skin.hud.r, ctx.skin.hud.g, ctx.skin.hud.b, 0.6f))->gameObject();
     (*offImage)->SetName("Off");
     ui::Label(o, "Caption", caption, 34, ctx.skin.hud, {0, -64}, {220, 50});
     return toggle;

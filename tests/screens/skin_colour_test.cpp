@@ -1,12 +1,14 @@
 // Every tile colour of both skins stays distinguishable from every other, for normal
-// vision and the three dichromacies, and every number stands out on its tile.
+// vision and the three dichromacies, every number stands out on its tile, and every tile
+// stands out from an empty cell.
 //
 // Vision: Machado, Oliveira and Fernandes (2009) at full severity, applied in linear
 // sRGB; distance: CIEDE2000 in CIELAB (D65). The bar is 12: about five times what a
 // trained eye tells apart side by side, so two tiles read as different at a glance on a
 // phone in daylight, not only under close study. Contrast: WCAG 2 relative luminance,
 // at least 4.5:1, the bar for normal-sized text (our numbers are larger, so this is
-// strict on purpose).
+// strict on purpose); a tile face against an empty cell, and the bomb's picture on its
+// face, at least 3:1, the bar for shapes and icons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +107,7 @@ double Contrast(const eng::Color& a, const eng::Color& b) {
 
 constexpr double kMinDistance = 12;
 constexpr double kMinContrast = 4.5;
+constexpr double kMinShapeContrast = 3;
 
 std::string TileName(size_t i) { return i == 9 ? "bomb" : std::to_string(i + 1); }
 
@@ -126,6 +129,15 @@ TEST(SkinColours, EveryNumberHasStrongContrastOnItsTile) {
         const Palette& p = PaletteOf(skin);
         for (size_t i = 0; i < 9; ++i)
             EXPECT_GE(Contrast(p.tile[i], p.tileText[i]), kMinContrast) << p.name << ": tile " << TileName(i);
+    }
+}
+
+TEST(SkinColours, EveryTileStandsOutFromAnEmptyCell) {
+    for (int skin = 0; skin < SkinCount(); ++skin) {
+        const Palette& p = PaletteOf(skin);
+        for (size_t i = 0; i < p.tile.size(); ++i)
+            EXPECT_GE(Contrast(p.tile[i], p.cell), kMinShapeContrast) << p.name << ": tile " << TileName(i);
+        EXPECT_GE(Contrast(p.tile[9], p.tileText[9]), kMinShapeContrast) << p.name << ": the bomb's picture";
     }
 }
 
