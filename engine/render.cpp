@@ -8,7 +8,16 @@
 
 namespace eng {
 
-void ShapePoints(Shape s, float w, float h, float corner, std::vector<Vec2>& out) {
+int ArcSegments(float radiusPx, float degrees) {
+    // Chords whose middle stays within a quarter pixel of the arc: at any drawn size the
+    // edge reads as a curve, not as facets.
+    constexpr float kTolerance = 0.25f;
+    float step = radiusPx > kTolerance ? 2 * std::acos(1 - kTolerance / radiusPx) : kPi;
+    int n = static_cast<int>(std::ceil(degrees * kDeg2Rad / step));
+    return std::clamp(n, std::max(2, static_cast<int>(degrees / 45)), 1024);
+}
+
+void ShapePoints(Shape s, float w, float h, float corner, std::vector<Vec2>& out, float pixelsPerUnit) {
     out.clear();
     float hw = w * 0.5f, hh = h * 0.5f;
     switch (s) {
@@ -23,7 +32,7 @@ void ShapePoints(Shape s, float w, float h, float corner, std::vector<Vec2>& out
                 break;
             }
             const Vec2 centres[4] = {{hw - r, -hh + r}, {hw - r, hh - r}, {-hw + r, hh - r}, {-hw + r, -hh + r}};
-            const int seg = 6;
+            const int seg = ArcSegments(r * pixelsPerUnit, 90);
             for (int c = 0; c < 4; ++c) {
                 float a0 = (-90.0f + 90.0f * c) * kDeg2Rad;
                 for (int i = 0; i <= seg; ++i) {
@@ -42,7 +51,7 @@ void ShapePoints(Shape s, float w, float h, float corner, std::vector<Vec2>& out
             break;
         }
         case Shape::Circle: {
-            const int seg = 40;
+            const int seg = ArcSegments(std::max(hw, hh) * pixelsPerUnit, 360);
             for (int i = 0; i < seg; ++i) {
                 float a = 2 * kPi * i / seg;
                 out.push_back({hw * std::cos(a), hh * std::sin(a)});
@@ -104,6 +113,65 @@ void FillConvex(DrawList& list, const std::vector<Vec2>& pts, Color c, float fea
     }
 }
 
+void StrokeConvex(DrawList& list, const std::vector<Vec2>& outline, float width, Color c, float feather) {
+    if (outline.size() < 3 || c.a <= 0 || width <= 0) return;
+    // Points closer than a hair give no direction: a pill's arcs meet in one point.
+    std::vector<Vec2> pts;
+    for (const Vec2& p : outline)
+        if (pts.empty() || (p - pts.back()).Length() > 1e-3f) pts.push_back(p);
+    while (pts.size() > 1 && (pts.front() - pts.back()).Length() <= 1e-3f) pts.pop_back();
+    size_t n = pts.size();
+    if (n < 3) return;
+    Vec2 centre;
+    for (const Vec2& p : pts) centre = centre + p;
+    centre = centre * (1.0f / static_cast<float>(n));
+    auto inward = [&](size_t i) {  // the inward normal of edge i -> i + 1
+        Vec2 d = pts[(i + 1) % n] - pts[i];
+        Vec2 nrm = Vec2{-d.y, d.x} * (1.0f / d.Length());
+        Vec2 toCentre = centre - pts[i];
+        return nrm.x * toCentre.x + nrm.y * toCentre.y < 0 ? nrm * -1.0f : nrm;
+    };
+    // Four loops: clear outside, the outer edge, the inner edge, clear inside; each point
+    // moves along its corner's mitre, so the band keeps its width on every side.
+    uint32_t base = static_cast<uint32_t>(list.vertices.size());
+    list.vertices.resize(base + 4 * n);
+    Vertex* v = list.vertices.data() + base;
+    Color clear = c.WithAlpha(0);
+    for (size_t i = 0; i < n; ++i) {
+        Vec2 a = inward((i + n - 1) % n), b = inward(i);
+        Vec2 m = a + b;
+        float len = m.Length();
+        m = len > 1e-6f ? m * (1.0f / len) : b;
+        float k = 1.0f / std::max(0.2f, m.x * b.x + m.y * b.y);
+        const Vec2& p = pts[i];
+        v[i] = {p.x - m.x * feather * k, p.y - m.y * feather * k, clear};
+        v[n + i] = {p.x, p.y, c};
+        v[2 * n + i] = {p.x + m.x * width * k, p.y + m.y * width * k, c};
+        v[3 * n + i] = {p.x + m.x * (width + feather) * k, p.y + m.y * (width + feather) * k, clear};
+    }
+    uint32_t first = static_cast<uint32_t>(list.indices.size());
+    uint32_t count = static_cast<uint32_t>(18 * n);
+    list.indices.resize(first + count);
+    uint32_t* out = list.indices.data() + first;
+    for (uint32_t ring = 0; ring < 3; ++ring)
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t j = (i + 1) % static_cast<uint32_t>(n);
+            uint32_t a = base + ring * static_cast<uint32_t>(n) + i, b = base + ring * static_cast<uint32_t>(n) + j;
+            uint32_t ai = a + static_cast<uint32_t>(n), bi = b + static_cast<uint32_t>(n);
+            *out++ = a;
+            *out++ = b;
+            *out++ = bi;
+            *out++ = a;
+            *out++ = bi;
+            *out++ = ai;
+        }
+    DrawCmd cmd;
+    cmd.kind = DrawCmd::Kind::Triangles;
+    cmd.first = first;
+    cmd.count = count;
+    list.cmds.push_back(std::move(cmd));
+}
+
 namespace {
 
 struct Item {
@@ -122,12 +190,17 @@ void Collect(GameObject* o, std::vector<Item>& out) {
 // transform moves, turns and scales it; so outlines are made once, not per frame.
 class OutlineCache {
 public:
-    const std::vector<Vec2>& Get(const SpriteLayer& l) {
+    // pixelsPerUnit: how large the layer is drawn, which sets how finely curves are cut;
+    // taken to the next power of two so that a swelling sprite does not remake its outline
+    // every frame.
+    const std::vector<Vec2>& Get(const SpriteLayer& l, float pixelsPerUnit) {
+        float px = std::exp2(std::ceil(std::log2(std::max(pixelsPerUnit, 1.0f))));
         for (auto& e : entries_)
-            if (e.shape == l.shape && e.w == l.width && e.h == l.height && e.corner == l.corner) return e.points;
+            if (e.shape == l.shape && e.w == l.width && e.h == l.height && e.corner == l.corner && e.px == px)
+                return e.points;
         if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
-        entries_.push_back({l.shape, l.width, l.height, l.corner, {}});
-        ShapePoints(l.shape, l.width, l.height, l.corner, entries_.back().points);
+        entries_.push_back({l.shape, l.width, l.height, l.corner, px, {}});
+        ShapePoints(l.shape, l.width, l.height, l.corner, entries_.back().points, px);
         return entries_.back().points;
     }
 
@@ -135,7 +208,7 @@ private:
     static constexpr size_t kMaxEntries = 64;
     struct Entry {
         Shape shape;
-        float w, h, corner;
+        float w, h, corner, px;
         std::vector<Vec2> points;
     };
     std::vector<Entry> entries_;
@@ -170,7 +243,7 @@ void DrawSprite(World& world, const Item& it, DrawList& list, OutlineCache& outl
             list.cmds.push_back(std::move(cmd));
             continue;
         }
-        const std::vector<Vec2>& outline = outlines.Get(layer);
+        const std::vector<Vec2>& outline = outlines.Get(layer, ppu * std::max(std::fabs(scale.x), std::fabs(scale.y)));
         pts.clear();
         for (auto& p : outline) pts.push_back(toScreen(p + layer.offset));
         FillConvex(list, pts, c);

@@ -44,8 +44,14 @@ public:
 // Appends a filled convex polygon (screen pixels, top-left origin) with a one-pixel
 // feathered rim, so edges look smooth without multisampling.
 void FillConvex(DrawList& list, const std::vector<Vec2>& pts, Color c, float feather = 1.0f);
-// Outline points of a shape centred at the origin, in its own units.
-void ShapePoints(Shape s, float w, float h, float corner, std::vector<Vec2>& out);
+// Appends the band just inside a convex outline (screen pixels), `width` wide, with
+// feathered edges: a ring that follows the outline's shape.
+void StrokeConvex(DrawList& list, const std::vector<Vec2>& outline, float width, Color c, float feather = 1.0f);
+// Outline points of a shape centred at the origin, in its own units; curves are cut finely
+// enough for one unit drawn as pixelsPerUnit pixels.
+void ShapePoints(Shape s, float w, float h, float corner, std::vector<Vec2>& out, float pixelsPerUnit = 1);
+// Chords for an arc of that radius (pixels) and angle, so that it shows no facets.
+int ArcSegments(float radiusPx, float degrees);
 
 // Fills the list with the world's sprites (by sorting order, then hierarchy order) and
 // then its UI canvas, for a viewport of the camera's screen size.

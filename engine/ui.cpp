@@ -360,17 +360,23 @@ void UiSystem::DrawFocus(DrawList& list) {
     if (!b) return;
     Rect r = RectOf(b->gameObject());
     float H = static_cast<float>(world_.camera().screenHeight);
+    // The ring follows the control's own shape: round around a round button, with rounded
+    // corners around a rounded one; a square picture (an icon) counts as round.
+    Shape shape = Shape::RoundRect;
+    float corner = 0;
+    if (auto* img = b->gameObject().GetComponent<Image>()) {
+        if (img->shape == Shape::Circle || (img->shape == Shape::Icon && std::fabs(r.w - r.h) < 1))
+            shape = Shape::Circle;
+        else if (img->shape == Shape::RoundRect)
+            corner = img->corner * scale_;
+    }
+    Vec2 centre{r.x + r.w * 0.5f, H - (r.y + r.h * 0.5f)};
+    std::vector<Vec2> outline;
     // A light ring inside a dark one, so it shows on both skins and on any button.
     auto ring = [&](float grow, float width, Color c) {
-        float x0 = r.x - grow, x1 = r.x + r.w + grow;
-        float y0 = H - (r.y + r.h) - grow, y1 = H - r.y + grow;
-        auto bar = [&](float ax, float ay, float bx, float by) {
-            FillConvex(list, {{ax, ay}, {bx, ay}, {bx, by}, {ax, by}}, c, 0.5f);
-        };
-        bar(x0, y0, x1, y0 + width);
-        bar(x0, y1 - width, x1, y1);
-        bar(x0, y0 + width, x0 + width, y1 - width);
-        bar(x1 - width, y0 + width, x1, y1 - width);
+        ShapePoints(shape, r.w + 2 * grow, r.h + 2 * grow, corner + grow, outline);
+        for (Vec2& p : outline) p = {centre.x + p.x, centre.y - p.y};
+        StrokeConvex(list, outline, width, c, 0.5f);
     };
     float unit = std::max(2.0f, 5 * scale_);
     ring(unit * 2.2f, unit * 1.4f, Color(0.05f, 0.05f, 0.08f, 0.9f));

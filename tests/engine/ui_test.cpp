@@ -1,6 +1,10 @@
 // Buttons click on press and release over the same button; what is drawn above blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -152,4 +156,85 @@ TEST_F(UiFixture, FocusWalksReachableButtonsInReadingOrder) {
     Press({5, 5});
     EXPECT_EQ(focusedName(), "none");
     EXPECT_FALSE(ui.PressFocused());
+}
+
+namespace {
+
+// Curves are cut finely enough for the size they are drawn at: the middle of every chord
+// stays within a quarter pixel of the true arc, from a badge to a full-screen disc.
+TEST(Shapes, CurvesShowNoFacetsAtAnyDrawnSize) {
+    struct Case {
+        eng::Shape shape;
+        float w, h, corner, pixelsPerUnit;
+    } cases[] = {
+        {eng::Shape::Circle, 20, 20, 0, 1},         {eng::Shape::Circle, 300, 300, 0, 1},
+        {eng::Shape::Circle, 2400, 2400, 0, 1},     {eng::Shape::Circle, 2.1f, 2.1f, 0, 160},
+        {eng::Shape::RoundRect, 660, 140, 70, 1},   {eng::Shape::RoundRect, 900, 900, 450, 1},
+        {eng::Shape::RoundRect, 1.0f, 0.5f, 0.2f, 900},
+    };
+    std::vector<eng::Vec2> pts;
+    for (const Case& c : cases) {
+        eng::ShapePoints(c.shape, c.w, c.h, c.corner, pts, c.pixelsPerUnit);
+        float r = (c.shape == eng::Shape::Circle ? c.w * 0.5f : c.corner) * c.pixelsPerUnit;
+        // A corner's arc centre, for the points on it; the sides between arcs are straight.
+        auto arcCentre = [&](eng::Vec2 p) {
+            float hw = c.w * 0.5f - (c.shape == eng::Shape::Circle ? c.w * 0.5f : c.corner);
+            float hh = c.h * 0.5f - (c.shape == eng::Shape::Circle ? c.h * 0.5f : c.corner);
+            return eng::Vec2{p.x < 0 ? -hw : hw, p.y < 0 ? -hh : hh};
+        };
+        for (size_t i = 0; i < pts.size(); ++i) {
+            eng::Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+            eng::Vec2 ca = arcCentre(a), cb = arcCentre(b);
+            if (!(ca == cb)) continue;  // a straight side
+            eng::Vec2 mid = (a + b) * 0.5f - ca;
+            EXPECT_GE(mid.Length() * c.pixelsPerUnit, r - 0.26f)
+                << static_cast<int>(c.shape) << " " << c.w << "x" << c.h << " at " << c.pixelsPerUnit << ", chord " << i;
+        }
+    }
+}
+
+}  // namespace
+
+// The focus ring follows the control's shape: around a round button every point of the
+// ring is as far from the centre as every other; around a rounded one it keeps to the
+// rounded outline, not the box's corners.
+TEST_F(UiFixture, TheFocusRingFollowsTheButtonsShape) {
+    int clicks = 0;
+    auto* round = MakeButton("Round", {0, 0}, &clicks);
+    round->GetComponent<eng::RectTransform>()->sizeDelta = {200, 200};
+    round->GetComponent<eng::Image>()->shape = eng::Shape::Circle;
+    auto* pill = MakeButton("Pill", {0, -600}, &clicks);
+    pill->GetComponent<eng::Image>()->shape = eng::Shape::RoundRect;
+    pill->GetComponent<eng::Image>()->corner = 50;
+    auto& ui = world.ui();
+    struct Case {
+        eng::GameObject* button;
+        float corner;  // pixels, of the button's own outline
+    } cases[] = {{round, 50}, {pill, 25}};
+    for (const Case& c : cases) {
+        ui.MoveFocus(1);
+        ASSERT_TRUE(ui.Focused());
+        while (&ui.Focused()->gameObject() != c.button) ui.MoveFocus(1);
+        eng::DrawList without, with;
+        ui.ClearFocus();
+        eng::BuildDrawList(world, without);
+        while (!ui.Focused() || &ui.Focused()->gameObject() != c.button) ui.MoveFocus(1);
+        eng::BuildDrawList(world, with);
+        eng::Rect r = ui.RectOf(*c.button);
+        eng::Vec2 centre{r.x + r.w * 0.5f, 960 - (r.y + r.h * 0.5f)};
+        float hw = r.w * 0.5f - c.corner, hh = r.h * 0.5f - c.corner;
+        ASSERT_GT(with.vertices.size(), without.vertices.size()) << c.button->name();
+        float nearest = 1e9f, farthest = 0;
+        for (size_t i = without.vertices.size(); i < with.vertices.size(); ++i) {
+            const eng::Vertex& v = with.vertices[i];
+            if (v.color.a < 0.5f) continue;  // the feathered rims
+            // Distance from the button's own rounded outline.
+            float dx = std::max(std::fabs(v.x - centre.x) - hw, 0.0f), dy = std::max(std::fabs(v.y - centre.y) - hh, 0.0f);
+            float d = std::hypot(dx, dy) - c.corner;
+            nearest = std::min(nearest, d);
+            farthest = std::max(farthest, d);
+        }
+        EXPECT_GT(nearest, 0) << c.button->name() << ": the ring stays off the button";
+        EXPECT_LT(farthest, 12) << c.button->name() << ": the ring keeps close to the outline all round";
+    }
 }
