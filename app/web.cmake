@@ -38,8 +38,25 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/web_app.stamp
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/web_app.stamp
   DEPENDS ${AMBREL_ROOT}/platform/web/manifest.webmanifest ${AMBREL_APP_ICONS}
   VERBATIM)
-add_custom_target(ambrel_web_page ALL DEPENDS ${AMBREL_WEB_SITE}/index.html ${CMAKE_CURRENT_BINARY_DIR}/web_icons.stamp
+# The display face from Debian's fonts-comfortaa, with its licence (SIL OFL 1.1, which
+# asks that the licence travel with the font). Without the package the page still works:
+# its titles fall back to the bold sans face.
+set(AMBREL_DISPLAY_FONT_DIR /usr/share/fonts/truetype/comfortaa)
+set(AMBREL_DISPLAY_FONT_LICENSE /usr/share/doc/fonts-comfortaa/copyright)
+set(AMBREL_WEB_PAGE_FILES ${AMBREL_WEB_SITE}/index.html ${CMAKE_CURRENT_BINARY_DIR}/web_icons.stamp
   ${CMAKE_CURRENT_BINARY_DIR}/web_app.stamp)
+if(EXISTS ${AMBREL_DISPLAY_FONT_DIR}/Comfortaa-Bold.ttf AND EXISTS ${AMBREL_DISPLAY_FONT_LICENSE})
+  add_custom_command(OUTPUT ${AMBREL_WEB_SITE}/assets/fonts/Comfortaa-Bold.ttf ${AMBREL_WEB_SITE}/assets/fonts/Comfortaa-LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${AMBREL_WEB_SITE}/assets/fonts
+    COMMAND ${CMAKE_COMMAND} -E copy ${AMBREL_DISPLAY_FONT_DIR}/Comfortaa-Bold.ttf ${AMBREL_WEB_SITE}/assets/fonts/Comfortaa-Bold.ttf
+    COMMAND ${CMAKE_COMMAND} -E copy ${AMBREL_DISPLAY_FONT_LICENSE} ${AMBREL_WEB_SITE}/assets/fonts/Comfortaa-LICENSE.txt
+    DEPENDS ${AMBREL_DISPLAY_FONT_DIR}/Comfortaa-Bold.ttf ${AMBREL_DISPLAY_FONT_LICENSE}
+    VERBATIM)
+  list(APPEND AMBREL_WEB_PAGE_FILES ${AMBREL_WEB_SITE}/assets/fonts/Comfortaa-Bold.ttf)
+else()
+  message(WARNING "fonts-comfortaa is not installed (bash tools/deps.sh): the page's titles use the bold sans face")
+endif()
+add_custom_target(ambrel_web_page ALL DEPENDS ${AMBREL_WEB_PAGE_FILES})
 # Last, over the finished site: the service worker lists its files under a version made
 # from their contents.
 add_custom_target(ambrel_web_offline ALL

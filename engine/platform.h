@@ -38,6 +38,9 @@ struct DrawCmd {
     std::string text;
     float fontPx = 0;
     bool bold = true;
+    // The rounded display face (the wordmark, scores, titles) instead of the text face;
+    // a backend without one draws it bold.
+    bool display = false;
     Color color;
     RectPx rect;
     HAlign halign = HAlign::Center;

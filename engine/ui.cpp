@@ -322,6 +322,7 @@ void UiSystem::Draw(DrawList& list) {
                 cmd.text = tx->text;
                 cmd.fontPx = tx->fontSize * scale_ * xf.s;
                 cmd.bold = tx->bold;
+                cmd.display = tx->display;
                 cmd.color = tx->color;
                 cmd.color.a *= alpha;
                 cmd.halign = tx->halign;

@@ -83,6 +83,7 @@ public:
     std::string text;
     float fontSize = 48;   // canvas units
     bool bold = true;
+    bool display = false;  // the rounded display face: the wordmark, scores, titles
     HAlign halign = HAlign::Center;
     VAlign valign = VAlign::Middle;
     // A drop shadow (canvas units of offset); it fades with the text's own alpha.

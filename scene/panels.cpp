@@ -131,6 +131,7 @@ GameObject* PopupCard(eng::World& w, const Palette& skin, GameObject* parent, Ve
     Panel(band, skin.background, 44)->raycastTarget = false;
     auto* titleText = Label(band, "Title", title, 72, skin.accent, {0, 0}, {cardSize.x - 200, 120});
     titleText->shadow = Color(0, 0, 0, 0.35f);
+    titleText->display = true;
     return card;
 }
 
@@ -257,6 +258,7 @@ GameObject* BuildHud(PanelContext& ctx, CoinManager* coins) {
     st->fontSize = 110;
     st->color = skin.hud;
     st->shadow = Color(0, 0, 0, 0.3f);
+    st->display = true;
     ctx.score->scoreText = st;
     eng::Text* coinText = nullptr;
     GameObject* coinIcon = nullptr;
@@ -307,11 +309,13 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     auto* name = ui::Label(title, "Name", "AMBREL", 170, skin.hud, {0, -60}, {1000, 200});
     name->shadow = Color(0, 0, 0, 0.4f);
     name->shadowOffset = {6, -6};
+    name->display = true;
     ui::Label(title, "Tagline", "merge the numbers, keep the board clear", 40, skin.hud.WithAlpha(0.8f), {0, -180},
               {1000, 70});
 
     GameObject* best = row("Best", 120);
     hm->bestScoreText = ui::Label(best, "BestScoreText", "Best score: 0", 64, skin.accent, {0, 0}, {1000, 100});
+    hm->bestScoreText->display = true;
 
     row("Space", 90);
     GameObject* playRow = row("PlayRow", 230);
@@ -373,9 +377,12 @@ GameObject* BuildGameOver(PanelContext& ctx) {
 
     auto* head = ui::Label(over, "GameOverTitle", "GAME OVER", 110, skin.hud, {0, 640}, {1000, 150});
     head->shadow = Color(0, 0, 0, 0.35f);
+    head->display = true;
     gom->scoreText = ui::Label(over, "GameOverScore", "0", 190, skin.accent, {0, 450}, {1000, 220});
     gom->scoreText->shadow = Color(0, 0, 0, 0.35f);
+    gom->scoreText->display = true;
     gom->bestScoreText = ui::Label(over, "GameOverBestScore", "Best Score 0", 60, skin.hud, {0, 300}, {1000, 90});
+    gom->bestScoreText->display = true;
     // A new best: a badge pops under the best score once the score has counted up (where
     // the revive offer asks, so only once it is answered).
     GameObject* badge = ui::Rect(w, "NewBestBadge", over, {0.5f, 0.5f}, {0, 205}, {320, 70});

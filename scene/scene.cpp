@@ -186,6 +186,7 @@ struct Assets {
             auto* text = o.AddComponent<eng::Text>();
             text->fontSize = 96;
             text->shadow = eng::Color(0, 0, 0, 0.55f);
+            text->display = true;
             text->size = {900, 140};
             o.AddComponent<SkinText>()->textType = TextTypes::ComboText;
             o.AddComponent<ComboControl>();

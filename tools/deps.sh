@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 PKGS=(cmake g++ make pkg-config
       libsqlite3-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libxext-dev libxcb-shm0-dev
-      libfontconfig-dev fonts-dejavu-core
+      libfontconfig-dev fonts-dejavu-core fonts-comfortaa
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool
       emscripten node-acorn chromium

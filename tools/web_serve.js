@@ -22,8 +22,9 @@ const TYPES = {
   ".ttf": "font/ttf",
   ".otf": "font/otf",
   ".woff2": "font/woff2",
+  ".txt": "text/plain; charset=utf-8",
 };
-const COMPRESSIBLE = new Set([".html", ".js", ".wasm", ".svg", ".json", ".css", ".webmanifest", ".ttf", ".otf"]);
+const COMPRESSIBLE = new Set([".html", ".js", ".wasm", ".svg", ".json", ".css", ".webmanifest", ".ttf", ".otf", ".txt"]);
 
 // The encoding a request takes: brotli over gzip over none.
 function encodingFor(accept) {

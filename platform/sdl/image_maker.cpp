@@ -65,7 +65,7 @@ void ImageMaker::MakeOne(ImageJob& job, FontSet& fonts, bool premultiply) {
     auto start = std::chrono::steady_clock::now();
     SDL_Surface* s = nullptr;
     if (job.kind == ImageJob::Kind::Text) {
-        TTF_Font* font = job.exactFont ? fonts.GetExact(job.px, job.bold) : fonts.Get(job.px, job.bold);
+        TTF_Font* font = job.exactFont ? fonts.GetExact(job.px, job.face) : fonts.Get(job.px, job.face);
         if (font && !job.line.empty()) s = libs::ttf().RenderUTF8_Blended(font, job.line.c_str(), job.color);
     } else if (job.svg && job.w > 0 && job.h > 0) {
         s = RasteriseSvg(*job.svg, job.w, job.h, nullptr);  // drawing tries again, and says why

@@ -28,7 +28,7 @@ struct ImageJob {
     // renderer keeps them, so a helper draws exactly what the renderer would.
     std::string line;
     int px = 0;
-    bool bold = false;
+    int face = 0;  // FontFace
     bool exactFont = false;
     SDL_Color color{255, 255, 255, 255};
     // Icon: the SVG's bytes (owned by the caller, alive until Make returns) at w x h.

@@ -87,14 +87,50 @@ std::string AnyFont(FcConfig* config) {
 
 }  // namespace
 
+// Where fonts-comfortaa puts its bold face.
+constexpr const char* kDisplayFile = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+
+// The display face through fontconfig, only when the match is that family (fontconfig
+// answers any pattern with its nearest font).
+std::string DisplayFromConfig(FcConfig* config) {
+    std::string file;
+    int weight = 0;
+    if (!Match(config, "Comfortaa:bold", &file, &weight)) return "";
+    FcPattern* pat = libs::fc().NameParse(reinterpret_cast<const FcChar8*>("Comfortaa:bold"));
+    if (!pat) return "";
+    libs::fc().ConfigSubstitute(config, pat, FcMatchPattern);
+    libs::fc().DefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = libs::fc().FontMatch(config, pat, &result);
+    libs::fc().PatternDestroy(pat);
+    FcChar8* family = nullptr;
+    bool same = match && libs::fc().PatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family &&
+                std::string(reinterpret_cast<const char*>(family)).rfind("Comfortaa", 0) == 0;
+    if (match) libs::fc().PatternDestroy(match);
+    return same ? file : "";
+}
+
+// Said once a process: the game plays on with the bold face in its place.
+void SayNoDisplayFace() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::fprintf(stderr, "ambrel: no display font: install the Debian package fonts-comfortaa (titles and "
+                             "scores use the bold text font meanwhile)\n");
+    });
+}
+
 bool FindFonts(FontFiles* out, std::string* error) {
     // Where fonts-dejavu-core puts its files, which is fontconfig's answer on a Debian
     // system anyway: taking them straight skips reading the whole configuration, the
     // largest part of a window's start. A chosen configuration is always asked.
     if (!std::getenv("FONTCONFIG_FILE") && !std::getenv("FONTCONFIG_PATH")) {
         const std::string dir = "/usr/share/fonts/truetype/dejavu/";
-        FontFiles known{dir + "DejaVuSans.ttf", dir + "DejaVuSans-Bold.ttf", false};
+        FontFiles known{dir + "DejaVuSans.ttf", dir + "DejaVuSans-Bold.ttf", false, ""};
         if (Opens(known.regular) && Opens(known.bold)) {
+            if (Opens(kDisplayFile))
+                known.display = kDisplayFile;
+            else
+                SayNoDisplayFace();
             *out = known;
             return true;
         }
@@ -116,6 +152,7 @@ bool FindFonts(FontFiles* out, std::string* error) {
             !Match(config, "sans-serif", &files.regular, &regularWeight))
             files.regular.clear();
         if (files.regular.empty() && files.bold.empty()) files.regular = AnyFont(config);
+        files.display = DisplayFromConfig(config);
         libs::fc().ConfigDestroy(config);
     }
     if (files.regular.empty() && files.bold.empty()) {
@@ -127,6 +164,7 @@ bool FindFonts(FontFiles* out, std::string* error) {
         files.bold = files.regular;
         files.boldIsSynthetic = true;
     }
+    if (files.display.empty()) SayNoDisplayFace();
     *out = files;
     return true;
 }
@@ -149,54 +187,65 @@ const void* MapFile(const std::string& path, size_t* size) {
 }  // namespace
 
 FontSet::FontSet(FontFiles files) : files_(std::move(files)) {
-    mapped_[0].data = MapFile(files_.regular, &mapped_[0].size);
-    if (files_.bold == files_.regular) {
-        mapped_[1] = mapped_[0];
-    } else {
-        mapped_[1].data = MapFile(files_.bold, &mapped_[1].size);
+    // A file two faces share is mapped once.
+    for (int f = 0; f < kFaceCount; ++f) {
+        for (int earlier = 0; earlier < f && !mapped_[f].data; ++earlier)
+            if (Path(earlier) == Path(f)) mapped_[f] = mapped_[earlier];
+        if (!mapped_[f].data) mapped_[f].data = MapFile(Path(f), &mapped_[f].size);
     }
 }
 
-TTF_Font* FontSet::Open(bool bold, int px) {
-    const Mapped& m = mapped_[bold ? 1 : 0];
+const std::string& FontSet::Path(int face) const {
+    if (face == kDisplayFace && !files_.display.empty()) return files_.display;
+    return face == kRegularFace ? files_.regular : files_.bold;
+}
+
+bool FontSet::Emboldened(int face) const {
+    return face != kRegularFace && files_.boldIsSynthetic && Path(face) == files_.bold;
+}
+
+TTF_Font* FontSet::Open(int face, int px) {
+    const Mapped& m = mapped_[face];
     if (m.data && m.size <= static_cast<size_t>(INT32_MAX))
         if (SDL_RWops* rw = SDL_RWFromConstMem(m.data, static_cast<int>(m.size))) return LockedOpen(rw, px);
-    return LockedOpen((bold ? files_.bold : files_.regular).c_str(), px);
+    return LockedOpen(Path(face).c_str(), px);
 }
 
 FontSet::~FontSet() {
     for (auto& use : faces_)
         for (TTF_Font* f : use)
             if (f) LockedClose(f);
-    if (mapped_[0].data) ::munmap(const_cast<void*>(mapped_[0].data), mapped_[0].size);
-    if (mapped_[1].data && mapped_[1].data != mapped_[0].data)
-        ::munmap(const_cast<void*>(mapped_[1].data), mapped_[1].size);
+    for (int f = 0; f < kFaceCount; ++f) {
+        bool shared = false;
+        for (int earlier = 0; earlier < f; ++earlier) shared = shared || mapped_[earlier].data == mapped_[f].data;
+        if (mapped_[f].data && !shared) ::munmap(const_cast<void*>(mapped_[f].data), mapped_[f].size);
+    }
 }
 
 void FontSet::OpenAll() {
     for (int use = 0; use < 2; ++use)
-        for (bool bold : {false, true}) {
+        for (int f = 0; f < kFaceCount; ++f) {
             // A face's first glyph also measures the whole face for the hinter, which costs
             // more than the glyph: one here takes that off the first real text.
-            if (TTF_Font* f = Sized(use, px_[use][bold] > 0 ? px_[use][bold] : 16, bold))
-                if (SDL_Surface* s = libs::ttf().RenderUTF8_Blended(f, "0", SDL_Color{0, 0, 0, 255})) SDL_FreeSurface(s);
+            if (TTF_Font* font = Sized(use, px_[use][f] > 0 ? px_[use][f] : 16, f))
+                if (SDL_Surface* s = libs::ttf().RenderUTF8_Blended(font, "0", SDL_Color{0, 0, 0, 255})) SDL_FreeSurface(s);
         }
 }
 
-TTF_Font* FontSet::Sized(int use, int px, bool bold) {
-    TTF_Font*& face = faces_[use][bold];
-    int& at = px_[use][bold];
+TTF_Font* FontSet::Sized(int use, int px, int f) {
+    f = std::clamp(f, 0, kFaceCount - 1);
+    TTF_Font*& face = faces_[use][f];
+    int& at = px_[use][f];
     if (!face) {
-        if (failed_[use][bold]) return nullptr;  // tried once: a missing file stays missing
-        face = Open(bold, px);
+        if (failed_[use][f]) return nullptr;  // tried once: a missing file stays missing
+        face = Open(f, px);
         if (!face) {
-            failed_[use][bold] = true;
+            failed_[use][f] = true;
             if (std::exchange(reported_, true)) return nullptr;
-            std::fprintf(stderr, "ambrel: cannot open font %s: %s\n", (bold ? files_.bold : files_.regular).c_str(),
-                         TTF_GetError());
+            std::fprintf(stderr, "ambrel: cannot open font %s: %s\n", Path(f).c_str(), TTF_GetError());
             return nullptr;
         }
-        if (bold && files_.boldIsSynthetic) libs::ttf().SetFontStyle(face, TTF_STYLE_BOLD);
+        if (Emboldened(f)) libs::ttf().SetFontStyle(face, TTF_STYLE_BOLD);
         // Light hinting keeps glyph shapes stable while sizes animate.
         libs::ttf().SetFontHinting(face, TTF_HINTING_LIGHT);
         at = px;

@@ -14,10 +14,16 @@ namespace plat::sdl {
 struct FontFiles {
     std::string regular, bold;
     bool boldIsSynthetic = false;  // no bold face found: the regular one is emboldened
+    std::string display;           // the rounded display face; empty: the bold one stands in
 };
 
+// The faces a text can be drawn in.
+enum FontFace : int { kRegularFace = 0, kBoldFace = 1, kDisplayFace = 2, kFaceCount = 3 };
+inline int FaceOf(bool bold, bool display) { return display ? kDisplayFace : bold ? kBoldFace : kRegularFace; }
+
 // "DejaVu Sans" (regular and bold), else any sans, else any scalable font that SDL_ttf
-// opens. False with a one-line message when there is none.
+// opens. False with a one-line message when there is none. The display face is
+// "Comfortaa" Bold; without it a line on stderr says so once, and the bold face stands in.
 bool FindFonts(FontFiles* out, std::string* error);
 
 // Fonts of one thread: any number of sets may be used at once, each on one thread.
@@ -32,28 +38,30 @@ public:
     ~FontSet();
     // nullptr when the file cannot be opened (reported once). The font keeps its size
     // until the next Get for the same weight.
-    TTF_Font* Get(int px, bool bold) { return Sized(0, px, bold); }
+    TTF_Font* Get(int px, int face) { return Sized(0, px, face); }
     // A second face per weight, for text drawn at its exact size: a command can ask for
     // its quantised size and its exact one in turn without either resizing the other.
-    TTF_Font* GetExact(int px, bool bold) { return Sized(1, px, bold); }
+    TTF_Font* GetExact(int px, int face) { return Sized(1, px, face); }
     // Opens every face now, so the first text drawn does not wait for it.
     void OpenAll();
 
 private:
-    TTF_Font* Sized(int use, int px, bool bold);
-    // Opens the weight's file at a size: from its mapped bytes when it could be mapped
+    TTF_Font* Sized(int use, int px, int face);
+    // Opens the face's file at a size: from its mapped bytes when it could be mapped
     // (no file reads per face), else from the file.
-    TTF_Font* Open(bool bold, int px);
+    TTF_Font* Open(int face, int px);
+    const std::string& Path(int face) const;
+    bool Emboldened(int face) const;  // drawn from the regular file, made bold
 
     FontFiles files_;
     // The font files mapped read-only, shared with the page cache.
     struct Mapped {
         const void* data = nullptr;
         size_t size = 0;
-    } mapped_[2];
-    TTF_Font* faces_[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};  // [use][bold]
-    int px_[2][2] = {{0, 0}, {0, 0}};
-    bool failed_[2][2] = {{false, false}, {false, false}};
+    } mapped_[kFaceCount];
+    TTF_Font* faces_[2][kFaceCount] = {};  // [use][face]
+    int px_[2][kFaceCount] = {};
+    bool failed_[2][kFaceCount] = {};
     bool reported_ = false;
 };
 

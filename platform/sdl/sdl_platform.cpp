@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <utility>
 #include <thread>
 
 #include <unistd.h>
@@ -53,11 +54,12 @@ WindowRenderer ChooseRenderer(WindowRenderer asked) {
 // ours starts and taken back once they are done, so no getenv races the change.
 class SkipComposeTable {
 public:
-    SkipComposeTable() {
-        if (!std::getenv("XCOMPOSEFILE")) set_ = setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
+    explicit SkipComposeTable(bool skip) {
+        if (skip && !std::getenv("XCOMPOSEFILE")) set_ = setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
     }
-    ~SkipComposeTable() {
-        if (set_) unsetenv("XCOMPOSEFILE");
+    ~SkipComposeTable() { Restore(); }
+    void Restore() {
+        if (std::exchange(set_, false)) unsetenv("XCOMPOSEFILE");
     }
     SkipComposeTable(const SkipComposeTable&) = delete;
     SkipComposeTable& operator=(const SkipComposeTable&) = delete;
@@ -217,8 +219,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     lastFrame_ = start_;
     eng::startup::Mark("sdl-init");
 
-    std::optional<SkipComposeTable> compose;
-    if (!headless_) compose.emplace();
+    SkipComposeTable compose(!headless_);
     // fontconfig's start (~10 ms) overlaps the display's. Declared after what it writes
     // and after the compose guard, so every way out joins it first.
     FontFiles fonts;
@@ -312,7 +313,7 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     }
 
     if (fontSearch.joinable()) fontSearch.join();
-    compose.reset();
+    compose.Restore();
     bus.reset();
     if (!fontsOk) return fail(fontError);
     if (sdlRenderer_)

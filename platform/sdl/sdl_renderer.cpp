@@ -513,13 +513,13 @@ void SdlRenderer::DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& c
     draw(runStart, cmd.count - runStart, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
-std::string SdlRenderer::TextKey(const std::string& line, int px, bool bold, SDL_Color color) {
+std::string SdlRenderer::TextKey(const std::string& line, int px, int face, SDL_Color color) {
     std::string key;
     key.reserve(line.size() + 24);
     key += line;
     key += '\x1f';
     key += std::to_string(px);
-    key += bold ? 'b' : 'r';
+    key += "rbd"[face];
     char rgb[8];
     std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", color.r, color.g, color.b);
     key += rgb;
@@ -616,11 +616,11 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                 job.line = cmd.text.substr(from, nl - from);
                 from = nl + 1;
                 if (job.line.empty()) continue;
-                job.bold = cmd.bold;
+                job.face = FaceOf(cmd.bold, cmd.display);
                 job.color = {color.r, color.g, color.b, 255};
                 // The choice DrawText makes: the exact size when it is steady (or the
                 // quantised size is exact), else the quantised one unless the exact is held.
-                std::string exactKey = TextKey(job.line, exact, cmd.bold, color);
+                std::string exactKey = TextKey(job.line, exact, job.face, color);
                 if (exact == q || exactBefore_.count(exactKey)) {
                     if (texts_.Contains(exactKey)) continue;
                     job.px = exact;
@@ -629,7 +629,7 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                 } else {
                     if (texts_.Contains(exactKey)) continue;
                     job.px = q;
-                    job.key = TextKey(job.line, q, cmd.bold, color);
+                    job.key = TextKey(job.line, q, job.face, color);
                     if (texts_.Contains(job.key)) continue;
                 }
                 ask(std::move(job));
@@ -691,7 +691,8 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
     float px = 0;
     int q = 0, exact = 0;
     if (!TextSizes(cmd, &px, &q, &exact)) return;
-    TTF_Font* font = fonts_->Get(q, cmd.bold);
+    const int face = FaceOf(cmd.bold, cmd.display);
+    TTF_Font* font = fonts_->Get(q, face);
     if (!font) return;
     float k = px / q;
     SDL_Color color = ToSdl(cmd.color);
@@ -714,18 +715,18 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
 
     for (const std::string& line : lines) {
         if (!line.empty()) {
-            std::string exactKey = TextKey(line, exact, cmd.bold, color);
+            std::string exactKey = TextKey(line, exact, face, color);
             const Tex* t = nullptr;
             float w = 0, h = 0;
             bool steady = exactBefore_.count(exactKey) > 0;
             exactNow_.insert(exactKey);
             if (exact == q || steady || texts_.Find(exactKey)) {
-                t = TextLine(exactKey, line, exact == q ? font : fonts_->GetExact(exact, cmd.bold), color);
+                t = TextLine(exactKey, line, exact == q ? font : fonts_->GetExact(exact, face), color);
                 if (t) w = static_cast<float>(t->w), h = static_cast<float>(t->h);
             }
             if (!t) {
                 if (!steady) settling_ = true;
-                t = TextLine(TextKey(line, q, cmd.bold, color), line, font, color);
+                t = TextLine(TextKey(line, q, face, color), line, font, color);
                 if (t) w = t->w * k, h = t->h * k;
             }
             if (t) {

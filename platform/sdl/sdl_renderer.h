@@ -137,7 +137,7 @@ private:
     bool IconSizes(const eng::DrawCmd& cmd, const Svg& svg, float* w, float* h, int* qw, int* qh) const;
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
-    static std::string TextKey(const std::string& line, int px, bool bold, SDL_Color color);
+    static std::string TextKey(const std::string& line, int px, int face, SDL_Color color);
     const Tex* TextLine(const std::string& key, const std::string& line, TTF_Font* font, SDL_Color color);
     const Svg* LoadSvg(const std::string& name);
     Tex MakeTex(SDL_Surface* s);

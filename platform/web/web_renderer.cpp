@@ -106,13 +106,15 @@ EM_JS(int, ambrel_js_present, (const void* px, int w, int h, const int* rects, i
     return s.mode;
 });
 
-// One line of text in the browser's bold (or regular) sans face, as malloc'd RGBA pixels
-// (straight alpha) with its size; null when there is nothing to draw.
-EM_JS(void*, ambrel_js_text, (const char* text, int px, int bold, int rgb, int* outW, int* outH), {
+// One line of text in the browser's sans face, regular (face 0) or bold (1), or in the
+// page's rounded display face (2, bold sans until it has loaded), as malloc'd RGBA
+// pixels (straight alpha) with its size; null when there is nothing to draw.
+EM_JS(void*, ambrel_js_text, (const char* text, int px, int face, int rgb, int* outW, int* outH), {
     let c = Module.ambrelTextCanvas;
     if (!c) c = Module.ambrelTextCanvas = document.createElement("canvas");
     let g = c.getContext("2d", { willReadFrequently: true });
-    const font = (bold ? "bold " : "") + px + "px 'DejaVu Sans', Verdana, 'Segoe UI', Roboto, Arial, sans-serif";
+    const sans = "'DejaVu Sans', Verdana, 'Segoe UI', Roboto, Arial, sans-serif";
+    const font = (face ? "bold " : "") + px + "px " + (face === 2 ? "Comfortaa, " : "") + sans;
     g.font = font;
     const s = UTF8ToString(text);
     const m = g.measureText(s);
@@ -347,16 +349,16 @@ void WebRenderer::Present() {
     mode_ = shown;
 }
 
-const WebRenderer::Image* WebRenderer::TextLine(const std::string& line, int px, bool bold, uint32_t rgb,
+const WebRenderer::Image* WebRenderer::TextLine(const std::string& line, int px, int face, uint32_t rgb,
                                                 float* lineH) {
     char tail[24];
-    std::snprintf(tail, sizeof tail, "\x1f%d%c%06x", px, bold ? 'b' : 'r', rgb);
+    std::snprintf(tail, sizeof tail, "\x1f%d%c%06x", px, "rbd"[face], rgb);
     std::string key = line + tail;
     Image* img = texts_.Find(key);
     if (!img) {
         Image made;
         int w = 0, h = 0;
-        if (void* p = ambrel_js_text(line.c_str(), px, bold ? 1 : 0, static_cast<int>(rgb), &w, &h)) {
+        if (void* p = ambrel_js_text(line.c_str(), px, face, static_cast<int>(rgb), &w, &h)) {
             TakePixels(p, w, h, &made.pixels);
             made.w = w;
             made.h = h;
@@ -399,7 +401,7 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
     for (const std::string& line : lines) {
         float h = 0;
         if (!line.empty()) {
-            if (const Image* img = TextLine(line, size, cmd.bold, rgb, &h)) {
+            if (const Image* img = TextLine(line, size, cmd.display ? 2 : cmd.bold ? 1 : 0, rgb, &h)) {
                 float w = img->w * k, hh = img->h * k;
                 float x = rx;
                 if (cmd.halign == eng::HAlign::Center) x = rx + (rw - w) * 0.5f;

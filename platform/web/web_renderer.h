@@ -49,7 +49,8 @@ private:
     void Record(const eng::DrawList& list, raster::BandRaster& into, uint32_t* pixels);
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
-    const Image* TextLine(const std::string& line, int px, bool bold, uint32_t rgb, float* lineH);
+    // face: 0 regular, 1 bold, 2 the display face.
+    const Image* TextLine(const std::string& line, int px, int face, uint32_t rgb, float* lineH);
     void Present();
 
     int w_ = 0, h_ = 0;

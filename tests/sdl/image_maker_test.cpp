@@ -4,7 +4,12 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,12 +39,12 @@ protected:
     }
     void TearDown() override { TTF_Quit(); }
 
-    static ImageJob TextJob(std::string line, int px, bool bold, bool exactFont, SDL_Color c) {
+    static ImageJob TextJob(std::string line, int px, int face, bool exactFont, SDL_Color c) {
         ImageJob j;
         j.key = line + std::to_string(px);
         j.line = std::move(line);
         j.px = px;
-        j.bold = bold;
+        j.face = face;
         j.exactFont = exactFont;
         j.color = c;
         return j;
@@ -54,21 +59,23 @@ const std::string kBadge =
 const std::string kNotSvg = "no picture here";
 
 TEST_F(Maker, ManyThreadsMakeWhatOneFreshFaceDraws) {
-    // Sizes out of order and back again, both weights and both uses of a face, so that
+    // Sizes out of order and back again, every face and both uses of a face, so that
     // every face is resized between jobs; a face opened at the size is the reference.
     struct Case {
         const char* line;
-        int px;
-        bool bold, exactFont;
+        int px, face;
+        bool exactFont;
     };
     const Case cases[] = {
-        {"AMBREL", 170, true, false}, {"Best score: 0", 64, true, false}, {"+25", 47, true, true},
-        {"2", 88, true, false},       {"merge the numbers", 13, false, false}, {"Ünïcödé €", 30, false, true},
-        {"PLAY", 79, true, true},     {"9", 7, false, false},           {"AMBREL", 170, true, true},
-        {"Best score: 0", 63, false, false},
+        {"AMBREL", 170, kDisplayFace, false}, {"Best score: 0", 64, kBoldFace, false},
+        {"+25", 47, kBoldFace, true},          {"2", 88, kBoldFace, false},
+        {"merge the numbers", 13, kRegularFace, false}, {"Ünïcödé €", 30, kRegularFace, true},
+        {"PLAY", 79, kBoldFace, true},         {"9", 7, kRegularFace, false},
+        {"AMBREL", 170, kDisplayFace, true},   {"4321", 96, kDisplayFace, false},
+        {"Best score: 0", 63, kRegularFace, false},
     };
     std::vector<ImageJob> jobs;
-    for (const Case& c : cases) jobs.push_back(TextJob(c.line, c.px, c.bold, c.exactFont, {240, 120, 30, 255}));
+    for (const Case& c : cases) jobs.push_back(TextJob(c.line, c.px, c.face, c.exactFont, {240, 120, 30, 255}));
     ImageJob icon;
     icon.kind = ImageJob::Kind::Icon;
     icon.key = "badge";
@@ -111,7 +118,7 @@ TEST_F(Maker, ManyThreadsMakeWhatOneFreshFaceDraws) {
 TEST_F(Maker, AResizedFaceDrawsAsAFaceOpenedAtItsSize) {
     FontSet fonts(files_);
     for (int px : {12, 170, 31, 88, 31, 400, 8}) {
-        TTF_Font* resized = fonts.Get(px, true);
+        TTF_Font* resized = fonts.Get(px, kBoldFace);
         ASSERT_TRUE(resized);
         TTF_Font* opened = TTF_OpenFont(files_.bold.c_str(), px);
         ASSERT_TRUE(opened) << TTF_GetError();
@@ -175,6 +182,50 @@ TEST_F(Maker, HelpersStartedLaterJoinBatchesWithoutChangingThem) {
             if (alone.made) SDL_FreeSurface(alone.made);
         }
     }
+}
+
+// The display face is the rounded one where it is installed, found straight or through
+// fontconfig; where it is not, the bold text face stands in, so titles still draw.
+TEST_F(Maker, TheDisplayFaceIsFoundOrTheBoldFaceStandsIn) {
+    namespace fs = std::filesystem;
+    const std::string comfortaa = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+    ASSERT_TRUE(fs::exists(comfortaa)) << "tools/deps.sh installs fonts-comfortaa";
+    struct Case {
+        const char* what;
+        std::vector<std::string> dirs;  // fontconfig's font folders; none: the system's as it is
+        bool display;
+    } cases[] = {
+        {"the system", {}, true},
+        {"through fontconfig", {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/comfortaa"}, true},
+        {"not installed", {"/usr/share/fonts/truetype/dejavu"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path conf = fs::temp_directory_path() / ("ambrel_display_" + std::to_string(::getpid()) + ".conf");
+        if (!c.dirs.empty()) {
+            std::ofstream out(conf);
+            out << "<?xml version=\"1.0\"?>\n<fontconfig>";
+            for (const std::string& d : c.dirs) out << "<dir>" << d << "</dir>";
+            out << "<cachedir>" << fs::temp_directory_path().string() << "/ambrel_fc_cache</cachedir></fontconfig>\n";
+            ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        }
+        FontFiles files;
+        std::string error;
+        bool found = FindFonts(&files, &error);
+        ::unsetenv("FONTCONFIG_FILE");
+        fs::remove(conf);
+        ASSERT_TRUE(found) << error;
+        EXPECT_EQ(files.display, c.display ? comfortaa : "");
+        FontSet fonts(files);
+        TTF_Font* display = fonts.Get(60, kDisplayFace);
+        ASSERT_TRUE(display);
+        SDL_Surface* a = TTF_RenderUTF8_Blended(display, "AMBREL 4321", {255, 255, 255, 255});
+        SDL_Surface* b = TTF_RenderUTF8_Blended(fonts.Get(60, kBoldFace), "AMBREL 4321", {255, 255, 255, 255});
+        EXPECT_EQ(SamePixels(a, b), !c.display);
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+    }
+    fs::remove_all(fs::temp_directory_path() / "ambrel_fc_cache");
 }
 
 }  // namespace
