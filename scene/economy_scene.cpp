@@ -82,7 +82,7 @@ eng::GameObject* BuildShopPanel(PanelContext& ctx) {
     };
     const float xs[2] = {-215, 215};
     const float ys[3] = {235, -75, -385};  // equal margins under the title and above the edge
-    shop->coinPack0Button = ShopTile(ctx, card, "CoinPack0Button", {xs[0], ys[0]}, 1, Shop::VideoCoins, "Free", "video",
+    shop->coinPack0Button = ShopTile(ctx, card, "CoinPack0Button", {xs[0], ys[0]}, 1, Shop::VideoCoins, "Free", "video_mono",
                                      call(&Shop::OnClickCoinPack0));
     void (Shop::*packs[5])() = {&Shop::OnClickCoinPack1, &Shop::OnClickCoinPack2, &Shop::OnClickCoinPack3,
                                 &Shop::OnClickCoinPack4, &Shop::OnClickCoinPack5};
@@ -131,7 +131,7 @@ eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx) {
                        if (b) b->OnClickCollectButton();
                    });
     bonus->doubleRVButton = ui::MakeButton(w, "DoubleButton", card, {0.5f, 0.5f}, {0, -345}, {540, 140}, ctx.skin.tile[3],
-                                           "video", "x2", InkOn(ctx.skin.tile[3]), [b] {
+                                           "video_mono", "x2", InkOn(ctx.skin.tile[3]), [b] {
                                                if (b) b->OnClickDoubleButton();
                                            });
     ui::CloseCorner(ctx, card, [b] {

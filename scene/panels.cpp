@@ -325,7 +325,7 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     row("Space2", 80);
     GameObject* extras = row("Extras", 230);
     Color chip = skin.button;
-    auto* rv = ui::MakeButton(w, "CoinVideoButton", extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip, "video", "", skin.buttonText,
+    auto* rv = ui::MakeButton(w, "CoinVideoButton", extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip, "video_mono", "", skin.buttonText,
                               [hm] { hm->OnClickGetCoinRVButton(); });
     // Icon and reward both well inside the round chip.
     ui::Label(&rv->gameObject(), "Reward", "+25", 44, skin.accent, {0, -60}, {160, 56});
@@ -414,7 +414,7 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     auto* count = ui::Label(fill, "CountdownNumber", "5", 96, InkOn(skin.tile[2]), {0, 0}, {170, 130});
     count->gameObject().AddComponent<InkOnFill>();
     gom->reviveText = reviveText;
-    auto* revive = ui::MakeButton(w, "ReviveButton", over, {0.5f, 0.5f}, {0, -230}, {620, 190}, skin.accent, "video",
+    auto* revive = ui::MakeButton(w, "ReviveButton", over, {0.5f, 0.5f}, {0, -230}, {620, 190}, skin.accent, "video_mono",
                                   "Revive", InkOn(skin.accent), [gom] { gom->OnClickReviveButton(); });
     gom->reviveButton = &revive->gameObject();
     auto* tap = ui::MakeButton(w, "TapToContinueButton", over, {0.5f, 0.5f}, {0, -400}, {620, 110}, Color(0, 0, 0, 0), "",
@@ -519,7 +519,7 @@ GameObject* BuildWarning(PanelContext& ctx) {
     GameObject* root = card->parent();
     auto* wp = root->AddComponent<WarningPanel>();
     ui::CloseCorner(ctx, card, [wp] { wp->OnClickCloseButton(); });
-    wp->unhappyIcon = &ui::Icon(card, "unhappy", {0, 150}, 170, skin.tile[2])->gameObject();
+    wp->unhappyIcon = &ui::Icon(card, "unhappy", {0, 150}, 170, skin.hud)->gameObject();
     wp->unhappyIcon->SetName("UnhappyIcon");
     wp->warningText = ui::Label(card, "WarningText", "No Internet\nConnection", 64, skin.hud, {0, -60}, {740, 190});
     ui::MakeButton(w, "OkButton", card, {0.5f, 0.5f}, {0, -270}, {460, 160}, skin.accent, "check", "OK", InkOn(skin.accent),

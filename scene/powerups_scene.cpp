@@ -84,7 +84,7 @@ void PriceLabels(eng::World& w, GameObject* control, const Palette& skin, GameOb
     GameObject* rv = ui::Rect(w, "RvPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
     // Deep enough for its white FREE to read (5.4:1).
     ui::Panel(rv, Color::Hex(0x6A4CF0), 28)->raycastTarget = false;
-    Icon(ui::Rect(w, "Video", rv, {0, 0.5f}, {32, 0}, {50, 50}), "video", Color(1, 1, 1, 1));
+    Icon(ui::Rect(w, "Video", rv, {0, 0.5f}, {32, 0}, {50, 50}), "video_mono", Color(1, 1, 1, 1));
     Label(ui::Rect(w, "Free", rv, {0.5f, 0.5f}, {20, 0}, {96, 50}), "FREE", 32, kWhite);
     rv->SetActive(false);
     *coinPrice = coin;
@@ -283,9 +283,9 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     Icon(ui::Rect(w, "Box", offer, {0.5f, 0.5f}, {0, 80}, {380, 380}), "gift");
     Label(ui::Rect(w, "Hint", offer, {0.5f, 0.5f}, {0, -170}, {780, 80}), "Watch a video to open it", 46, skin.hud);
     GameObject* open = ui::Rect(w, "OpenButton", offer, {0.5f, 0.5f}, {0, -330}, {460, 140});
-    ui::Panel(open, Color::Hex(0x7A5CFF), 70);
+    ui::Panel(open, Color::Hex(0x6A4CF0), 70);  // deep enough for its white OPEN
     auto* openButton = MakeButton(open);
-    Icon(ui::Rect(w, "Video", open, {0, 0.5f}, {90, 0}, {90, 90}), "video", kWhite);
+    Icon(ui::Rect(w, "Video", open, {0, 0.5f}, {90, 0}, {90, 90}), "video_mono", kWhite);
     Label(ui::Rect(w, "Text", open, {0.5f, 0.5f}, {40, 0}, {300, 100}), "OPEN", 64, kWhite);
 
     // The prize: the opened box, the card and Get.

@@ -35,10 +35,10 @@ SkinData Build(const Palette& p) {
     s.leaderboardButton = Icon("leaderboard", p.buttonText, round);
     s.noAdsButton = Icon("noads", p.buttonText, round);
     s.shareButton = Icon("share", p.buttonText, round);
-    s.rv25CoinsButton = Icon("video", p.buttonText, round);
+    s.rv25CoinsButton = Icon("video_mono", p.buttonText, round);
     s.starterPackButton = Icon("gift", p.accent, round);
     s.retryButton = Icon("replay", p.buttonText, {170, 170});
-    s.reviveButton = Icon("video", p.buttonText, {170, 170});
+    s.reviveButton = Icon("video_mono", p.buttonText, {170, 170});
     for (size_t i = 0; i < s.number.size(); ++i) {
         s.number[i].shape = eng::Shape::RoundRect;
         s.number[i].color = p.accent;

@@ -114,9 +114,9 @@ const View kViews[] = {
      }},
 };
 
-// Contrast faults this check finds that belong to colour work under way elsewhere, each
-// with what is wrong. Only contrast is excused, never a place or a size. Remove a row once
-// its fault is mended.
+// Contrast this check measures short of the rule where the colours themselves meet it,
+// each with what is wrong. Only contrast is excused, never a place or a size. Remove a row
+// once its fault is mended.
 struct Known {
     const char* view;  // "" for every view
     int skin;          // -1 for both
@@ -124,14 +124,14 @@ struct Known {
     const char* why;
 };
 const Known kKnown[] = {
-    {"", 1, "*", "Candy: panels, chips, buttons and their labels and icons keep the dark skin's inks (2-3:1)"},
-    {"hud", 0, "3", "Classic tile 3: its number on the red face stands out 3.97:1"},
-    {"home", 0, "icon:video", "the video icon's purple on the dark chip, 2.3:1"},
-    {"dailybonus", 0, "icon:video", "the video icon's purple on the mauve x2 button, 1.1:1"},
-    {"hud", 0, "icon:gift", "the full surprise box's gift on its chip, 2.8:1"},
-    {"warning", 0, "icon:unhappy", "the warning's face on its card, 2.8:1"},
-    {"surprisebox", 0, "OPEN", "the surprise box's own popup style: OPEN white on its button, 4.4:1"},
-    {"prize", 0, "icon:coin", "the surprise box's own popup style: the coin on the prize card, 2.9:1"},
+    // The numbers meet 4.5:1 on their faces as colours (tests/screens/skin_colour_test.cpp);
+    // drawn, the glyphs' soft edges bring the weakest fifth of their pixels just under. A
+    // face dark enough for more would no longer stand 3:1 off the empty cell or 12 apart
+    // from its neighbours in every vision.
+    {"hud", 0, "3", "Classic tile 3: its drawn number 4.27:1 on the red face (4.6:1 as colours)"},
+    {"hud", 1, "1", "Candy tile 1: its drawn number 4.48:1 on the blue face (5.7:1 as colours)"},
+    // Small on the HUD's chip at the largest screens, its outline thins to under a fifth of it.
+    {"hud", 1, "icon:gift", "Candy: the full surprise box's gift on its chip at the largest sizes, 2.9:1"},
 };
 
 // ---------------------------------------------------------------- colour
