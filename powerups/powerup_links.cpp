@@ -45,7 +45,6 @@ bool IsPlayOrPause() {
     return s == GameManager::States::Play || s == GameManager::States::Pause;
 }
 
-bool IsPlay() { return GameManager::Instance && GameManager::Instance->State() == GameManager::States::Play; }
 bool BoardTakesTaps(eng::World& w) {
     GameManager* gm = GameManager::Instance;
     if (!gm || gm->State() != GameManager::States::Play || w.sdk().OverlayShown()) return false;

@@ -439,7 +439,8 @@ void BuildCaptions(eng::World& w, const Palette& skin, GameObject* hud, GameObje
          }},
     };
     caps->playing = [world, canvas, box] {
-        if (!powerups::IsPlay() || world->sdk().OverlayShown()) return false;
+        // Not under a popup, an advert or the game-over screen: only where the board takes taps.
+        if (!powerups::BoardTakesTaps(*world)) return false;
         if (box->surpriseBoxPanel && box->surpriseBoxPanel->activeSelf()) return false;
         for (GameObject* c : canvas->children())
             if (c->activeSelf() && c->GetComponent<PopupAnimation>()) return false;

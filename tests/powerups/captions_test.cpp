@@ -119,5 +119,17 @@ TEST_F(Captions_, NoneComesUpUnderThePausePopupAndOneGoesWhenItOpens) {
     EXPECT_EQ(std::count(later.order.begin(), later.order.end(), first), 0);
 }
 
+// The game-over screen (its revive offer) covers the board as a popup does.
+TEST_F(Captions_, NoneComesUpUnderTheGameOverScreen) {
+    Harness h(5);
+    ASSERT_TRUE(h.WaitForGroup());
+    h.SetBoard(Harness::Board({"2.4.1.3", ".5.6.2."}));
+    h.coins().Coin(500);
+    h.EndGame(4321);
+    Seen over = Watch(h, 8);
+    EXPECT_TRUE(over.order.empty());
+    EXPECT_EQ(h.GetInt("hints/hammer"), 0) << "not used up unseen";
+}
+
 }  // namespace
 }  // namespace ambrel::test
