@@ -4,6 +4,7 @@
 
 #include "app/json_fields.h"
 #include "app/powerup_replay.h"
+#include "app/options.h"
 #include "board/board.h"
 
 namespace ambrel::app {
@@ -19,6 +20,7 @@ bool ParseHeader(const std::string& json, RecordHeader* out) {
     Field(json, "ads", &h.ads);
     Field(json, "store", &h.store);
     h.offline = Field(json, "offline", &v) && v == "true";
+    if (Field(json, "daily", &h.daily) && !ValidDay(h.daily)) return false;
     *out = h;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "resolution/score_manager.h"
 
+#include "board/game_slot.h"
 #include "engine/sound.h"
 #include "engine/world.h"
 
@@ -10,8 +11,8 @@ void ScoreManager::Score(int v) {
     if (scoreText) scoreText->text = std::to_string(v);
 }
 
-int ScoreManager::LastScore() const { return world().settings().GetInt(PrefsLastScore, 0); }
-void ScoreManager::LastScore(int v) { world().settings().SetInt(PrefsLastScore, v); }
+int ScoreManager::LastScore() const { return world().settings().GetInt(GameSlot::Key(PrefsLastScore), 0); }
+void ScoreManager::LastScore(int v) { world().settings().SetInt(GameSlot::Key(PrefsLastScore), v); }
 int ScoreManager::GetBestScore() const { return world().settings().GetInt(PrefsBestScore, 0); }
 
 bool ScoreManager::StoreBestAndLastScore() {

@@ -12,6 +12,7 @@
 #include "scene/art.h"
 #include "screens/home_manager.h"
 #include "screens/panel_manager.h"
+#include "session/daily_challenge.h"
 #include "session/game_manager.h"
 #include "session/game_over_manager.h"
 
@@ -317,7 +318,13 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     ui::MakeButton(w, "PlayButton", playRow, {0.5f, 0.5f}, {0, 0}, {620, 210}, skin.accent, "play", "PLAY",
                    InkOn(skin.accent), [hm] { hm->OnClickPlayButton(); });
 
-    row("Space2", 80);
+    row("DailySpace", 30);
+    GameObject* dailyRow = row("DailyRow", 150);
+    PanelManager* panels = ctx.panels;
+    ui::MakeButton(w, "DailyButton", dailyRow, {0.5f, 0.5f}, {0, 0}, {620, 140}, skin.button, "", "Daily", skin.buttonText,
+                   [panels] { panels->ShowDailyPanel(); });
+
+    row("Space2", 60);
     GameObject* extras = row("Extras", 230);
     Color chip = skin.button;
     auto* rv = ui::MakeButton(w, "CoinVideoButton", extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip, "video", "", skin.buttonText,
@@ -515,6 +522,12 @@ CoinManager* BuildPanels(PanelContext& ctx) {
     pm->welcomeBack = BuildWelcomeBack(ctx);
     pm->starterPackPanel = BuildStarterPackPanel(ctx);
     pm->dailyBonusPanel = BuildDailyBonusPanel(ctx);
+    // The daily challenge lives on the canvas beside the game manager.
+    auto* daily = ctx.canvas->AddComponent<DailyChallenge>();
+    daily->game = ctx.game;
+    daily->showPanel = [pm] { pm->ShowDailyPanel(); };
+    daily->Connect();
+    pm->dailyPanel = BuildDailyPanel(ctx, daily);
     pm->warningPanel = BuildWarning(ctx);
     return coins;
 }

@@ -72,5 +72,7 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx);
 eng::GameObject* BuildShopPanel(PanelContext& ctx);
 eng::GameObject* BuildStarterPackPanel(PanelContext& ctx);
 eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx);
+class DailyChallenge;
+eng::GameObject* BuildDailyPanel(PanelContext& ctx, DailyChallenge* daily);
 
 }  // namespace ambrel

@@ -19,7 +19,7 @@ bool BackPressed(const eng::Component& c) { return c.world().input().backDown; }
 }  // namespace
 
 void PanelManager::Start() {
-    popups = {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel, shopPanel};
+    popups = {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel, dailyPanel, shopPanel};
 }
 
 void PanelManager::CloseAllPanel() {
@@ -80,6 +80,8 @@ void PanelManager::ShowStarterPackPanel() { Show(starterPackPanel); }
 void PanelManager::CloseStarterPackPanel() { StartClosePanel(starterPackPanel); }
 void PanelManager::ShowDailyBonusPanel() { Show(dailyBonusPanel); }
 void PanelManager::CloseDailyBonusPanel() { StartClosePanel(dailyBonusPanel); }
+void PanelManager::ShowDailyPanel() { Show(dailyPanel); }
+void PanelManager::CloseDailyPanel() { StartClosePanel(dailyPanel); }
 
 bool PanelManager::IsLastOpenedPopup(const eng::GameObject* popupToCheck) const {
     for (auto* p : popups) {

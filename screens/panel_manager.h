@@ -29,6 +29,7 @@ public:
     eng::GameObject* warningPanel = nullptr;
     eng::GameObject* starterPackPanel = nullptr;
     eng::GameObject* dailyBonusPanel = nullptr;
+    eng::GameObject* dailyPanel = nullptr;  // the daily challenge's screen
     // Highest priority first; built when first run.
     std::vector<eng::GameObject*> popups;
 
@@ -53,6 +54,8 @@ public:
     void CloseStarterPackPanel();
     void ShowDailyBonusPanel();
     void CloseDailyBonusPanel();
+    void ShowDailyPanel();
+    void CloseDailyPanel();
     // True exactly when no popup of higher priority than this one is open.
     bool IsLastOpenedPopup(const eng::GameObject* popupToCheck) const;
     // The timed close: plays the popup's "Close" animation, hides it 0.1 s later. Runs on

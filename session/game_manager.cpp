@@ -1,6 +1,7 @@
 #include "session/game_manager.h"
 
 #include "board/board.h"
+#include "board/game_slot.h"
 #include "board/hex_grid_manager.h"
 #include "engine/counter.h"
 #include "engine/world.h"
@@ -53,24 +54,20 @@ void GameManager::Start() {
     auto& s = world().settings();
     if (GameStart) {
         GameStart = false;
+        GameSlot::daily = false;
         int stored = s.GetInt(PrefGameState, 0);
         if (stored == static_cast<int>(States::Play) || stored == static_cast<int>(States::Pause)) {
             // A game was on the board when the app last left: resume it, paused.
-            GameState(States::Start);
-            resumingStoredGame = true;
-            Play();
-            resumingStoredGame = false;
-            GameState(States::Pause);
-            if (scoreMngr) scoreMngr->Score(scoreMngr->LastScore());
-            if (hexGridManager) hexGridManager->RestoreHexGrid();
-            if (panelMngr) panelMngr->ShowWelcomeBack();
-        } else {
+            ResumeStoredGame(true);
+        } else if (!onLaunch || !onLaunch()) {
             GameState(States::Start);
             IsReviveRequested(false);
         }
         return;
     }
+    // Leaving a game beside the normal one marks it left, then the normal one is current.
     GameState(States::Start);
+    GameSlot::daily = false;
     int retry = s.GetInt(PrefsRetry, 0);
     if (retry >= 1) {
         if (retry == 2) missionStartedType = "restarted";
@@ -80,9 +77,20 @@ void GameManager::Start() {
     }
 }
 
+void GameManager::ResumeStoredGame(bool underWelcomeBack) {
+    GameState(States::Start);
+    resumingStoredGame = true;
+    Play();
+    resumingStoredGame = false;
+    if (underWelcomeBack) GameState(States::Pause);
+    if (scoreMngr) scoreMngr->Score(scoreMngr->LastScore());
+    if (hexGridManager) hexGridManager->RestoreHexGrid();
+    if (underWelcomeBack && panelMngr) panelMngr->ShowWelcomeBack();
+}
+
 void GameManager::GameState(States st) {
     gameState = st;
-    world().settings().SetInt(PrefGameState, static_cast<int>(st));
+    world().settings().SetInt(GameSlot::Key(PrefGameState), static_cast<int>(st));
 }
 
 bool GameManager::IsReviveRequested() const { return world().settings().GetInt(PrefsReviveRequested, 0) == 1; }
@@ -132,6 +140,7 @@ void GameManager::GameOver() {
     missionDuration = static_cast<float>(world().time().realtime) - missionDuration;
     analytics::GameOver(scoreMngr ? scoreMngr->Score() : 0);
     GameState(States::GameOver);
+    if (onGameEnded) onGameEnded(scoreMngr ? scoreMngr->Score() : 0);
     MusicPause(true);
     ShowInterstitial(world(), InterstitialLocation::FAIL, [] {
         if (Instance) Instance->MusicPause(false);
@@ -206,10 +215,11 @@ bool GameManager::StoreStableGame() {
     HexGridManager* grid = hexGridManager.get();
     if (!grid || !grid->IsStable() || !isPowerUpAble) return false;
     eng::Settings::Batch b;
-    b.SetString(HexGridManager::PrefsHexGridString, grid->Snapshot().Text())
-        .SetString(HexGridManager::PrefsHexGroupString, grid->GroupText())
-        .SetInt(ScoreManager::PrefsLastScore, scoreMngr ? scoreMngr->Score() : 0)
-        .SetInt(PrefGameState, static_cast<int>(gameState));
+    b.SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), grid->Snapshot().Text())
+        .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), grid->GroupText())
+        .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), scoreMngr ? scoreMngr->Score() : 0)
+        .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState));
+    if (addToRest) addToRest(b);
     world().settings().Write(b);
     return true;
 }
@@ -217,10 +227,10 @@ bool GameManager::StoreStableGame() {
 void GameManager::StoreNewGame() {
     gameState = States::Play;
     eng::Settings::Batch b;
-    b.SetString(HexGridManager::PrefsHexGridString, Board().Text())
-        .SetString(HexGridManager::PrefsHexGroupString, "")
-        .SetInt(ScoreManager::PrefsLastScore, 0)
-        .SetInt(PrefGameState, static_cast<int>(gameState));
+    b.SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), Board().Text())
+        .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), "")
+        .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), 0)
+        .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState));
     world().settings().Write(b);
 }
 

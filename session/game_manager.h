@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/object.h"
+#include "engine/services.h"
 #include "screens/game_session.h"
 #include "services/publishing_service.h"
 #include "session/surprise_box_meter.h"
@@ -38,6 +39,12 @@ public:
     std::function<void()> onPlay;
     // A revive video of this game ended without success.
     bool isReviveClosed = false;
+    // What a game beside the normal one (the daily) keeps with every rest, in the same
+    // transaction; the first start of a run that it takes instead; the end of a game, with
+    // its score. Set in the scene.
+    std::function<void(eng::Settings::Batch&)> addToRest;
+    std::function<bool()> onLaunch;
+    std::function<void(int)> onGameEnded;
 
     // ---- state
     States GameState() const { return gameState; }
@@ -73,6 +80,9 @@ public:
     void MissionAbandon() override;
     void CallBackToMainMenuLocation() override;
     void ResetTutorial();
+    // Plays the stored game of the current slot on: paused under welcome back as a launch
+    // does, or at once.
+    void ResumeStoredGame(bool underWelcomeBack);
     // ShowInterstitial and RewardedVideoReady come with GameSession.
     // Pauses or resumes the background music (the sound settings own the music).
     void MusicPause(bool paused) override;

@@ -100,6 +100,29 @@ const View kViews[] = {
      }},
     {"surprisebox", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, false); }},
     {"prize", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, true); }},
+    {"daily", false, [](Harness& h, PanelManager& pm) {
+         // A streak under way and some days played, today still to play.
+         h.settings.SetString("daily/history", "2025-12-10=812,2025-12-29=2210,2025-12-30=1034,2025-12-31=3412");
+         h.settings.SetString("daily/streakDay", "2025-12-31");
+         h.settings.SetInt("daily/streak", 3);
+         h.settings.SetInt("daily/longest", 12);
+         h.settings.SetInt("daily/best", 123456);
+         return Popup(h, pm, &PanelManager::ShowDailyPanel, &PanelManager::dailyPanel);
+     }},
+    {"dailyresult", false, [](Harness& h, PanelManager& pm) {
+         // Today's daily played to its end: the result card and the share button.
+         h.settings.SetString("daily/history", "2025-12-31=3412,2026-01-01=123456");
+         h.settings.SetString("daily/date", "2026-01-01");
+         h.settings.SetInt("daily/status", 2);
+         h.settings.SetInt("daily/score", 123456);
+         h.settings.SetInt("daily/bestTile", 9);
+         h.settings.SetInt("daily/bombs", 12);
+         h.settings.SetString("daily/streakDay", "2026-01-01");
+         h.settings.SetInt("daily/streak", 2);
+         h.settings.SetInt("daily/longest", 2);
+         h.settings.SetInt("daily/best", 123456);
+         return Popup(h, pm, &PanelManager::ShowDailyPanel, &PanelManager::dailyPanel);
+     }},
     {"gameover", false, [](Harness& h, PanelManager& pm) {
          h.game().Play();
          h.Step(5);
