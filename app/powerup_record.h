@@ -15,6 +15,7 @@ class World;
 
 namespace ambrel {
 class HammerController;
+class HintController;
 class SurpriseBoxPanel;
 class TrashController;
 class UndoController;
@@ -23,11 +24,12 @@ class UndoController;
 namespace ambrel::app {
 
 struct PowerUpLine {
-    std::string powerup;             // "hammer", "replace", "undo", "surpriseBox"
+    std::string powerup;             // "hammer", "replace", "undo", "surpriseBox", "hint"
     int x = -1, y = -1;              // the struck cell (hammer)
     std::string shape;               // the new group's shape (replace)
     std::vector<int> group;          // its numbers, container order (replace)
     std::string prize;               // "coin" or "undo" (surpriseBox)
+    int turns = -1, column = -1;     // where the ghost showed the group (hint)
     int amount = 0;
     std::string before, after;
     int scoreBefore = 0, scoreAfter = 0, coinsBefore = 0, coinsAfter = 0;
@@ -48,6 +50,7 @@ private:
     eng::Ref<TrashController> trash_;
     eng::Ref<UndoController> undo_;
     eng::Ref<SurpriseBoxPanel> box_;
+    eng::Ref<HintController> hint_;
     eng::World* world_ = nullptr;
 };
 

@@ -151,7 +151,7 @@ bool ReplayCheck::UsedPowerUp(const PowerUpLine& line, std::string* report) {
     }
     const PowerUpLine& r = record_.steps[next_].powerUp;
     if (line.powerup != r.powerup || line.after != r.after || line.scoreAfter != r.scoreAfter ||
-        line.coinsAfter != r.coinsAfter) {
+        line.coinsAfter != r.coinsAfter || line.turns != r.turns || line.column != r.column) {
         *report = Difference(what, r.after, r.scoreAfter, r.coinsAfter, line.after, line.scoreAfter, line.coinsAfter);
         return false;
     }

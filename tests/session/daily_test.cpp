@@ -156,6 +156,7 @@ TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
     EXPECT_EQ(b.BoardText(), board);
     EXPECT_EQ(b.score().Score(), score);
     EXPECT_FALSE(b.Shown("Footer"));  // no power-ups in the daily
+    EXPECT_FALSE(b.Shown("HintButton"));
 
     // Home from the daily: the normal game is current again, the daily waits on its screen.
     b.game().Restart();
