@@ -14,6 +14,8 @@
 #include "screens/panel_manager.h"
 #include "session/daily_challenge.h"
 #include "session/game_manager.h"
+#include "session/statistics.h"
+#include "resolution/combo_manager.h"
 #include "session/game_over_manager.h"
 
 namespace ambrel {
@@ -321,8 +323,10 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     row("DailySpace", 30);
     GameObject* dailyRow = row("DailyRow", 150);
     PanelManager* panels = ctx.panels;
-    ui::MakeButton(w, "DailyButton", dailyRow, {0.5f, 0.5f}, {0, 0}, {620, 140}, skin.button, "", "Daily", skin.buttonText,
+    ui::MakeButton(w, "DailyButton", dailyRow, {0.5f, 0.5f}, {-160, 0}, {300, 140}, skin.button, "", "Daily", skin.buttonText,
                    [panels] { panels->ShowDailyPanel(); });
+    ui::MakeButton(w, "StatisticsButton", dailyRow, {0.5f, 0.5f}, {160, 0}, {300, 140}, skin.button, "", "Stats",
+                   skin.buttonText, [panels] { panels->ShowStatisticsPanel(); });
 
     row("Space2", 60);
     GameObject* extras = row("Extras", 230);
@@ -467,6 +471,9 @@ GameObject* BuildPause(PanelContext& ctx) {
                                  skin.background, row[i].icon, "", skin.hud, [pp, click] { (pp->*click)(); });
         ui::Label(&b->gameObject(), "Caption", row[i].label, 44, skin.hud, {0, -140}, {240, 60});
     }
+    PanelManager* panels = ctx.panels;
+    ui::MakeButton(w, "StatisticsButton", card, {0.5f, 0.5f}, {0, -380}, {460, 110}, skin.background, "", "Statistics",
+                   skin.hud, [panels] { panels->ShowStatisticsPanel(); });
     return root;
 }
 
@@ -528,6 +535,11 @@ CoinManager* BuildPanels(PanelContext& ctx) {
     daily->showPanel = [pm] { pm->ShowDailyPanel(); };
     daily->Connect();
     pm->dailyPanel = BuildDailyPanel(ctx, daily);
+    auto* statistics = ctx.canvas->AddComponent<Statistics>();
+    statistics->game = ctx.game;
+    statistics->combo = ctx.canvas->GetComponent<ComboMananger>();
+    statistics->Connect();
+    pm->statisticsPanel = BuildStatisticsPanel(ctx);
     pm->warningPanel = BuildWarning(ctx);
     return coins;
 }

@@ -74,5 +74,6 @@ eng::GameObject* BuildStarterPackPanel(PanelContext& ctx);
 eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx);
 class DailyChallenge;
 eng::GameObject* BuildDailyPanel(PanelContext& ctx, DailyChallenge* daily);
+eng::GameObject* BuildStatisticsPanel(PanelContext& ctx);
 
 }  // namespace ambrel

@@ -19,7 +19,7 @@ bool BackPressed(const eng::Component& c) { return c.world().input().backDown; }
 }  // namespace
 
 void PanelManager::Start() {
-    popups = {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, pausePanel, dailyPanel, shopPanel};
+    popups = {warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, settingsPanel, statisticsPanel, pausePanel, dailyPanel, shopPanel};
 }
 
 void PanelManager::CloseAllPanel() {
@@ -82,6 +82,8 @@ void PanelManager::ShowDailyBonusPanel() { Show(dailyBonusPanel); }
 void PanelManager::CloseDailyBonusPanel() { StartClosePanel(dailyBonusPanel); }
 void PanelManager::ShowDailyPanel() { Show(dailyPanel); }
 void PanelManager::CloseDailyPanel() { StartClosePanel(dailyPanel); }
+void PanelManager::ShowStatisticsPanel() { Show(statisticsPanel); }
+void PanelManager::CloseStatisticsPanel() { StartClosePanel(statisticsPanel); }
 
 bool PanelManager::IsLastOpenedPopup(const eng::GameObject* popupToCheck) const {
     for (auto* p : popups) {

@@ -30,6 +30,7 @@ public:
     eng::GameObject* starterPackPanel = nullptr;
     eng::GameObject* dailyBonusPanel = nullptr;
     eng::GameObject* dailyPanel = nullptr;  // the daily challenge's screen
+    eng::GameObject* statisticsPanel = nullptr;
     // Highest priority first; built when first run.
     std::vector<eng::GameObject*> popups;
 
@@ -56,6 +57,8 @@ public:
     void CloseDailyBonusPanel();
     void ShowDailyPanel();
     void CloseDailyPanel();
+    void ShowStatisticsPanel();
+    void CloseStatisticsPanel();
     // True exactly when no popup of higher priority than this one is open.
     bool IsLastOpenedPopup(const eng::GameObject* popupToCheck) const;
     // The timed close: plays the popup's "Close" animation, hides it 0.1 s later. Runs on

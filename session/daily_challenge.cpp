@@ -120,13 +120,16 @@ std::string ShareText(const std::string& date, int score, int bestTile, int bomb
 void DailyChallenge::Connect() {
     if (game) {
         eng::Ref<DailyChallenge> self = this;
-        game->addToRest = [self](eng::Settings::Batch& b) {
+        game->restParts.push_back([self](eng::Settings::Batch& b) {
             if (self && GameSlot::daily) self->AddToRest(b);
-        };
+        });
         game->onLaunch = [self] { return self && self->OnLaunch(); };
-        game->onGameEnded = [self](int score) {
-            if (self && GameSlot::daily) self->Finish(score);
-        };
+        game->endParts.push_back([self](eng::Settings::Batch& b, int score) {
+            if (self && GameSlot::daily) self->AddToEnd(b, score);
+        });
+        game->onGameEnded.push_back([self](int score) {
+            if (self && GameSlot::daily) self->Finished(score);
+        });
     }
 }
 
@@ -233,11 +236,10 @@ void DailyChallenge::AddToRest(eng::Settings::Batch& b) const {
     b.SetInt(daily::KeyBombs, bombs).SetInt(daily::KeyBestTile, std::max(bestTile_, BoardBestTile()));
 }
 
-void DailyChallenge::Finish(int score) {
+void DailyChallenge::AddToEnd(eng::Settings::Batch& b, int score) {
     auto& s = world().settings();
     if (StatusOf(date_) != daily::Status::UnderWay) return;
     daily::Streak streak = daily::CountDay(StoredStreak(), date_);
-    eng::Settings::Batch b;
     AddToRest(b);
     b.SetInt(daily::KeyStatus, static_cast<int>(daily::Status::Finished))
         .SetInt(daily::KeyScore, score)
@@ -246,8 +248,13 @@ void DailyChallenge::Finish(int score) {
         .SetInt(daily::KeyStreak, streak.current)
         .SetInt(daily::KeyLongest, streak.longest)
         .SetString(daily::KeyHistory, daily::AddToHistory(s.GetString(daily::KeyHistory), date_, score));
-    s.Write(b);
-    analytics::DailyFinished(date_, score, streak.current);
+    finishing_ = true;
+}
+
+void DailyChallenge::Finished(int score) {
+    if (!finishing_) return;
+    finishing_ = false;
+    analytics::DailyFinished(date_, score, StoredStreak().current);
     if (showPanel) showPanel();
 }
 

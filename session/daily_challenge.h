@@ -93,8 +93,10 @@ public:
     // The first start of a run: plays the launch date's daily, or resumes a daily that was on
     // the board when the app last left. True when the daily took the start.
     bool OnLaunch();
-    // The game-over screen has ended a daily: its result, best, streak and day, at once.
-    void Finish(int score);
+    // The game-over screen has ended a daily: its result, best, streak and day go into the
+    // end's transaction; once written, the event and the result card.
+    void AddToEnd(eng::Settings::Batch& b, int score);
+    void Finished(int score);
     // The finished day's result card and share text (empty when today is not finished).
     std::string ResultLine() const;
     std::string ShareTextToday() const;
@@ -117,6 +119,7 @@ private:
     int bestTile_ = 0;
     int bombsBefore_ = 0;  // bombs of this game made before this run
     int bombsAtStart_ = 0;  // the board's count when this run took the game up
+    bool finishing_ = false;
 };
 
 }  // namespace ambrel

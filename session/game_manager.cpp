@@ -139,8 +139,14 @@ void GameManager::GameOver() {
     }
     missionDuration = static_cast<float>(world().time().realtime) - missionDuration;
     analytics::GameOver(scoreMngr ? scoreMngr->Score() : 0);
-    GameState(States::GameOver);
-    if (onGameEnded) onGameEnded(scoreMngr ? scoreMngr->Score() : 0);
+    // The end and everything kept about it, in one transaction.
+    const int score = scoreMngr ? scoreMngr->Score() : 0;
+    gameState = States::GameOver;
+    eng::Settings::Batch end;
+    end.SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState));
+    for (const auto& part : endParts) part(end, score);
+    world().settings().Write(end);
+    for (const auto& after : onGameEnded) after(score);
     MusicPause(true);
     ShowInterstitial(world(), InterstitialLocation::FAIL, [] {
         if (Instance) Instance->MusicPause(false);
@@ -219,7 +225,7 @@ bool GameManager::StoreStableGame() {
         .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), grid->GroupText())
         .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), scoreMngr ? scoreMngr->Score() : 0)
         .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState));
-    if (addToRest) addToRest(b);
+    for (const auto& part : restParts) part(b);
     world().settings().Write(b);
     return true;
 }
@@ -231,6 +237,7 @@ void GameManager::StoreNewGame() {
         .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), "")
         .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), 0)
         .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState));
+    for (const auto& part : startParts) part(b);
     world().settings().Write(b);
 }
 

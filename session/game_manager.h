@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/services.h"
@@ -39,12 +40,15 @@ public:
     std::function<void()> onPlay;
     // A revive video of this game ended without success.
     bool isReviveClosed = false;
-    // What a game beside the normal one (the daily) keeps with every rest, in the same
-    // transaction; the first start of a run that it takes instead; the end of a game, with
-    // its score. Set in the scene.
-    std::function<void(eng::Settings::Batch&)> addToRest;
+    // What the daily and the statistics keep with a game, each in the transaction of the
+    // moment: a new game's start, every rest, and the end (with the final score). Then the
+    // first start of a run that the daily takes instead, and what follows an end. Set in the
+    // scene.
+    using BatchPart = std::function<void(eng::Settings::Batch&)>;
+    std::vector<BatchPart> startParts, restParts;
+    std::vector<std::function<void(eng::Settings::Batch&, int)>> endParts;
     std::function<bool()> onLaunch;
-    std::function<void(int)> onGameEnded;
+    std::vector<std::function<void(int)>> onGameEnded;
 
     // ---- state
     States GameState() const { return gameState; }

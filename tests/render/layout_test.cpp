@@ -123,6 +123,27 @@ const View kViews[] = {
          h.settings.SetInt("daily/best", 123456);
          return Popup(h, pm, &PanelManager::ShowDailyPanel, &PanelManager::dailyPanel);
      }},
+    {"statistics", false, [](Harness& h, PanelManager& pm) {
+         // Fifty games and more behind the player: every number long, both charts full.
+         std::string scores;
+         for (int i = 0; i < 50; ++i) scores += (i ? "," : "") + std::to_string(200 + (i * 7919) % 4800);
+         h.settings.SetString("stats/scores", scores);
+         h.settings.SetString("stats/tiles", "0,1,4,12,30,22,9,3,1");
+         h.settings.SetInt("stats/games", 12345);
+         h.settings.SetInt("stats/total", 123456789);
+         h.settings.SetInt("stats/best", 999999);
+         h.settings.SetInt("stats/highestTile", 9);
+         h.settings.SetInt("stats/merges", 1234567);
+         h.settings.SetInt("stats/bombs", 12345);
+         h.settings.SetInt("stats/longestCombo", 12);
+         h.settings.SetInt("stats/powerUps", 12345);
+         h.settings.SetInt("stats/seconds", 999 * 3600 + 59 * 60);
+         h.settings.SetInt("daily/longest", 365);
+         return Popup(h, pm, &PanelManager::ShowStatisticsPanel, &PanelManager::statisticsPanel);
+     }},
+    {"statisticsnew", false, [](Harness& h, PanelManager& pm) {
+         return Popup(h, pm, &PanelManager::ShowStatisticsPanel, &PanelManager::statisticsPanel);
+     }},
     {"gameover", false, [](Harness& h, PanelManager& pm) {
          h.game().Play();
          h.Step(5);
