@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/game_slot.h"
+#include "economy/daily_bonus.h"
 #include "session/daily_challenge.h"
 #include "tests/game/harness.h"
 
@@ -149,6 +150,8 @@ TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
     Harness b(4, false);
     b.settings = a.settings;
     b.clock.now = 1798848000 + 3600;  // 2027-01-02 01:00 UTC
+    b.settings.SetString(DailyDate::PrefsLastDailyBonusDate,
+                         eng::Dates::Format(eng::Dates::FromUnix(b.clock.now), DailyDate::DatePattern));
     b.LoadScene(Harness::Begin::AsLaunched);
     EXPECT_TRUE(GameSlot::daily);
     EXPECT_EQ(b.game().GameState(), S::Pause);
@@ -168,6 +171,25 @@ TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
     b.Step(2);
     EXPECT_TRUE(b.Shown("Footer"));
     EXPECT_EQ(b.GetString("daily/HexGridString"), board);
+
+    // Home again, and the daily's screen takes it up where it was left.
+    b.game().Restart();
+    b.Step(3);
+    if (b.Shown("StarterPackPanel")) {  // the offer home shows first
+        ASSERT_TRUE(b.ClickButton("StarterPackPanel", "CloseButton"));
+        b.Step(20);
+    }
+    ASSERT_TRUE(b.ClickButton("DailyButton"));
+    b.Step(20);
+    ASSERT_TRUE(b.Shown("DailyPanel"));
+    b.Step(20);
+    ASSERT_TRUE(b.ClickButton("DailyPlayButton"));
+    b.Step(20);
+    EXPECT_TRUE(GameSlot::daily);
+    EXPECT_EQ(b.game().GameState(), S::Play);
+    EXPECT_EQ(b.BoardText(), board);
+    EXPECT_EQ(b.score().Score(), score);
+    EXPECT_FALSE(b.Shown("DailyPanel"));
 }
 
 TEST_F(Daily, CountsOnceAndEndsWithItsResult) {
