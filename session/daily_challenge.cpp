@@ -178,8 +178,10 @@ bool DailyChallenge::Play() {
 bool DailyChallenge::OnLaunch() {
     auto& s = world().settings();
     if (!launchDate.empty()) {
-        if (!Play() && showPanel) showPanel();
-        return true;
+        if (Play()) return true;
+        // Played to its end already: the usual start, with the day's result on top.
+        if (showPanel) showPanel();
+        return false;
     }
     GameSlot::daily = true;
     int stored = s.GetInt(GameSlot::Key(GameManager::PrefGameState), 0);

@@ -90,8 +90,9 @@ public:
     daily::Streak StoredStreak() const;
     // Starts today's daily, or resumes it; false when it is finished (it counts once).
     bool Play();
-    // The first start of a run: plays the launch date's daily, or resumes a daily that was on
-    // the board when the app last left. True when the daily took the start.
+    // The first start of a run: plays the launch date's daily (a finished one shows its
+    // result over the home screen), or resumes a daily that was on the board when the app
+    // last left. True when the daily took the start.
     bool OnLaunch();
     // The game-over screen has ended a daily: its result, best, streak and day go into the
     // end's transaction; once written, the event and the result card.

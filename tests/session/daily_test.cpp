@@ -216,10 +216,18 @@ TEST_F(Daily, CountsOnceAndEndsWithItsResult) {
     ASSERT_FALSE(h.fakeSdk.shares.empty());
     EXPECT_EQ(h.fakeSdk.shares.back().body.rfind("Ambrel daily 2027-01-02 \u00b7 3,412 \u00b7 best tile ", 0), 0u);
 
-    // Finished: no second try that day.
+    // Finished: no second try that day, not even by launching it again.
     DailyChallenge* d = DailyChallenge::Instance;
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->Play());
+    Harness again(6, false);
+    again.settings = h.settings;
+    again.LoadScene(Harness::Begin::AsLaunched);
+    EXPECT_FALSE(GameSlot::daily);
+    EXPECT_TRUE(again.game().IsStart());
+    EXPECT_TRUE(again.Shown("HomePanel"));
+    EXPECT_TRUE(again.Shown("DailyPanel"));
+    EXPECT_EQ(again.GetInt("daily/best"), 3412);
 }
 
 }  // namespace
