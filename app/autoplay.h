@@ -13,6 +13,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/services.h"
+#include "pieces/placements.h"
 
 namespace eng {
 class World;
@@ -29,22 +30,11 @@ namespace ambrel::app {
 struct Record;
 class ReplayCheck;
 
-// One way to launch the group: turns first, then tile 0 over a column.
-struct Placement {
-    int turns = 0;
-    int column = 0;
-    std::vector<std::array<int, 3>> cells;  // [column, row, number] per tile, container order
-    float score = 0;
-    bool keepsAlive = true;  // after its chain some group shape still fits
-};
-
-// Where the group's tiles would come to rest on the board for a placement, or false when
-// it cannot be launched there.
-bool PlanPlacement(const Board& board, const HexGroup& group, int turns, int column, Placement* out);
-// Whether the line or the star still fits somewhere on the board.
-bool AnyShapeFits(const Board& board);
-// Every placement that would launch, best first.
-std::vector<Placement> RankPlacements(const HexGridManager& grid, const HexGroup& group, eng::Random& rnd);
+// The bot's placement choice lives with the pieces, where the hint uses it too.
+using ambrel::AnyShapeFits;
+using ambrel::Placement;
+using ambrel::PlanPlacement;
+using ambrel::RankPlacements;
 
 class Autoplay {
 public:

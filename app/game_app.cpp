@@ -30,6 +30,7 @@
 #include "resolution/score_manager.h"
 #include "scene/scene.h"
 #include "scene/synth/sound_synth.h"
+#include "session/daily_challenge.h"
 #include "session/game_manager.h"
 
 namespace ambrel::app {
@@ -84,6 +85,7 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         opts_.adsSet = true;
         opts_.store = replay_->header.store;
         opts_.offline = replay_->header.offline;
+        opts_.daily = replay_->header.daily;
         if (opts_.dataDir.empty()) {
             std::string tmpl = (std::filesystem::temp_directory_path() / "ambrel-replay-XXXXXX").string();
             if (!mkdtemp(tmpl.data())) {
@@ -129,6 +131,8 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         });
     // The bot cannot close adverts: unless told otherwise they answer at once for it.
     std::string ads = opts.adsSet || (opts.autoplay < 0 && opts.replay.empty()) ? opts.ads : "instant";
+    // Before the scene: its first start plays that day's daily.
+    DailyChallenge::launchDate = opts.daily;
     eng::WorldServices ws;
     ws.settings = settings_.get();
     ws.sound = &sound_;
@@ -224,6 +228,7 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         header.ads = ads;
         header.store = opts.store;
         header.offline = opts.offline;
+        header.daily = opts.daily;
         if (!record_.WriteLine(header.Json(), error)) return false;
     }
     frameLimit_ = opts.frames;

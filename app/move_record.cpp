@@ -44,7 +44,7 @@ int GroupTurns(const HexGroup& group) {
 std::string RecordHeader::Json() const {
     return "{\"kind\":\"header\",\"version\":" + std::to_string(version) + ",\"seed\":" + std::to_string(seed) +
            ",\"ads\":" + JsonString(ads) + ",\"store\":" + JsonString(store) +
-           ",\"offline\":" + (offline ? "true" : "false") + "}";
+           ",\"offline\":" + (offline ? "true" : "false") + (daily.empty() ? "" : ",\"daily\":" + JsonString(daily)) + "}";
 }
 
 std::string MoveLine::Json() const {

@@ -31,6 +31,7 @@ struct RecordHeader {
     uint64_t seed = 0;
     std::string ads, store;
     bool offline = false;
+    std::string daily;  // the daily challenge's day (yyyy-MM-dd) the game played; empty: none
     std::string Json() const;
 };
 

@@ -65,10 +65,22 @@ const char* Usage() {
            "  --autoplay N          a bot plays N moves and prints a JSON summary\n"
            "  --record FILE         append one JSON line per move to FILE\n"
            "  --replay FILE         play a move record back and check every move\n"
+           "  --daily YYYY-MM-DD    play that day's daily challenge (UTC) at once\n"
            "  --help                this text\n"
            "  --version             the version\n"
            "keys: Left/Right move the group, Space or R turns it, Enter or Up launches it, Escape returns it\n"
            "controller: stick or d-pad moves the group, A launches it, X or Y turns it, B is Back, Start pauses\n";
+}
+
+bool ValidDay(const std::string& d) {
+    if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (d[i] < '0' || d[i] > '9') return false;
+    const int y = std::stoi(d.substr(0, 4)), m = std::stoi(d.substr(5, 2)), day = std::stoi(d.substr(8, 2));
+    if (y < 1970 || m < 1 || m > 12 || day < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int days[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return day <= days[m - 1];
 }
 
 std::string DefaultDataDir() {
@@ -165,6 +177,10 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
         } else if (a == "--replay") {
             if (!path("FILE")) return failPath("--replay needs a file name");
             o->replay = value;
+        } else if (a == "--daily") {
+            if (!next("YYYY-MM-DD") || !ValidDay(value))
+                return fail("--daily needs a day like 2027-01-02, not '" + Shown(value) + "'");
+            o->daily = value;
         } else if (a == "--record") {
             if (!path("FILE")) return failPath("--record needs a file name");
             o->record = value;

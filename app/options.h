@@ -22,6 +22,7 @@ struct Options {
     long autoplay = -1;         // moves for the bot; -1: off
     std::string record;         // move record file (JSON lines)
     std::string replay;         // a move record to play back and check
+    std::string daily;          // yyyy-MM-dd: play that day's daily challenge
     bool mute = false;
     std::string renderer;       // surface | gpu; empty: the platform decides
     bool help = false;
@@ -33,6 +34,8 @@ enum class ParseStatus { Ok, Error };
 // Parses argv into opts. On an error, *error holds one line naming the problem.
 ParseStatus ParseOptions(int argc, const char* const* argv, Options* opts, std::string* error);
 const char* Usage();
+// A real calendar day written yyyy-MM-dd (years 1970 to 9999).
+bool ValidDay(const std::string& date);
 // $XDG_DATA_HOME/ambrel, else ~/.local/share/ambrel (HOME from the environment).
 std::string DefaultDataDir();
 

@@ -5,6 +5,7 @@
 #include "board/hex_grid_manager.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
+#include "powerups/hint_controller.h"
 #include "powerups/powerup_links.h"
 #include "powerups/powerups.h"
 #include "resolution/coin_manager.h"
@@ -43,6 +44,10 @@ std::string PowerUpLine::Json() const {
         for (size_t i = 0; i < group.size(); ++i) g += (i ? "," : "") + std::to_string(group[i]);
         field("shape", JsonString(shape));
         field("group", g + "]");
+    }
+    if (powerup == "hint") {
+        field("turns", std::to_string(turns));
+        field("column", std::to_string(column));
     }
     if (powerup == "surpriseBox") {
         field("prize", JsonString(prize));
@@ -87,6 +92,10 @@ void PowerUpRecorder::Listen(eng::World& w) {
         undo_ = undo;
         undo_->onUsed = start;
     }
+    if (auto* hint = w.FindObjectOfType<HintController>(true); hint && hint_.get() != hint) {
+        hint_ = hint;
+        hint_->onUsed = start;
+    }
     SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
     SurpriseBoxPanel* panel = box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;
     if (panel && box_.get() != panel) {
@@ -118,6 +127,7 @@ std::vector<PowerUpLine> PowerUpRecorder::Observe(eng::World& w) {
         trash_.reset();
         undo_.reset();
         box_.reset();
+        hint_.reset();
     }
     Listen(w);
     HexGridManager* grid = Grid(w);
@@ -146,6 +156,10 @@ std::vector<PowerUpLine> PowerUpRecorder::Observe(eng::World& w) {
         line.after = grid->Snapshot().Text();
         line.scoreAfter = Score(w);
         line.coinsAfter = RecordedCoins(w, version_);
+        if (line.powerup == "hint" && hint_ && hint_->Ghost()) {
+            line.turns = hint_->Ghost()->turns;
+            line.column = hint_->Ghost()->column;
+        }
         if (line.powerup == "replace" && grid->nextHexGroup) {
             eng::GameObject* g = grid->nextHexGroup.get();
             const std::string& n = g->name();

@@ -16,6 +16,7 @@ class World;
 
 namespace ambrel {
 class HammerController;
+class HintController;
 class SurpriseBoxPanel;
 class TrashController;
 class UndoController;
@@ -26,11 +27,12 @@ namespace ambrel::app {
 
 // A power-up's use, or a revive (powerup "revive", written as a line of its own kind).
 struct PowerUpLine {
-    std::string powerup;             // "hammer", "replace", "undo", "surpriseBox"; "revive"
+    std::string powerup;             // "hammer", "replace", "undo", "surpriseBox", "hint"; "revive"
     int x = -1, y = -1;              // the struck cell (hammer)
     std::string shape;               // the new group's shape (replace)
     std::vector<int> group;          // its numbers, container order (replace)
     std::string prize;               // "coin" or "undo" (surpriseBox)
+    int turns = -1, column = -1;     // where the ghost showed the group (hint)
     int amount = 0;
     std::string before, after;
     int scoreBefore = 0, scoreAfter = 0, coinsBefore = 0, coinsAfter = 0;
@@ -53,6 +55,7 @@ private:
     eng::Ref<TrashController> trash_;
     eng::Ref<UndoController> undo_;
     eng::Ref<SurpriseBoxPanel> box_;
+    eng::Ref<HintController> hint_;
     eng::World* world_ = nullptr;
     int version_ = RecordHeader::kVersion;
     // A revive is seen as its game turning revived; the state before it is the last frame's.

@@ -23,8 +23,13 @@ bool ParsePowerUpLine(const std::string& json, PowerUpLine* out) {
     PowerUpLine l;
     std::string v;
     if (!Field(json, "powerup", &l.powerup)) return false;
-    if (l.powerup != "hammer" && l.powerup != "replace" && l.powerup != "undo" && l.powerup != "surpriseBox")
+    if (l.powerup != "hammer" && l.powerup != "replace" && l.powerup != "undo" && l.powerup != "surpriseBox" &&
+        l.powerup != "hint")
         return false;
+    if (l.powerup == "hint") {
+        if (!Field(json, "turns", &v) || !Int(v, &l.turns) || l.turns < 0 || l.turns > 5) return false;
+        if (!Field(json, "column", &v) || !Int(v, &l.column) || l.column < 0 || l.column > 6) return false;
+    }
     if (l.powerup == "hammer") {
         std::vector<int> cell;
         if (!Field(json, "cell", &v) || !Ints(v, &cell) || cell.size() != 2) return false;
@@ -96,6 +101,8 @@ void PowerUpReplay::Start(eng::World& w, const PowerUpLine& line) {
         steps_.push_back(Click("ReplaceButton"));
     } else if (line.powerup == "undo") {
         steps_.push_back(Click("UndoButton"));
+    } else if (line.powerup == "hint") {
+        steps_.push_back(Click("HintButton"));
     } else if (line.powerup == "surpriseBox") {
         SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
         auto* panel = box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;

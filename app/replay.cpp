@@ -7,6 +7,7 @@
 
 #include "app/json_fields.h"
 #include "app/powerup_replay.h"
+#include "app/options.h"
 #include "board/board.h"
 #include "engine/shown_text.h"
 
@@ -23,6 +24,7 @@ bool ParseHeader(const std::string& json, RecordHeader* out) {
     Field(json, "ads", &h.ads);
     Field(json, "store", &h.store);
     h.offline = Field(json, "offline", &v) && v == "true";
+    if (Field(json, "daily", &h.daily) && !ValidDay(h.daily)) return false;
     *out = h;
     return true;
 }
@@ -216,7 +218,7 @@ bool ReplayCheck::UsedPowerUp(const PowerUpLine& line, std::string* report) {
     }
     const PowerUpLine& r = record_.steps[next_].powerUp;
     if (line.powerup != r.powerup || line.after != r.after || line.scoreAfter != r.scoreAfter ||
-        line.coinsAfter != r.coinsAfter) {
+        line.coinsAfter != r.coinsAfter || line.turns != r.turns || line.column != r.column) {
         *report = Difference(what, r.after, r.scoreAfter, r.coinsAfter, line.after, line.scoreAfter, line.coinsAfter);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/game_slot.h"
 #include "board/hex.h"
 #include "engine/world.h"
 
@@ -109,7 +110,7 @@ void HexGridManager::StoreHexGrid() {
     Board board = Snapshot();
     board.Settle();
     eng::Settings::Batch b;
-    b.SetString(PrefsHexGridString, board.Text()).SetString(PrefsHexGroupString, GroupText());
+    b.SetString(GameSlot::Key(PrefsHexGridString), board.Text()).SetString(GameSlot::Key(PrefsHexGroupString), GroupText());
     world().settings().Write(b);
 }
 
@@ -140,8 +141,8 @@ void HexGridManager::SpawnOwedGroup() {
 
 bool HexGridManager::RestoreHexGrid() {
     auto& s = world().settings();
-    auto board = Board::FromText(s.GetString(PrefsHexGridString, ""));
-    const std::string groupText = s.GetString(PrefsHexGroupString, "");
+    auto board = Board::FromText(s.GetString(GameSlot::Key(PrefsHexGridString), ""));
+    const std::string groupText = s.GetString(GameSlot::Key(PrefsHexGroupString), "");
     auto groupNumbers = ParseGroupText(groupText);
     // A text the store never writes, or a game no play could have led to: keep the fresh
     // board and its new group, say so.

@@ -8,7 +8,7 @@
 
 namespace eng {
 
-enum class Key { Left, Right, Up, Down, Space, R, Enter, Escape, F11, Tab, Count };
+enum class Key { Left, Right, Up, Down, Space, R, Enter, Escape, F11, Tab, H, Count };
 // A controller's buttons as the game names them (the left stick's four ways count as the
 // d-pad's); which button is which comes from SDL's game controller layout.
 enum class Pad { Left, Right, Up, Down, A, B, X, Y, Start, Count };

@@ -12,6 +12,7 @@
 #include "services/publishing_service.h"
 #include "services/social.h"
 #include "session/game_manager.h"
+#include "session/statistics.h"
 #include "session/tip_controller.h"
 
 namespace ambrel::powerups {
@@ -44,6 +45,8 @@ bool IsPlayOrPause() {
     auto s = GameManager::Instance->State();
     return s == GameManager::States::Play || s == GameManager::States::Pause;
 }
+
+bool IsPlay() { return GameManager::Instance && GameManager::Instance->State() == GameManager::States::Play; }
 
 bool BoardTakesTaps(eng::World& w) {
     GameManager* gm = GameManager::Instance;
@@ -105,7 +108,10 @@ void ReportRvClicked(eng::World&, const std::string& rvType) {
 void ReportRvWatched(eng::World&, const std::string& rvType) {
     analytics::RvWatched(DDNAConstants::ScreenMainScreen, rvType);
 }
-void ReportPowerUpUsed(eng::World&, const std::string& name) { analytics::PowerUpUsed(name); }
+void ReportPowerUpUsed(eng::World&, const std::string& name) {
+    analytics::PowerUpUsed(name);
+    if (Statistics::Instance) Statistics::Instance->PowerUpUsed();
+}
 void ReportTransaction(eng::World&, const std::string& productId, int pricePaid) {
     analytics::Transaction(productId, pricePaid);
 }

@@ -28,6 +28,7 @@ void IsPowerUpAble(bool able);
 void PauseGame();
 void UnpauseGame();
 bool IsPlayOrPause();
+bool IsPlay();
 // A tap may act on the board: a game in play with nothing over it (no popup, no advert).
 bool BoardTakesTaps(eng::World& w);
 // Pays for a use whose result comes to rest a moment later (the game stores both as one

@@ -7,7 +7,7 @@
 namespace ambrel {
 
 struct PowerUpUse {
-    std::string powerup;  // "hammer", "replace", "undo", "surpriseBox"
+    std::string powerup;  // "hammer", "replace", "undo", "surpriseBox", "hint"
     int x = -1, y = -1;   // the struck cell (hammer)
     std::string prize;    // "coin" or "undo" (surprise box)
     int amount = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/game_slot.h"
 #include "engine/counter.h"
 #include "engine/motion.h"
 #include "engine/sound.h"
@@ -40,12 +41,11 @@ void PointsFloat::Update() {
     if (text) text->color = startColor.WithAlpha(startColor.a * (k < 0.5f ? 1 : 1 - (k - 0.5f) / 0.5f));
 }
 
-
 // A resumed game goes on from it, so it must leave room to count on.
 int ScoreManager::LastScore() const {
-    return world().settings().GetIntWithin(PrefsLastScore, 0, 0, eng::kCounterCeiling);
+    return world().settings().GetIntWithin(GameSlot::Key(PrefsLastScore), 0, 0, eng::kCounterCeiling);
 }
-void ScoreManager::LastScore(int v) { world().settings().SetInt(PrefsLastScore, v); }
+void ScoreManager::LastScore(int v) { world().settings().SetInt(GameSlot::Key(PrefsLastScore), v); }
 int ScoreManager::GetBestScore() const { return world().settings().GetInt(PrefsBestScore, 0); }
 
 bool ScoreManager::StoreBestAndLastScore() {

@@ -12,7 +12,10 @@
 #include "scene/art.h"
 #include "screens/home_manager.h"
 #include "screens/panel_manager.h"
+#include "session/daily_challenge.h"
 #include "session/game_manager.h"
+#include "session/statistics.h"
+#include "resolution/combo_manager.h"
 #include "session/game_over_manager.h"
 
 namespace ambrel {
@@ -322,7 +325,15 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     ui::MakeButton(w, "PlayButton", playRow, {0.5f, 0.5f}, {0, 0}, {620, 210}, skin.accent, "play", "PLAY",
                    InkOn(skin.accent), [hm] { hm->OnClickPlayButton(); });
 
-    row("Space2", 80);
+    row("DailySpace", 30);
+    GameObject* dailyRow = row("DailyRow", 150);
+    PanelManager* panels = ctx.panels;
+    ui::MakeButton(w, "DailyButton", dailyRow, {0.5f, 0.5f}, {-160, 0}, {300, 140}, skin.button, "", "Daily", skin.buttonText,
+                   [panels] { panels->ShowDailyPanel(); });
+    ui::MakeButton(w, "StatisticsButton", dailyRow, {0.5f, 0.5f}, {160, 0}, {300, 140}, skin.button, "", "Stats",
+                   skin.buttonText, [panels] { panels->ShowStatisticsPanel(); });
+
+    row("Space2", 60);
     GameObject* extras = row("Extras", 230);
     Color chip = skin.button;
     auto* rv = ui::MakeButton(w, "CoinVideoButton", extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip, "video_mono", "", skin.buttonText,
@@ -495,6 +506,9 @@ GameObject* BuildPause(PanelContext& ctx) {
                                  skin.background, row[i].icon, "", skin.hud, [pp, click] { (pp->*click)(); });
         ui::Label(&b->gameObject(), "Caption", row[i].label, 44, skin.hud, {0, -140}, {240, 60});
     }
+    PanelManager* panels = ctx.panels;
+    ui::MakeButton(w, "StatisticsButton", card, {0.5f, 0.5f}, {0, -380}, {460, 110}, skin.background, "", "Statistics",
+                   skin.hud, [panels] { panels->ShowStatisticsPanel(); });
     return root;
 }
 
@@ -550,6 +564,17 @@ CoinManager* BuildPanels(PanelContext& ctx) {
     pm->welcomeBack = BuildWelcomeBack(ctx);
     pm->starterPackPanel = BuildStarterPackPanel(ctx);
     pm->dailyBonusPanel = BuildDailyBonusPanel(ctx);
+    // The daily challenge lives on the canvas beside the game manager.
+    auto* daily = ctx.canvas->AddComponent<DailyChallenge>();
+    daily->game = ctx.game;
+    daily->showPanel = [pm] { pm->ShowDailyPanel(); };
+    daily->Connect();
+    pm->dailyPanel = BuildDailyPanel(ctx, daily);
+    auto* statistics = ctx.canvas->AddComponent<Statistics>();
+    statistics->game = ctx.game;
+    statistics->combo = ctx.canvas->GetComponent<ComboMananger>();
+    statistics->Connect();
+    pm->statisticsPanel = BuildStatisticsPanel(ctx);
     pm->warningPanel = BuildWarning(ctx);
     pm->consentPanel = BuildConsentPanel(ctx);
     return coins;

@@ -73,5 +73,8 @@ eng::GameObject* BuildConsentPanel(PanelContext& ctx);
 eng::GameObject* BuildShopPanel(PanelContext& ctx);
 eng::GameObject* BuildStarterPackPanel(PanelContext& ctx);
 eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx);
+class DailyChallenge;
+eng::GameObject* BuildDailyPanel(PanelContext& ctx, DailyChallenge* daily);
+eng::GameObject* BuildStatisticsPanel(PanelContext& ctx);
 
 }  // namespace ambrel

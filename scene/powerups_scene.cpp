@@ -10,6 +10,7 @@
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
+#include "powerups/hint_controller.h"
 #include "powerups/powerup_links.h"
 #include "powerups/powerups.h"
 #include "powerups/usage_captions.h"
@@ -33,6 +34,7 @@ using eng::Vec2;
 // The HUD's layout moves them out as far as the waiting group needs on the screen.
 constexpr float kButton = playfit::kButton;
 constexpr Vec2 kHammerAt{-445, 0}, kUndoAt{-272, 0}, kReplaceAt{272, 0}, kBoxAt{445, 0};
+constexpr float kHintAbove = 175;
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Color kWhite{1, 1, 1, 1};
 // Disabled popup buttons are drawn at half opacity.
@@ -240,6 +242,25 @@ TrashController* BuildTrash(eng::World& w, const Palette& skin, GameObject* foot
     o->AddComponent<eng::AudioSource>();
     o->GetComponent<eng::Button>()->onClick = [t] { t->TrashClick(); };
     return t;
+}
+
+// The hint: above the hammer, clear of the board's lowest row; its price on the chip
+// itself, so nothing hangs down onto the hammer.
+HintController* BuildHint(eng::World& w, const Palette& skin, GameObject* footer, CoinManager* coins) {
+    GameObject* o = Control(w, "HintButton", footer, kCentre, {kHammerAt.x, kHintAbove}, skin);
+    Icon(ui::Rect(w, "HintIcon", o, {0.5f, 0.5f}, {0, 22}, {84, 84}), "target", skin.hud);
+    Icon(ui::Rect(w, "Coin", o, {0.5f, 0.5f}, {-26, -40}, {38, 38}), "coin");
+    Label(ui::Rect(w, "Price", o, {0.5f, 0.5f}, {16, -40}, {64, 44}), std::to_string(HintController::Price), 34, skin.hud);
+    auto* h = o->AddComponent<HintController>();
+    h->coinManager = coins;
+    eng::World* world = &w;
+    h->face = [world](int number) -> eng::SpritePtr {
+        const SkinManager* skins = SkinManager::InstanceIn(*world);
+        if (!skins || number < 1 || number > 9) return nullptr;
+        return skins->SelectedSkinData().hex[static_cast<size_t>(number - 1)];
+    };
+    o->GetComponent<eng::Button>()->onClick = [h] { h->HintClick(); };
+    return h;
 }
 
 UndoController* BuildUndo(eng::World& w, const Palette& skin, GameObject* footer) {
@@ -459,6 +480,7 @@ PowerUpsScene BuildPowerUps(eng::World& w, const Palette& skin, GameObject* hud,
     p.trash = BuildTrash(w, skin, footer, coins);
     p.undo = BuildUndo(w, skin, footer);
     p.box = BuildBox(w, skin, footer);
+    p.hint = BuildHint(w, skin, footer, coins);
     BuildPopup(w, skin, canvas, p.box, p.undo, coins);
     BuildCaptions(w, skin, hud, canvas, p);
     if (coins) {
@@ -484,6 +506,7 @@ void ConnectPowerUps(const PowerUpsScene& p, HexGridManager* grid, const eng::Te
     };
     p.undo->hexGridManager = grid;
     p.undo->hexagon = boardTile;
+    p.hint->hexGridManager = grid;
 }
 
 }  // namespace ambrel

@@ -14,11 +14,14 @@ class SurpriseBoxController;
 class TrashController;
 class UndoController;
 
+class HintController;
+
 struct PowerUpsScene {
     TrashController* trash = nullptr;
     HammerController* hammer = nullptr;
     UndoController* undo = nullptr;
     SurpriseBoxController* box = nullptr;
+    HintController* hint = nullptr;
 };
 
 // The controls go under hud; the popup goes last under canvas, above everything else.

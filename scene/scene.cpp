@@ -41,6 +41,7 @@
 #include "screens/panel_manager.h"
 #include "screens/dont_destroy_onload_object.h"
 #include "services/social.h"
+#include "session/daily_challenge.h"
 #include "session/game_manager.h"
 #include "session/game_over_manager.h"
 
@@ -299,6 +300,7 @@ void BuildScene(eng::World& w) {
     GameObject* hud = panels->hudPanel;
 
     PowerUpsScene powerUps = BuildPowerUps(w, skin, hud, canvas, coins);
+    if (auto* daily = canvas->GetComponent<DailyChallenge>()) daily->powerUpRow = hud->FindChild("Footer");
 
     gm->surpriseBoxController = powerUps.box;
     gm->onPlay = powerups::OfferVideosAgain;

@@ -214,7 +214,8 @@ void HUDLayout::Fit() {
     const struct {
         const char* name;
         float x;
-    } row[] = {{"HammerButton", -f.outerX}, {"UndoButton", -f.innerX}, {"ReplaceButton", f.innerX}, {"SurpriseBoxButton", f.outerX}};
+    } row[] = {{"HammerButton", -f.outerX}, {"UndoButton", -f.innerX}, {"ReplaceButton", f.innerX}, {"SurpriseBoxButton", f.outerX},
+               {"HintButton", -f.outerX}};  // the hint stands above the hammer
     for (const auto& r : row)
         if (eng::GameObject* o = footer->gameObject().FindChild(r.name))
             if (auto* rt = o->GetComponent<eng::RectTransform>()) rt->anchoredPosition.x = r.x;

@@ -20,8 +20,8 @@ bool BackPressed(const eng::Component& c) { return c.world().input().backDown; }
 }  // namespace
 
 void PanelManager::Start() {
-    popups = {consentPanel, warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm, settingsPanel,
-              pausePanel, shopPanel};
+    popups = {consentPanel, warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm,
+              settingsPanel, statisticsPanel, pausePanel, dailyPanel, shopPanel};
     // Asked before anything else, over whatever the launch opened.
     if (consentPanel && ConsentPopup::IsDue(world())) ShowConsentPanel();
 }
@@ -96,11 +96,15 @@ void PanelManager::ShowStarterPackPanel() { Show(starterPackPanel); }
 void PanelManager::CloseStarterPackPanel() { StartClosePanel(starterPackPanel); }
 void PanelManager::ShowDailyBonusPanel() { Show(dailyBonusPanel); }
 void PanelManager::CloseDailyBonusPanel() { StartClosePanel(dailyBonusPanel); }
+void PanelManager::ShowDailyPanel() { Show(dailyPanel); }
+void PanelManager::CloseDailyPanel() { StartClosePanel(dailyPanel); }
+void PanelManager::ShowStatisticsPanel() { Show(statisticsPanel); }
+void PanelManager::CloseStatisticsPanel() { StartClosePanel(statisticsPanel); }
 
 bool PanelManager::CoversGame() const {
     if (gameOverPanel && gameOverPanel->activeInHierarchy()) return true;
     for (auto* p : {consentPanel, warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm,
-                    settingsPanel, pausePanel, shopPanel})
+                    settingsPanel, statisticsPanel, pausePanel, dailyPanel, shopPanel})
         if (p && p->activeInHierarchy()) return true;
     return false;
 }

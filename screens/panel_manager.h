@@ -31,6 +31,8 @@ public:
     eng::GameObject* dailyBonusPanel = nullptr;
     eng::GameObject* consentPanel = nullptr;
     eng::GameObject* tutorialConfirm = nullptr;  // asks before a game is given up for the tutorial
+    eng::GameObject* dailyPanel = nullptr;  // the daily challenge's screen
+    eng::GameObject* statisticsPanel = nullptr;
     // Highest priority first; built when first run.
     std::vector<eng::GameObject*> popups;
 
@@ -60,6 +62,10 @@ public:
     // A popup or the game-over screen covers the game: it takes every tap meant for what
     // is under it.
     bool CoversGame() const;
+    void ShowDailyPanel();
+    void CloseDailyPanel();
+    void ShowStatisticsPanel();
+    void CloseStatisticsPanel();
     // True exactly when no popup of higher priority than this one is open.
     bool IsLastOpenedPopup(const eng::GameObject* popupToCheck) const;
     // The timed close: plays the popup's "Close" animation, hides it 0.1 s later. Runs on

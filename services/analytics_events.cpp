@@ -167,6 +167,28 @@ void GameOver(int score) {
     if (eng::World* w = TheWorld()) w->analytics().CustomEvent("game_over", eng::ParamMap{{"score", score}});
 }
 
+void DailyStarted(const std::string& date) {
+    UserParams u = User();
+    Send("dailyStarted", eng::ParamMap{{"dailyDate", date},
+                                       {"skinName", u.skinName},
+                                       {"softCurrencyBalance", u.softCurrencyBalance},
+                                       {"userLevel", u.userLevel},
+                                       {"userScore", u.userScore},
+                                       {"userXP", u.userXP}});
+}
+
+void DailyFinished(const std::string& date, int score, int streak) {
+    UserParams u = User();
+    Send("dailyFinished", eng::ParamMap{{"dailyDate", date},
+                                        {"score", score},
+                                        {"skinName", u.skinName},
+                                        {"softCurrencyBalance", u.softCurrencyBalance},
+                                        {"streak", streak},
+                                        {"userLevel", u.userLevel},
+                                        {"userScore", u.userScore},
+                                        {"userXP", u.userXP}});
+}
+
 // ---------------------------------------------------------------- interface
 
 void UiInteraction(const std::string& uiAction, const std::string& uiLocation, const std::string& uiName,

@@ -125,6 +125,9 @@ void LevelUp();  // a new best score on the game-over screen
 void Tutorial(const std::string& step, int tutorialStepiD, const std::string& tutorialType);
 // "game_over" with "score", to the engine's own analytics service.
 void GameOver(int score);
+// The daily challenge: its day, and at its end the score and the streak of days it makes.
+void DailyStarted(const std::string& date);
+void DailyFinished(const std::string& date, int score, int streak);
 
 // ---- interface events ("uiInteraction")
 void UiInteraction(const std::string& uiAction, const std::string& uiLocation, const std::string& uiName,

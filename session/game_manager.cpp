@@ -1,6 +1,7 @@
 #include "session/game_manager.h"
 
 #include "board/board.h"
+#include "board/game_slot.h"
 #include "board/hex_grid_manager.h"
 #include "engine/counter.h"
 #include "engine/services.h"
@@ -58,28 +59,20 @@ void GameManager::Start() {
     auto& s = world().settings();
     if (GameStart) {
         GameStart = false;
+        GameSlot::daily = false;
         int stored = s.GetInt(PrefGameState, 0);
         if (stored == static_cast<int>(States::Play) || stored == static_cast<int>(States::Pause)) {
             // A game was on the board when the app last left: resume it, paused.
-            GameState(States::Start);
-            resumingStoredGame = true;
-            Play();
-            resumingStoredGame = false;
-            GameState(States::Pause);
-            RefundPaidBeforeRest();
-            // A game stored before the best was kept with it began at the best stored now.
-            if (scoreMngr && !s.HasKey(ScoreManager::PrefsBestBeforeGame))
-                s.SetInt(ScoreManager::PrefsBestBeforeGame, scoreMngr->GetBestScore());
-            if (scoreMngr) scoreMngr->Score(scoreMngr->LastScore());
-            if (hexGridManager) hexGridManager->RestoreHexGrid();
-            if (panelMngr) panelMngr->ShowWelcomeBack();
-        } else {
+            ResumeStoredGame(true);
+        } else if (!onLaunch || !onLaunch()) {
             GameState(States::Start);
             IsReviveRequested(false);
         }
         return;
     }
+    // Leaving a game beside the normal one marks it left, then the normal one is current.
     GameState(States::Start);
+    GameSlot::daily = false;
     int retry = s.GetInt(PrefsRetry, 0);
     if (retry >= 1) {
         if (retry == 2) missionStartedType = "restarted";
@@ -89,9 +82,25 @@ void GameManager::Start() {
     }
 }
 
+void GameManager::ResumeStoredGame(bool underWelcomeBack) {
+    GameState(States::Start);
+    resumingStoredGame = true;
+    Play();
+    resumingStoredGame = false;
+    if (underWelcomeBack) GameState(States::Pause);
+    RefundPaidBeforeRest();
+    // A game stored before the best was kept with it began at the best stored now.
+    auto& s = world().settings();
+    if (scoreMngr && !s.HasKey(ScoreManager::PrefsBestBeforeGame))
+        s.SetInt(ScoreManager::PrefsBestBeforeGame, scoreMngr->GetBestScore());
+    if (scoreMngr) scoreMngr->Score(scoreMngr->LastScore());
+    if (hexGridManager) hexGridManager->RestoreHexGrid();
+    if (underWelcomeBack && panelMngr) panelMngr->ShowWelcomeBack();
+}
+
 void GameManager::GameState(States st) {
     gameState = st;
-    world().settings().SetInt(PrefGameState, static_cast<int>(st));
+    world().settings().SetInt(GameSlot::Key(PrefGameState), static_cast<int>(st));
 }
 
 bool GameManager::IsReviveRequested() const { return world().settings().GetInt(PrefsReviveRequested, 0) == 1; }
@@ -140,7 +149,14 @@ void GameManager::GameOver() {
     }
     missionDuration = static_cast<float>(world().time().realtime) - missionDuration;
     analytics::GameOver(scoreMngr ? scoreMngr->Score() : 0);
-    GameState(States::GameOver);
+    // The end and everything kept about it, in one transaction.
+    const int score = scoreMngr ? scoreMngr->Score() : 0;
+    gameState = States::GameOver;
+    eng::Settings::Batch end;
+    end.SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState));
+    for (const auto& part : endParts) part(end, score);
+    world().settings().Write(end);
+    for (const auto& after : onGameEnded) after(score);
     MusicPause(true);
     ShowInterstitial(world(), InterstitialLocation::FAIL, [] {
         if (Instance) Instance->MusicPause(false);
@@ -244,11 +260,12 @@ bool GameManager::StoreStableGame() {
 }
 
 void GameManager::StoreMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with) {
-    with.SetString(HexGridManager::PrefsHexGridString, board.Text())
-        .SetString(HexGridManager::PrefsHexGroupString, group)
-        .SetInt(ScoreManager::PrefsLastScore, scoreMngr ? scoreMngr->Score() : 0)
-        .SetInt(PrefGameState, static_cast<int>(state))
+    with.SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), board.Text())
+        .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), group)
+        .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), scoreMngr ? scoreMngr->Score() : 0)
+        .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(state))
         .DeleteKey(PrefsPaidBeforeRest);
+    for (const auto& part : restParts) part(with);
     // The best rises with the game, not only when it ends: a kill keeps it too.
     if (scoreMngr) scoreMngr->RaiseBest(with);
     world().settings().Write(with);
@@ -281,12 +298,13 @@ void GameManager::StoreNewGame() {
     gameState = States::Play;
     paidBeforeRest = false;
     eng::Settings::Batch b;
-    b.SetString(HexGridManager::PrefsHexGridString, Board().Text())
-        .SetString(HexGridManager::PrefsHexGroupString, "")
-        .SetInt(ScoreManager::PrefsLastScore, 0)
-        .SetInt(PrefGameState, static_cast<int>(gameState))
+    b.SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), Board().Text())
+        .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), "")
+        .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), 0)
+        .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState))
         .DeleteKey(PrefsPaidBeforeRest);
     if (scoreMngr) b.SetInt(ScoreManager::PrefsBestBeforeGame, scoreMngr->GetBestScore());
+    for (const auto& part : startParts) part(b);
     world().settings().Write(b);
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/services.h"
@@ -43,6 +44,15 @@ public:
     std::function<void()> onPlay;
     // A revive video of this game ended without success.
     bool isReviveClosed = false;
+    // What the daily and the statistics keep with a game, each in the transaction of the
+    // moment: a new game's start, every rest, and the end (with the final score). Then the
+    // first start of a run that the daily takes instead, and what follows an end. Set in the
+    // scene.
+    using BatchPart = std::function<void(eng::Settings::Batch&)>;
+    std::vector<BatchPart> startParts, restParts;
+    std::vector<std::function<void(eng::Settings::Batch&, int)>> endParts;
+    std::function<bool()> onLaunch;
+    std::vector<std::function<void(int)>> onGameEnded;
 
     // ---- state
     States GameState() const { return gameState; }
@@ -87,6 +97,9 @@ public:
     // brings back, the board a revive sweeps), with the writes that pay for it, in one
     // transaction: a kill then keeps both or neither.
     void StoreMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with);
+    // Plays the stored game of the current slot on: paused under welcome back as a launch
+    // does, or at once.
+    void ResumeStoredGame(bool underWelcomeBack);
     // ShowInterstitial and RewardedVideoReady come with GameSession.
     // Pauses or resumes the background music (the sound settings own the music).
     void MusicPause(bool paused) override;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "board/game_slot.h"
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "resolution/score_manager.h"
@@ -60,7 +61,8 @@ void GameOverManager::OnEnable() {
     }
 
     // The 24-hour best is read before this game is stored into it.
-    bool offered = !gm->IsReviveRequested() && GameManager::RewardedVideoReady() &&
+    // No revive in the daily: its results compare fairly.
+    bool offered = !GameSlot::daily && !gm->IsReviveRequested() && GameManager::RewardedVideoReady() &&
                    ScoreEarnsRevive(score, sm->GetBestScore24());
     SetShown(tapToContinueButton, offered);
     SetShown(reviveText, offered);

@@ -395,6 +395,7 @@ void SdlPlatform::PollEvents(eng::InputState& input, AppEvents& events) {
                     case SDLK_SPACE: key(eng::Key::Space); break;
                     case SDLK_TAB: key(eng::Key::Tab); break;
                     case SDLK_r: key(eng::Key::R); break;
+                    case SDLK_h: key(eng::Key::H); break;
                     case SDLK_q:
                         // Ctrl+Q quits like closing the window.
                         if (e.key.keysym.mod & KMOD_CTRL) events.quit = true;

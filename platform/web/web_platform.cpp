@@ -128,7 +128,7 @@ EM_JS(void, ambrel_js_install_input, (), {
     for (const t of ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick", "contextmenu"])
         c.addEventListener(t, (e) => e.preventDefault(), { passive: false });
     const keys = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3, Space: 4, KeyR: 5, Enter: 6,
-                   NumpadEnter: 6, Escape: 7 };
+                   NumpadEnter: 6, Escape: 7, KeyH: 10 };
     window.addEventListener("keydown", (e) => {
         unlock();
         const k = keys[e.code];

@@ -123,6 +123,33 @@ TEST(PowerUpReplay, EveryKindOfUseReplaysToTheSameLine) {
     for (size_t i = 0; i < played.lines.size(); ++i) EXPECT_EQ(again.lines[i], played.lines[i]) << i;
 }
 
+TEST(PowerUpReplay, AHintIsALineOfItsOwnAndReplaysToIt) {
+    // Paid with coins, then (the purse short) with a video: the purse after each is in its line.
+    auto play = [](Session& s, const std::vector<std::string>* from) {
+        s.h.world->settings().SetInt(CoinManager::CoinKey, 40);
+        s.Launch(1);
+        for (int i = 0; i < 2; ++i) {
+            if (from)
+                s.Replay((*from)[static_cast<size_t>(i)]);
+            else
+                s.Press("HintButton");
+            s.Settle();
+            s.Launch(3 + i);
+        }
+    };
+    Session played;
+    play(played, nullptr);
+    ASSERT_EQ(played.lines.size(), 2u);
+    EXPECT_EQ(played.lines[0].rfind("{\"powerup\":\"hint\",\"turns\":", 0), 0u) << played.lines[0];
+    EXPECT_NE(played.lines[0].find("\"coinsBefore\":40,\"coinsAfter\":10"), std::string::npos) << played.lines[0];
+    PowerUpLine line;
+    ASSERT_TRUE(ParsePowerUpLine(played.lines[1], &line));
+    EXPECT_EQ(line.coinsAfter, line.coinsBefore);  // the video paid
+    Session again;
+    play(again, &played.lines);
+    EXPECT_EQ(again.lines, played.lines);
+}
+
 TEST(PowerUpReplay, ALineThatIsNotAPowerUpIsRefused) {
     PowerUpLine l;
     for (const char* bad : {"{\"move\":1}", "{\"powerup\":\"magic\",\"before\":\"\",\"after\":\"\"}",

@@ -105,6 +105,50 @@ const View kViews[] = {
      1},
     {"surprisebox", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, false); }},
     {"prize", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, true); }},
+    {"daily", false, [](Harness& h, PanelManager& pm) {
+         // A streak under way and some days played, today still to play.
+         h.settings.SetString("daily/history", "2025-12-10=812,2025-12-29=2210,2025-12-30=1034,2025-12-31=3412");
+         h.settings.SetString("daily/streakDay", "2025-12-31");
+         h.settings.SetInt("daily/streak", 3);
+         h.settings.SetInt("daily/longest", 12);
+         h.settings.SetInt("daily/best", 123456);
+         return Popup(h, pm, &PanelManager::ShowDailyPanel, &PanelManager::dailyPanel);
+     }},
+    {"dailyresult", false, [](Harness& h, PanelManager& pm) {
+         // Today's daily played to its end: the result card and the share button.
+         h.settings.SetString("daily/history", "2025-12-31=3412,2026-01-01=123456");
+         h.settings.SetString("daily/date", "2026-01-01");
+         h.settings.SetInt("daily/status", 2);
+         h.settings.SetInt("daily/score", 123456);
+         h.settings.SetInt("daily/bestTile", 9);
+         h.settings.SetInt("daily/bombs", 12);
+         h.settings.SetString("daily/streakDay", "2026-01-01");
+         h.settings.SetInt("daily/streak", 2);
+         h.settings.SetInt("daily/longest", 2);
+         h.settings.SetInt("daily/best", 123456);
+         return Popup(h, pm, &PanelManager::ShowDailyPanel, &PanelManager::dailyPanel);
+     }},
+    {"statistics", false, [](Harness& h, PanelManager& pm) {
+         // Fifty games and more behind the player: every number long, both charts full.
+         std::string scores;
+         for (int i = 0; i < 50; ++i) scores += (i ? "," : "") + std::to_string(200 + (i * 7919) % 4800);
+         h.settings.SetString("stats/scores", scores);
+         h.settings.SetString("stats/tiles", "0,1,4,12,30,22,9,3,1");
+         h.settings.SetInt("stats/games", 12345);
+         h.settings.SetInt("stats/total", 123456789);
+         h.settings.SetInt("stats/best", 999999);
+         h.settings.SetInt("stats/highestTile", 9);
+         h.settings.SetInt("stats/merges", 1234567);
+         h.settings.SetInt("stats/bombs", 12345);
+         h.settings.SetInt("stats/longestCombo", 12);
+         h.settings.SetInt("stats/powerUps", 12345);
+         h.settings.SetInt("stats/seconds", 999 * 3600 + 59 * 60);
+         h.settings.SetInt("daily/longest", 365);
+         return Popup(h, pm, &PanelManager::ShowStatisticsPanel, &PanelManager::statisticsPanel);
+     }},
+    {"statisticsnew", false, [](Harness& h, PanelManager& pm) {
+         return Popup(h, pm, &PanelManager::ShowStatisticsPanel, &PanelManager::statisticsPanel);
+     }},
     {"gameover", false, [](Harness& h, PanelManager& pm) {
          h.game().Play();
          h.Step(5);
