@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -122,7 +123,7 @@ public:
     void WaitForNextFrame() override;
     void WaitForEvent(double seconds) override {
         if (headless_) return;
-        int ms = static_cast<int>(std::clamp(seconds, 0.0, 10.0) * 1000.0);
+        int ms = static_cast<int>(std::ceil(std::clamp(seconds, 0.0, 10.0) * 1000.0));
         if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
         lastFrame_ = SDL_GetPerformanceCounter();
     }

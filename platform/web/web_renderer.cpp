@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/raster/icon_name.h"
 #include "platform/sdl/viewport.h"
 #include "platform/web/web_platform.h"
 
@@ -163,6 +164,7 @@ EM_JS(int, ambrel_js_icon_size, (const char* name, int* outW, int* outH), {
         e.img.onload = () => {
             e.state = e.img.naturalWidth > 0 ? 1 : -1;
             ++Module.ambrelIconEpoch;
+            _ambrel_web_wake();  // a still page draws it
         };
         e.img.onerror = () => {
             e.state = -1;
@@ -220,13 +222,6 @@ void TakePixels(void* p, int w, int h, std::vector<uint32_t>* out) {
         (*out)[i] = (a << 24) | ((b[0] * a + 127) / 255 << 16) | ((b[1] * a + 127) / 255 << 8) | ((b[2] * a + 127) / 255);
     }
     std::free(p);
-}
-
-bool ValidIconName(const std::string& name) {
-    if (name.empty() || name.size() > 128 || name[0] == '.') return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
 }
 
 }  // namespace
@@ -417,7 +412,7 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
 bool WebRenderer::WantsRedraw() const { return iconMissing_ || ambrel_js_icon_epoch() != iconEpoch_; }
 
 void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
-    if (!ValidIconName(cmd.text)) {
+    if (!plat::raster::ValidIconName(cmd.text)) {
         if (warned_.insert(cmd.text).second) ConsoleLine("ambrel: icon name '" + cmd.text + "' is not a plain file name", true);
         return;
     }
