@@ -1,6 +1,5 @@
 #include "app/frame_step.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -94,7 +93,7 @@ bool FrameStep::Run() {
     // the next one waits for an event or for the world's next change, whichever is first.
     stillFrames_ = presented_ ? 0 : stillFrames_ + 1;
     double wake = stillFrames_ >= kStillFramesBeforeSleep && !autoplay_ && !soundsBusy ? world_.SecondsToNextWake() : 0;
-    host_.WaitUntil(wake > kFrameSeconds ? std::min(wake, 0.1) : 0);
+    host_.WaitUntil(sleeps_ && wake > kFrameSeconds ? wake : 0);
     return true;
 }
 

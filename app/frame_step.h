@@ -40,6 +40,8 @@ public:
     void SetReplayCheck(ReplayCheck* check) { check_ = check; }
     void SetRecord(RecordFile* record) { record_ = record; }
     void SetSoundLoader(std::function<SoundLoad()> load) { loadSounds_ = std::move(load); }
+    // False: frames keep the frame rate even when still (a run of a set number of frames).
+    void SetSleeps(bool sleeps) { sleeps_ = sleeps; }
     // Called when the app goes to the background, after the game has heard it.
     void SetOnPause(std::function<void()> onPause) { onPause_ = std::move(onPause); }
 
@@ -87,6 +89,7 @@ private:
     bool presented_ = false;
     bool presentedOnce_ = false;
     bool failed_ = false;
+    bool sleeps_ = true;
 };
 
 }  // namespace ambrel::app

@@ -220,6 +220,8 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     if (headless_) host = (headlessHost_ = std::make_unique<plat::HeadlessHost>()).get();
     step_ = std::make_unique<FrameStep>(*world_, *host, headless_ ? kHeadlessFrame : 0);
     step_->SetAutoplay(autoplay_.get());
+    // A set number of frames is a scripted run: its frames come at the frame rate.
+    step_->SetSleeps(frameLimit_ < 0);
     step_->SetReplayCheck(check_.get());
     if (recording_) step_->SetRecord(&record_);
     step_->SetOnPause([this] { settings_->Sync(nullptr); });  // the system may end a background app without asking

@@ -182,6 +182,10 @@ public:
     virtual void DrawOverlay(DrawList& /*list*/) {}
     // An overlay (advert, store sheet, leaderboard...) covers the game.
     virtual bool OverlayShown() const { return false; }
+    // Real seconds until Update next has something to deliver or to show differently
+    // without any input (an answer due, an advert's countdown): 0 for the next frame,
+    // infinity when only the player's input can change anything.
+    virtual double SecondsToNextWake() const = 0;
 };
 
 // The SDK's player of native campaign videos, added to the object that shows them.
@@ -219,6 +223,7 @@ public:
     int ConsentState() override { return 0; }
     void ShowPrivacySettings(std::function<void()> onClosed) override;
     void Update(InputState&, double, int, int) override;
+    double SecondsToNextWake() const override;
 
 private:
     std::vector<std::function<void()>> due_;
