@@ -44,6 +44,7 @@ constexpr double kHeadlessFrame = 1.0 / 60.0;
 
 GameApp::GameApp() = default;
 GameApp::~GameApp() {
+    WakeOnQuitSignal(nullptr);
     if (eng::FrameTrace::Current() == &frameTrace_) eng::FrameTrace::SetCurrent(nullptr);
     world_.reset();  // components finish while their backends still exist
 }
@@ -219,6 +220,8 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     eng::Host* host = platform_.get();
     if (headless_) host = (headlessHost_ = std::make_unique<plat::HeadlessHost>()).get();
     step_ = std::make_unique<FrameStep>(*world_, *host, headless_ ? kHeadlessFrame : 0);
+    // A quit signal ends a still window's sleep, so the game quits (and saves) at once.
+    if (!headless_) WakeOnQuitSignal([p = platform_.get()] { p->Wake(); });
     step_->SetAutoplay(autoplay_.get());
     // A set number of frames is a scripted run: its frames come at the frame rate.
     step_->SetSleeps(frameLimit_ < 0);
@@ -345,6 +348,7 @@ bool GameApp::Finish() {
 int GameApp::Run() {
     while (Frame()) {
     }
+    WakeOnQuitSignal(nullptr);  // the platform goes before the watcher does
     // Every ending is a quit, a headless run's last frame too: the game keeps what it must.
     Quit();
     Finish();

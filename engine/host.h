@@ -35,6 +35,9 @@ public:
     // an event comes or that many seconds have passed (kForever: an event only). A desktop
     // host blocks here; the browser's asks for its next animation frame accordingly.
     virtual void WaitUntil(double seconds) = 0;
+    // From any thread: the wait in progress, or the next one, ends at once (something
+    // outside the host's own events needs a frame: a quit signal).
+    virtual void Wake() {}
 };
 
 }  // namespace eng
