@@ -276,7 +276,7 @@ private:
         asked_ = true;
         emscripten_request_animation_frame(OnFrame, this);
     }
-    void Wake() {
+    void Wake() override {
         if (!sleeping_) return;
         sleeping_ = false;
         if (timer_) emscripten_clear_timeout(timer_);

@@ -250,7 +250,6 @@ bool WebRenderer::SaveScreenshot(const std::string&, std::string* error) {
 
 void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster& into, uint32_t* pixels) {
     into_ = &into;
-    iconMissing_ = false;
     iconEpoch_ = ambrel_js_icon_epoch();
     raster::PixelTarget target;
     target.pixels = pixels;
@@ -409,7 +408,9 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
     }
 }
 
-bool WebRenderer::WantsRedraw() const { return iconMissing_ || ambrel_js_icon_epoch() != iconEpoch_; }
+// An icon still loading asks for nothing: its arrival counts up the epoch and wakes a still
+// page (ambrel_js_icon_size).
+bool WebRenderer::WantsRedraw() const { return ambrel_js_icon_epoch() != iconEpoch_; }
 
 void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     if (!plat::raster::ValidIconName(cmd.text)) {
@@ -424,10 +425,7 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
             ConsoleLine("ambrel: icon '" + cmd.text + "' could not be loaded; trying again", true);
         return;
     }
-    if (state == 0 || nw <= 0 || nh <= 0) {  // still loading: drawn once it is here
-        iconMissing_ = true;
-        return;
-    }
+    if (state == 0 || nw <= 0 || nh <= 0) return;  // still loading: drawn once it is here
     float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
     if (!(rw >= 1 && rh >= 1) || rw > 8192 || rh > 8192) return;
     float fit = std::min(rw / nw, rh / nh);
