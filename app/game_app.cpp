@@ -220,8 +220,6 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     eng::Host* host = platform_.get();
     if (headless_) host = (headlessHost_ = std::make_unique<plat::HeadlessHost>()).get();
     step_ = std::make_unique<FrameStep>(*world_, *host, headless_ ? kHeadlessFrame : 0);
-    // A quit signal ends a still window's sleep, so the game quits (and saves) at once.
-    if (!headless_) WakeOnQuitSignal([p = platform_.get()] { p->Wake(); });
     step_->SetAutoplay(autoplay_.get());
     // A set number of frames is a scripted run: its frames come at the frame rate.
     step_->SetSleeps(frameLimit_ < 0);
@@ -261,6 +259,10 @@ bool GameApp::Frame() {
         Quit();
         return false;
     }
+    // A quit signal ends a still window's sleep, so the game quits (and saves) at once;
+    // watched from the second frame on, as the first frames never sleep (nor do those of a
+    // run of a set number).
+    if (!headless_ && frameLimit_ < 0 && step_->frames() == 1) WakeOnQuitSignal([p = platform_.get()] { p->Wake(); });
     if (step_->failed()) exitCode_ = 1;
     recording_ = recording_ && step_->recording();
     if (frameLimit_ >= 0 && step_->frames() >= frameLimit_) return false;
