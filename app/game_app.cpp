@@ -41,15 +41,11 @@ double WallSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 constexpr double kHeadlessFrame = 1.0 / 60.0;
-// Half a second after the screen last changed, a window stops ticking at 60 Hz and sleeps
-// until an event, the world's next timer or kMaxStillSleep, whichever comes first. The
-// cap bounds how late a change that no timer announces (a component's own Update) shows.
-constexpr int kStillFramesBeforeSleep = 30;
-constexpr double kMaxStillSleep = 0.1;
 }  // namespace
 
 GameApp::GameApp() = default;
 GameApp::~GameApp() {
+    WakeOnQuitSignal(nullptr);
     if (eng::FrameTrace::Current() == &frameTrace_) eng::FrameTrace::SetCurrent(nullptr);
     world_.reset();  // components finish while their backends still exist
 }
@@ -58,12 +54,6 @@ GameApp::TempFolder::~TempFolder() {
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
-}
-
-void GameApp::CheckReplay(bool ok, const std::string& report) {
-    if (ok || exitCode_ != 0) return;
-    std::fprintf(stderr, "ambrel: replay: %s", report.c_str());
-    exitCode_ = 1;
 }
 
 bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
@@ -192,8 +182,8 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         po.firstFrame = [&]() -> const eng::DrawList* {
             if (building.valid()) building.get();
             if (!world_) return nullptr;
-            eng::BuildDrawList(*world_, list_);
-            return &list_;
+            eng::BuildDrawList(*world_, firstList_);
+            return &firstList_;
         };
 #ifdef __GLIBC__
         // Rasterised labels and icons (tens of KB each) come and go with the caches: mapped
@@ -236,30 +226,31 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     traceFrames_ = traceEnv && std::string(traceEnv) == "1";
     if (autoplay_ || traceFrames_) eng::FrameTrace::SetCurrent(&frameTrace_);
     if (headless_ && frameLimit_ < 0 && !autoplay_ && !replay_) frameLimit_ = 1;
-    lastTime_ = platform_ ? platform_->Seconds() : 0;
+    eng::Host* host = platform_.get();
+    if (headless_) host = (headlessHost_ = std::make_unique<plat::HeadlessHost>()).get();
+    step_ = std::make_unique<FrameStep>(*world_, *host, headless_ ? kHeadlessFrame : 0);
+    step_->SetAutoplay(autoplay_.get());
+    // A set number of frames is a scripted run: its frames come at the frame rate.
+    step_->SetSleeps(frameLimit_ < 0);
+    step_->SetReplayCheck(check_.get());
+    if (recording_) step_->SetRecord(&record_);
+    step_->SetOnPause([this] { settings_->Sync(nullptr); });  // the system may end a background app without asking
+    if (clips_.valid())
+        step_->SetSoundLoader([this] {
+            // Synthesis takes a few dozen ms: it runs beside the start-up and the first frames.
+            if (clips_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return FrameStep::SoundLoad::Busy;
+            auto clips = clips_.get();
+            eng::SoundDevice& dev = platform_->Sound();
+            if (dev.Available())
+                for (const auto& [name, samples] : clips) dev.LoadClip(name, samples, synth::kSampleRate);
+            return FrameStep::SoundLoad::Done;
+        });
     *exitCode = 0;
     return true;
 }
 
 void GameApp::Draw() {
-    if (!platform_) return;
-    eng::BuildDrawList(*world_, list_);
-    eng::Renderer& renderer = platform_->Renderer();
-    // A still board costs a list build and a compare, not a frame of pixels.
-    bool still = !redraw_.NeedsPresent(list_) && !renderer.WantsRedraw();
-    eng::MarkFrame(eng::FramePhase::DrawList);
-    if (still) return;
-    renderer.Render(list_);
-    if (eng::FrameTrace* trace = eng::FrameTrace::Current()) {
-        eng::Renderer::RenderSplit split = renderer.LastRenderSplit();
-        trace->AddNested(eng::FramePhase::Present, split.presentMs);
-        trace->AddNested(eng::FramePhase::Text, split.textMs);
-        trace->AddNested(eng::FramePhase::Icons, split.iconMs);
-        trace->Mark(eng::FramePhase::Raster);
-    }
-    redraw_.Presented(list_);
-    presented_ = true;
-    presentedOnce_ = true;
+    if (platform_ && step_) step_->Draw(platform_->Renderer());
 }
 
 void GameApp::Quit() {
@@ -273,100 +264,17 @@ bool GameApp::Frame() {
         Quit();
         return false;
     }
-    double workStart = WallSeconds();
-    if (eng::FrameTrace* trace = eng::FrameTrace::Current()) trace->BeginFrame(frames_);
-    presented_ = false;
-    double dt = kHeadlessFrame;
-    if (!headless_) {
-        plat::sdl::AppEvents ev;
-        // The first frame goes out before the window's first events are read: they are the
-        // window's own (mapped, exposed), nothing a player did, and reading them costs round
-        // trips to the display. The next frame reads them.
-        if (frames_ > 0)
-            platform_->PollEvents(world_->input(), ev);
-        else
-            world_->input().BeginFrame();
-        if (ev.redraw) redraw_.Invalidate();
-        if (ev.pause) {
-            world_->SendApplicationPause(true);
-            settings_->Sync(nullptr);  // the system may end a background app without asking
-        }
-        if (ev.resume) world_->SendApplicationPause(false);
-        if (ev.quit) {
-            Quit();
-            return false;
-        }
-        world_->SetScreenSize(platform_->Renderer().Width(), platform_->Renderer().Height());
-        double now = platform_->Seconds();
-        dt = now - lastTime_;
-        lastTime_ = now;
-        eng::MarkFrame(eng::FramePhase::Events);
-        keyboard_.Drive(*world_);
-    } else {
-        world_->input().BeginFrame();
+    if (!step_->Run()) {
+        Quit();
+        return false;
     }
-    if (autoplay_) autoplay_->Drive(*world_);
-    eng::MarkFrame(eng::FramePhase::App);
-    // Headless frames are drawn only when a picture is wanted, at the end.
-    world_->Frame(dt, headless_ ? std::function<void()>() : [this] { Draw(); });
-    ++frames_;
-    // What the recorders saw in this frame: checked against a record being replayed,
-    // written to the record being made.
-    std::vector<MoveLine> moved;
-    std::vector<PowerUpLine> used;
-    if (check_ || recording_) {
-        moved = recorder_.Observe(*world_);
-        used = powerUpRecorder_.Observe(*world_);
-    }
-    if (check_ && exitCode_ == 0) {
-        std::string report;
-        for (const auto& line : moved) CheckReplay(check_->Moved(line, &report), report);
-        for (const auto& line : used) CheckReplay(check_->UsedPowerUp(line, &report), report);
-    }
-    if (recording_) {
-        std::vector<std::string> lines;
-        for (const auto& line : moved) lines.push_back(line.Json());
-        for (const auto& line : used) lines.push_back(line.Json());
-        for (const auto& json : lines) {
-            std::string error;
-            if (!record_.WriteLine(json, &error)) {
-                std::fprintf(stderr, "ambrel: %s\n", error.c_str());
-                exitCode_ = 1;
-                recording_ = false;
-                break;
-            }
-        }
-    }
-    if (!headless_) {
-        if (!musicStarted_ && clips_.valid() &&
-            clips_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            // Synthesis takes a few dozen ms: it ran beside the start-up and the first frames.
-            musicStarted_ = true;
-            auto& dev = platform_->Sound();
-            auto clips = clips_.get();
-            if (dev.Available()) {
-                for (const auto& [name, samples] : clips) dev.LoadClip(name, samples, synth::kSampleRate);
-                // Through the game's own source, so the music switch and the pauses
-                // around adverts govern it.
-                if (eng::GameObject* keep = world_->Find("DontDestroyOnloadObject"))
-                    if (auto* source = keep->GetComponent<eng::AudioSource>()) source->Play();
-            }
-        }
-        eng::MarkFrame(eng::FramePhase::App);
-        if (eng::FrameTrace* trace = eng::FrameTrace::Current()) trace->EndFrame();
-        frameStats_.Add((WallSeconds() - workStart) * 1000.0);
-        stillFrames_ = presented_ ? 0 : stillFrames_ + 1;
-        double wake = stillFrames_ >= kStillFramesBeforeSleep && !autoplay_ ? world_->SecondsToNextWake() : 0;
-        if (wake > kHeadlessFrame)
-            platform_->WaitForEvent(std::min(wake, kMaxStillSleep));
-        else
-            platform_->WaitForNextFrame();
-    } else {
-        eng::MarkFrame(eng::FramePhase::App);
-        if (eng::FrameTrace* trace = eng::FrameTrace::Current()) trace->EndFrame();
-        frameStats_.Add((WallSeconds() - workStart) * 1000.0);
-    }
-    if (frameLimit_ >= 0 && frames_ >= frameLimit_) return false;
+    // A quit signal ends a still window's sleep, so the game quits (and saves) at once;
+    // watched from the second frame on, as the first frames never sleep (nor do those of a
+    // run of a set number).
+    if (!headless_ && frameLimit_ < 0 && step_->frames() == 1) WakeOnQuitSignal([p = platform_.get()] { p->Wake(); });
+    if (step_->failed()) exitCode_ = 1;
+    recording_ = recording_ && step_->recording();
+    if (frameLimit_ >= 0 && step_->frames() >= frameLimit_) return false;
     if (check_ && exitCode_ != 0) return false;  // the first difference ends the replay
     if (autoplay_ && autoplay_->Finished()) {
         if (headless_) return false;
@@ -399,7 +307,7 @@ std::string GameApp::Summary() const {
     std::snprintf(buf, sizeof buf, "%.3f", WallSeconds() - startWall_);
     std::string wall = buf;
     std::string s = "{\"moves\":" + std::to_string(autoplay_ ? autoplay_->moves() : 0) +
-                    ",\"frames\":" + std::to_string(frames_) + ",\"seconds\":" + seconds +
+                    ",\"frames\":" + std::to_string(step_->frames()) + ",\"seconds\":" + seconds +
                     ",\"wallSeconds\":" + wall + ",\"gameOver\":" +
                     (GameManager::Instance && GameManager::Instance->State() == GameManager::States::GameOver ? "true" : "false") +
                     ",\"score\":" + std::to_string(score ? score->Score() : 0) +
@@ -412,7 +320,7 @@ std::string GameApp::Summary() const {
                     ",\"surpriseBoxes\":" + std::to_string(autoplay_ ? autoplay_->surpriseBoxes() : 0) +
                     ",\"board\":" + JsonString(grid ? grid->Snapshot().Text() : "") +
                     ",\"state\":" + JsonString(StateName()) + ",\"revived\":" +
-                    (autoplay_ && autoplay_->revived() ? "true" : "false") + frameStats_.JsonFields() +
+                    (autoplay_ && autoplay_->revived() ? "true" : "false") + step_->stats().JsonFields() +
                     ",\"worstFrames\":" + frameTrace_.Json();
     if (autoplay_ && !autoplay_->problem().empty()) s += ",\"problem\":" + JsonString(autoplay_->problem());
     return s + "}";
@@ -421,7 +329,7 @@ std::string GameApp::Summary() const {
 bool GameApp::Finish() {
     if (!opts_.screenshot.empty() && platform_) {
         // A quit that comes before the window's first frame still leaves its picture.
-        if (headless_ || !presentedOnce_) Draw();
+        if (headless_ || !step_->presentedOnce()) Draw();
         std::string err;
         if (!platform_->Renderer().SaveScreenshot(opts_.screenshot, &err)) {
             std::fprintf(stderr, "ambrel: %s\n", err.c_str());
@@ -451,6 +359,7 @@ bool GameApp::Finish() {
 int GameApp::Run() {
     while (Frame()) {
     }
+    WakeOnQuitSignal(nullptr);  // the platform goes before the watcher does
     // Every ending is a quit, a headless run's last frame too: the game keeps what it must.
     Quit();
     Finish();

@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "app/autoplay.h"
-#include "app/frame_stats.h"
-#include "app/keyboard_play.h"
+#include "app/frame_step.h"
 #include "app/move_record.h"
-#include "app/powerup_record.h"
 #include "app/replay.h"
 #include "app/options.h"
 #include "app/sdl_backend.h"
 #include "app/sound_relay.h"
 #include "engine/frame_trace.h"
 #include "engine/platform.h"
-#include "engine/redraw.h"
 
 namespace eng {
 class World;
@@ -33,6 +30,7 @@ class DesktopDevice;
 class StandInSdk;
 }  // namespace sdk
 class NullSound;
+class HeadlessHost;
 namespace sdl {
 class Platform;
 }
@@ -80,32 +78,24 @@ private:
     std::unique_ptr<plat::sdk::StandInSdk> sdk_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<Autoplay> autoplay_;
-    KeyboardPlay keyboard_;
-    MoveRecorder recorder_;
     // Playing a record back: what it holds and the check of every step.
     std::unique_ptr<Record> replay_;
     std::unique_ptr<ReplayCheck> check_;
-    void CheckReplay(bool ok, const std::string& report);
-    PowerUpRecorder powerUpRecorder_;
     RecordFile record_;
     bool recording_ = false;
-    eng::DrawList list_;
-    eng::RedrawGate redraw_;
-    bool presented_ = false;  // this frame reached the screen
-    bool presentedOnce_ = false;  // some frame has
-    int stillFrames_ = 0;     // frames in a row that presented nothing
-    FrameStats frameStats_;
+    // The frames' host: the window's platform, or one without a screen when headless
+    // (whose pictures, when asked for, still come from the platform's offscreen renderer).
+    std::unique_ptr<plat::HeadlessHost> headlessHost_;
+    std::unique_ptr<FrameStep> step_;
+    eng::DrawList firstList_;  // what the window's renderer prepares while it opens
     // The worst frames phase by phase: in the autoplay summary, and on stderr at the end
     // with AMBREL_TRACE_FRAMES=1.
     eng::FrameTrace frameTrace_;
     bool traceFrames_ = false;
     bool headless_ = false;
-    bool musicStarted_ = false;
     // The clips and the music loop, synthesised on a thread of their own from the start.
     std::future<std::vector<std::pair<std::string, std::vector<int16_t>>>> clips_;
-    long frames_ = 0;
     long frameLimit_ = -1;
-    double lastTime_ = 0;
     double startWall_ = 0;
     double lingerUntil_ = -1;
     bool quitSent_ = false;

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard_play.h"
+#include "app/frame_step.h"
 #include "board/hex_grid_manager.h"
-#include "engine/redraw.h"
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
@@ -36,10 +35,7 @@ struct WebApp {
     plat::web::WebAnalytics analytics;
     std::unique_ptr<plat::sdk::StandInSdk> sdk;
     std::unique_ptr<eng::World> world;
-    ambrel::app::KeyboardPlay keyboard;
-    eng::DrawList list;
-    eng::RedrawGate redraw;
-    double last = 0;
+    std::unique_ptr<ambrel::app::FrameStep> step;
     size_t clipsMade = 0;     // of synth::ClipNames()
     bool clipPending = false;  // a clip's synthesis is queued after this frame
     bool mute = false;
@@ -61,60 +57,47 @@ ambrel::HexGridManager* Grid() {
 }
 
 // One clip per task, between frames: the whole set at once would hold the first picture
-// back on a slow phone, and a frame's own task stays a frame's work. The music starts
-// with the last clip.
+// back on a slow phone, and a frame's own task stays a frame's work. The frame step starts
+// the music once the last one is in.
 void MakeOneClip(void*) {
     WebApp& app = *g_app;
     app.clipPending = false;
     const auto& names = synth::ClipNames();
     if (app.clipsMade >= names.size()) return;
-    eng::SoundDevice& dev = app.platform->Sound();
     const std::string& name = names[app.clipsMade++];
-    dev.LoadClip(name, synth::Make(name), synth::kSampleRate);
-    if (app.clipsMade == names.size())
-        if (eng::GameObject* keep = app.world->Find("DontDestroyOnloadObject"))
-            if (auto* source = keep->GetComponent<eng::AudioSource>()) source->Play();
+    app.platform->Sound().LoadClip(name, synth::Make(name), synth::kSampleRate);
 }
 
-EM_BOOL Tick(double, void*) {
+// The sounds are made once the first frame is on screen, and only once the page's audio
+// may play (the first touch or key unlocks it).
+ambrel::app::FrameStep::SoundLoad LoadSounds() {
+    using Load = ambrel::app::FrameStep::SoundLoad;
     WebApp& app = *g_app;
-    double begin = emscripten_get_now();
-    plat::web::AppEvents ev;
-    app.platform->PollEvents(app.world->input(), ev);
-    if (ev.redraw) app.redraw.Invalidate();
-    plat::web::WebRenderer& r = app.platform->Renderer();
-    app.world->SetScreenSize(r.Width(), r.Height());
-    double now = app.platform->Seconds();
-    double dt = now - app.last;
-    app.last = now;
-    app.keyboard.Drive(*app.world);
-    bool drawn = false;
-    app.world->Frame(dt, [&app, &r, &drawn] {
-        eng::BuildDrawList(*app.world, app.list);
-        // A still board costs a list build and a compare; the canvas keeps its picture.
-        if (!app.redraw.NeedsPresent(app.list) && !r.WantsRedraw()) return;
-        r.Render(app.list);
-        app.redraw.Presented(app.list);
-        drawn = true;
-    });
+    if (app.clipsMade >= synth::ClipNames().size() && !app.clipPending) return Load::Done;
+    if (!app.platform->Sound().Available()) return Load::Idle;
+    if (!app.clipPending) {
+        app.clipPending = true;
+        emscripten_async_call(MakeOneClip, nullptr, 0);
+    }
+    return Load::Busy;
+}
+
+void Tick() {
+    WebApp& app = *g_app;
+    app.step->Run();
     if (app.resumePending) {
         app.resumePending = false;
         app.world->SendApplicationPause(false);
+        app.platform->WaitUntil(0);  // what the game does on coming back shows at once
     }
+    plat::web::WebRenderer& r = app.platform->Renderer();
+    const bool drawn = app.step->presented();
     const int slot = static_cast<int>(app.frames % WebApp::kKept);
-    app.costs[slot] = emscripten_get_now() - begin;
+    app.costs[slot] = app.step->lastWorkMs();
     app.raster[slot] = drawn ? r.RasterMs() : 0;
     app.present[slot] = drawn ? r.PresentMs() : 0;
     app.drawn[slot] = drawn;
     ++app.frames;
-    // The sounds are made once the first frame is on screen. The music plays through the
-    // game's own source, so the music switch governs it.
-    if (!app.clipPending && !app.mute && app.clipsMade < synth::ClipNames().size() &&
-        app.platform->Sound().Available()) {
-        app.clipPending = true;
-        emscripten_async_call(MakeOneClip, nullptr, 0);
-    }
-    return EM_TRUE;
 }
 
 }  // namespace
@@ -267,7 +250,8 @@ int main() {
     g_app->world->SetScreenSize(r.Width(), r.Height());
     g_app->world->SetSceneBuilder(ambrel::BuildScene);
     g_app->world->LoadScene();
-    g_app->last = g_app->platform->Seconds();
+    g_app->step = std::make_unique<ambrel::app::FrameStep>(*g_app->world, *g_app->platform);
+    if (!g_app->mute) g_app->step->SetSoundLoader(LoadSounds);
     g_app->platform->OnLife([](plat::web::Life life) {
         WebApp& app = *g_app;
         switch (life) {
@@ -285,6 +269,6 @@ int main() {
                 break;
         }
     });
-    emscripten_request_animation_frame_loop(Tick, nullptr);
+    g_app->platform->StartFrames(Tick);
     return 0;
 }

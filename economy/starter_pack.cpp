@@ -1,5 +1,6 @@
 #include "economy/starter_pack.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "economy/purchaser.h"
@@ -88,8 +89,20 @@ std::string Countdown::FormatTimeLeft(int64_t seconds) {
 }
 
 void Countdown::Update() {
-    if (!timer || world().settings().GetInt("GameCount", 0) <= 0) return;
-    timer->text = FormatTimeLeft(TimeRemaining());
+    if (!timer || world().settings().GetInt("GameCount", 0) <= 0) {
+        WakeIn(kNoWake);
+        return;
+    }
+    int64_t left = TimeRemaining();
+    timer->text = FormatTimeLeft(left);
+    // The text turns over with the minute, and the offer's end takes its button away: a
+    // still screen wakes for whichever second of the clock comes first.
+    if (left <= 0) {
+        WakeIn(kNoWake);
+        return;
+    }
+    int64_t seconds = std::min<int64_t>(left % 60 + 1, left);
+    WakeIn(static_cast<double>(seconds - 1) + world().dates().SecondsToNextSecond());
 }
 
 }  // namespace ambrel

@@ -42,8 +42,14 @@ void Animator::Update() {
         }
     }
     auto it = states_.find(current_);
-    if (it == states_.end()) return;
+    if (it == states_.end()) {
+        WakeIn(kNoWake);
+        return;
+    }
     AnimClip& clip = it->second;
+    // A clip may hold still for a while and move again: it runs frame by frame to its end,
+    // and the frame after (where a transition on the end is taken).
+    WakeIn(0);
     t_ += world().time().deltaTime;
     float at = t_;
     if (t_ >= clip.length) {
@@ -58,6 +64,7 @@ void Animator::Update() {
             return;
         }
         at = clip.length;
+        WakeIn(kNoWake);
     }
     if (clip.apply) clip.apply(gameObject(), at);
 }

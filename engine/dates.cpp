@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -117,6 +118,16 @@ std::optional<DateTime> Dates::Parse(const std::string& text, const std::string&
 int64_t SystemClock::UnixNow() const {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+double SystemClock::UnixNowExact() const {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double Dates::SecondsToNextSecond() const {
+    double now = UnixNowExact();
+    return 1.0 - (now - std::floor(now));
 }
 
 int64_t SystemClock::LocalOffset(int64_t unixSeconds) const {

@@ -31,6 +31,10 @@ void Component::StopCoroutine(RoutineId id) { world().StopRoutine(id); }
 void Component::StopAllCoroutines() { world().StopRoutinesOf(this); }
 void Component::Invoke(std::function<void()> fn, double seconds) { world().AddInvoke(this, std::move(fn), seconds); }
 
+void Component::WakeIn(double realSeconds) {
+    wakeAt_ = realSeconds < kNoWake ? world().time().realtime + std::max(0.0, realSeconds) : kNoWake;
+}
+
 GameObject::GameObject(World* w, std::string name)
     : world_(w), name_(std::move(name)), id_(gNextInstanceId++), handle_(std::make_shared<detail::Handle>()) {
     handle_->obj = this;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -82,6 +83,13 @@ public:
     void StopAllCoroutines();
     // Calls fn after the given seconds of game time; cancelled when the object is removed.
     void Invoke(std::function<void()> fn, double seconds);
+    // This component's Update will change what is seen after that many real seconds with
+    // nothing else happening (a clock's text turning over): a still screen, which sleeps
+    // until an event or the world's next timer, has a frame again by then. Each call
+    // replaces the last; 0 asks for every frame, infinity for none. It counts while the
+    // component is enabled on an active object.
+    void WakeIn(double realSeconds);
+    static constexpr double kNoWake = std::numeric_limits<double>::infinity();
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -107,6 +115,7 @@ private:
     bool removing_ = false;      // its object is being removed: no new routines or calls
     long long seq_ = 0;          // creation order
     size_t slot_ = 0;            // its place in the world's update list
+    double wakeAt_ = kNoWake;    // WakeIn's moment, world real time
 };
 
 class GameObject {

@@ -144,6 +144,9 @@ public:
     virtual ~Clock() = default;
     // Seconds since the Unix epoch, UTC.
     virtual int64_t UnixNow() const = 0;
+    // The same with the second's fraction (UnixNow is its floor), so that what changes as
+    // a second turns over knows when that is. A clock without fractions gives whole ones.
+    virtual double UnixNowExact() const { return static_cast<double>(UnixNow()); }
     // Offset of local time from UTC at that instant, seconds.
     virtual int64_t LocalOffset(int64_t unixSeconds) const = 0;
 };

@@ -1,5 +1,7 @@
 #include "engine/publishing_sdk.h"
 
+#include <limits>
+
 #include <utility>
 
 namespace eng {
@@ -57,6 +59,10 @@ void NullPublishingSdk::ShowPrivacySettings(std::function<void()> onClosed) {
     due_.push_back([cb = std::move(onClosed)] {
         if (cb) cb();
     });
+}
+
+double NullPublishingSdk::SecondsToNextWake() const {
+    return due_.empty() ? std::numeric_limits<double>::infinity() : 0;
 }
 
 void NullPublishingSdk::Update(InputState&, double, int, int) {

@@ -187,6 +187,10 @@ public:
     virtual void DrawOverlay(DrawList& /*list*/) {}
     // An overlay (advert, store sheet, leaderboard...) covers the game.
     virtual bool OverlayShown() const { return false; }
+    // Real seconds until Update next has something to deliver or to show differently
+    // without any input (an answer due, an advert's countdown): 0 for the next frame,
+    // infinity when only the player's input can change anything.
+    virtual double SecondsToNextWake() const = 0;
 };
 
 // The SDK's player of native campaign videos, added to the object that shows them.
@@ -225,6 +229,7 @@ public:
     void SetConsent(int) override {}
     void ShowPrivacySettings(std::function<void()> onClosed) override;
     void Update(InputState&, double, int, int) override;
+    double SecondsToNextWake() const override;
 
 private:
     std::vector<std::function<void()>> due_;

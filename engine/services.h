@@ -73,6 +73,9 @@ public:
     explicit Dates(const Clock* clock) : clock_(clock) {}
     void SetClock(const Clock* c) { clock_ = c; }
     int64_t UnixNow() const { return clock_->UnixNow(); }
+    double UnixNowExact() const { return clock_->UnixNowExact(); }
+    // Real seconds until UnixNow next counts on (1 with a clock of whole seconds).
+    double SecondsToNextSecond() const;
     DateTime NowUtc() const { return FromUnix(UnixNow()); }
     DateTime NowLocal() const {
         int64_t t = UnixNow();
@@ -93,6 +96,7 @@ private:
 class SystemClock final : public Clock {
 public:
     int64_t UnixNow() const override;
+    double UnixNowExact() const override;
     int64_t LocalOffset(int64_t unixSeconds) const override;
 };
 

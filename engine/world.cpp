@@ -338,10 +338,12 @@ double World::SecondsToNextWake() const {
     for (const Component* c : pendingStart_)
         if (c && c->enabled_ && c->object_->activeInHierarchy()) return 0;
     double next = kNever;
-    // Game time runs at the time scale; stopped, it never brings anything due.
+    // Game time runs at the time scale; stopped, it never brings anything due. A frame
+    // moves it on by Time::kMaxDelta at most however long the wait before it, so a later
+    // due time is reached in steps that long.
     auto inGameTime = [&](double due) {
         if (time_.timeScale <= 0) return kNever;
-        return std::max(0.0, (due - time_.time) / time_.timeScale);
+        return std::min(Time::kMaxDelta, std::max(0.0, (due - time_.time) / time_.timeScale));
     };
     for (const auto& e : routines_) {
         if (e->dead) continue;
@@ -357,7 +359,11 @@ double World::SecondsToNextWake() const {
         if (!i.dead) next = std::min(next, inGameTime(i.due));
     for (const auto& d : delayedDestroys_)
         if (d.obj) next = std::min(next, inGameTime(d.due));
-    return next;
+    // What components change on a clock of their own.
+    for (const Component* c : components_)
+        if (c && c->wakeAt_ < Component::kNoWake && c->enabled_ && c->object_->activeInHierarchy())
+            next = std::min(next, std::max(0.0, c->wakeAt_ - time_.realtime));
+    return std::min(next, sdk_->SecondsToNextWake());
 }
 
 void World::AddInvoke(Component* owner, std::function<void()> fn, double seconds) {

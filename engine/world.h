@@ -107,9 +107,10 @@ public:
     long long routinePassId() const { return routinePass_; }
     size_t runningRoutines() const;
     // Real seconds until the world next has work of its own: a routine, delayed call or
-    // delayed destroy falling due, or a component to start. 0 when a routine waits for the
-    // next frame or on a condition (those need every frame). Infinity when nothing waits.
-    // A still window sleeps this long unless an event comes first.
+    // delayed destroy falling due, a component to start, a component's WakeIn or the
+    // SDK's next answer. 0 when a routine waits for the next frame or on a condition
+    // (those need every frame). Infinity when nothing waits. A still window sleeps this
+    // long unless an event comes first.
     double SecondsToNextWake() const;
 
 private:

@@ -27,6 +27,10 @@ void UsageCaptions::Hide() {
 void UsageCaptions::Update() {
     const double dt = world().time().unscaledDeltaTime;
     const bool open = playing && playing();
+    // The times count in frames' steps, which a still screen's sleep does not lengthen
+    // beyond Time::kMaxDelta.
+    auto wakeAfter = [this](double left) { WakeIn(std::min(left, eng::Time::kMaxDelta)); };
+    WakeIn(kNoWake);
     if (showing >= 0) {
         shownFor += dt;
         // Gone after its time, or as soon as its control is covered or no longer there.
@@ -35,9 +39,11 @@ void UsageCaptions::Update() {
             return;
         }
         Place(*target);
+        wakeAfter(kShowSeconds - shownFor);
         return;
     }
     idleFor += dt;
+    if (open && idleFor < kGapSeconds) wakeAfter(kGapSeconds - idleFor);
     if (!open || idleFor < kGapSeconds) return;
     auto& s = world().settings();
     for (size_t i = 0; i < captions.size(); ++i) {

@@ -140,6 +140,8 @@ void SettingsPanel::Update() {
         statusUntil = -1;
         statusText->gameObject().SetActive(false);
     }
+    // The status line goes on time on a still screen too.
+    WakeIn(statusText && statusUntil >= 0 ? statusUntil - world().time().realtime : kNoWake);
     // Back closes the settings whatever lies above it.
     if (!world().input().backDown) return;
     if (PanelManager* pm = Panels(world())) pm->StartClosePanel(&gameObject());

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# CPU a still game window uses, in % of one core: starts the game (tutorial done), waits
-# for the first frames, then reads the process's scheduler time over a while of nobody touching it.
+# CPU a still game window uses, in % of one core, and how often its threads wake: starts the
+# game (tutorial done), waits for the first frames, then reads the process's scheduler
+# figures over a while of nobody touching it. Wake-ups are the times a thread was put on a
+# CPU (the third schedstat field), summed over the threads; the main thread's are apart.
 #   bench/sdl/idle.sh [path/to/ambrel] [WxH] [seconds]
 # Starts its own Xvfb when there is no DISPLAY.
 set -u
@@ -19,9 +21,17 @@ P=$!
 trap 'kill $P 2>/dev/null; wait $P 2>/dev/null; rm -rf "$T"' EXIT
 sleep 3
 kill -0 $P 2>/dev/null || { echo "idle.sh: the game ended early:" >&2; cat "$T/err" >&2; exit 1; }
-# Nanoseconds on the CPU, summed over every thread of the process.
-cpu() { local s=0; for t in /proc/$P/task/*/schedstat; do read -r ns _ <"$t" && s=$((s + ns)); done; echo $s; }
-a=$(cpu)
+# Nanoseconds on the CPU and times run, summed over every thread of the process; then the
+# main thread's times run.
+stats() {
+  local ns=0 runs=0 n _w r
+  for t in /proc/$P/task/*/schedstat; do read -r n _w r <"$t" && ns=$((ns + n)) && runs=$((runs + r)); done
+  read -r _ _ r <"/proc/$P/task/$P/schedstat"
+  echo "$ns $runs $r"
+}
+read -r a wa ma <<<"$(stats)"
 sleep "$SECS"
-b=$(cpu)
-awk -v a="$a" -v b="$b" -v t="$SECS" -v s="$SIZE" 'BEGIN { printf "still window %s: %.2f %% of one core over %d s\n", s, (b - a) / 1e7 / t, t }'
+read -r b wb mb <<<"$(stats)"
+awk -v a="$a" -v b="$b" -v wa="$wa" -v wb="$wb" -v ma="$ma" -v mb="$mb" -v t="$SECS" -v s="$SIZE" 'BEGIN {
+  printf "still window %s: %.3f %% of one core, %.1f wake-ups/s (main thread %.1f/s) over %d s\n",
+         s, (b - a) / 1e7 / t, (wb - wa) / t, (mb - ma) / t, t }'

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/host.h"
 #include "engine/platform.h"
 
 namespace plat {
@@ -36,6 +37,32 @@ public:
     void Resume(int) override {}
     void SetVolume(int, float) override {}
     bool IsPlaying(int) const override { return false; }
+};
+
+// A host without a screen: no events, no sound, and a clock that moves only as frames
+// pass. Each frame's wait moves it on by one frame or, when it sleeps, by the whole wait a
+// still game asks for, as a sleeping window's clock would move.
+class HeadlessHost final : public eng::Host {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    explicit HeadlessHost(bool sleeps = false) : sleeps_(sleeps) {}
+
+    void PollEvents(eng::InputState& input, eng::HostEvents&) override { input.BeginFrame(); }
+    double Seconds() const override { return now_; }
+    eng::Renderer* Screen() override { return nullptr; }
+    eng::SoundDevice& Sound() override { return sound_; }
+    void WaitUntil(double seconds) override {
+        lastWait_ = seconds;
+        now_ += sleeps_ && seconds > 0 && seconds < kForever ? seconds : kFrameSeconds;
+    }
+    // What the last frame asked to wait (0: the next frame at once).
+    double lastWait() const { return lastWait_; }
+
+private:
+    bool sleeps_;
+    double now_ = 0;
+    double lastWait_ = 0;
+    NullSound sound_;
 };
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <sstream>
 
 namespace plat::sdk {
@@ -542,6 +543,31 @@ void StandInSdk::Activate(const std::string& id) {
             if (id == "close" || back) Close("close");
             break;
     }
+}
+
+double StandInSdk::SecondsToNextWake() const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    if (!due_.empty() || (!current_ && !waiting_.empty())) return 0;
+    double next = kNever;
+    if (bannerWanted_ && ads_ != AdsMode::Unavailable)
+        next = bannerCheckIn_ <= 0 ? 0 : bannerCheckIn_ + kStillBannerCheckSeconds - 1.0;
+    if (!current_) return next;
+    const Overlay& o = *current_;
+    switch (o.kind) {
+        case Kind::Interstitial:
+            // Its close button counts down whole seconds.
+            if (double left = kInterstitialSeconds - o.elapsed; left > 0)
+                next = std::min(next, left - (std::ceil(left) - 1.0));
+            break;
+        case Kind::Rewarded:
+            if (o.elapsed < kRewardedSeconds) return 0;  // its progress bar moves every frame
+            break;
+        case Kind::Rate:
+            if (o.thanked >= 0) next = std::min(next, std::max(0.0, kThanksSeconds - (o.elapsed - o.thanked)));
+            break;
+        default: break;
+    }
+    return next;
 }
 
 void StandInSdk::Update(eng::InputState& input, double realDelta, int screenWidth, int screenHeight) {

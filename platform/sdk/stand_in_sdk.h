@@ -102,6 +102,10 @@ public:
     void SetConsent(int state) override;
     void ShowPrivacySettings(std::function<void()> onClosed) override;
     void Update(eng::InputState& input, double realDelta, int screenWidth, int screenHeight) override;
+    double SecondsToNextWake() const override;
+    // How often a still screen looks whether the network came or went, for the banner
+    // (every second while frames come anyway).
+    static constexpr double kStillBannerCheckSeconds = 5;
     void DrawOverlay(eng::DrawList& list) override;
     bool OverlayShown() const override { return current_ != nullptr; }
 

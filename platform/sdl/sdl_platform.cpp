@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -122,9 +123,16 @@ public:
         return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(freq_);
     }
     void WaitForNextFrame() override;
+    void Wake() override {
+        if (headless_) return;
+        // An event of no kind the game reads: it only ends the wait.
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        SDL_PushEvent(&e);
+    }
     void WaitForEvent(double seconds) override {
         if (headless_) return;
-        int ms = static_cast<int>(std::clamp(seconds, 0.0, 10.0) * 1000.0);
+        int ms = static_cast<int>(std::ceil(std::clamp(seconds, 0.0, 10.0) * 1000.0));
         if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
         lastFrame_ = SDL_GetPerformanceCounter();
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/host.h"
 #include "engine/input.h"
 #include "engine/platform.h"
 #include "platform/x11/early_frame.h"
@@ -53,14 +54,9 @@ struct Options {
     std::function<const eng::DrawList*()> firstFrame;
 };
 
-struct AppEvents {
-    bool quit = false;
-    bool pause = false;
-    bool resume = false;
-    bool redraw = false;  // the window's pixels were lost or resized: present the next frame
-};
+using AppEvents = eng::HostEvents;
 
-class Platform {
+class Platform : public eng::Host {
 public:
     // nullptr and one line in *error on failure (no display, no font, ...). One Platform
     // may exist at a time.
@@ -68,17 +64,24 @@ public:
     virtual ~Platform() = default;
 
     virtual eng::Renderer& Renderer() = 0;
+    eng::Renderer* Screen() override { return &Renderer(); }
     // A silent device when audio is off or unavailable.
-    virtual eng::SoundDevice& Sound() = 0;
+    eng::SoundDevice& Sound() override = 0;
     // Calls input.BeginFrame(), then reads pending events into input and events.
-    virtual void PollEvents(eng::InputState& input, AppEvents& events) = 0;
+    void PollEvents(eng::InputState& input, AppEvents& events) override = 0;
     // Seconds since Create, from the performance counter.
-    virtual double Seconds() const = 0;
+    double Seconds() const override = 0;
     // Sleeps to a 60 fps cap unless vsync paces the frames; returns at once when headless.
     virtual void WaitForNextFrame() = 0;
     // A still window's wait: returns once an event is pending or after `seconds`, whichever
     // comes first (the event stays queued); frame pacing counts on from there.
     virtual void WaitForEvent(double seconds) = 0;
+    void WaitUntil(double seconds) override {
+        if (seconds > 0)
+            WaitForEvent(seconds);
+        else
+            WaitForNextFrame();
+    }
     virtual bool Headless() const = 0;
     virtual bool Fullscreen() const = 0;
     virtual void SetFullscreen(bool on) = 0;

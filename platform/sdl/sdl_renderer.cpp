@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "engine/startup_trace.h"
+#include "platform/raster/icon_name.h"
 #include "platform/raster/svg_raster.h"
 
 namespace plat::sdl {
@@ -91,13 +92,6 @@ std::vector<std::future<void>> PopulatePages(void* pixels, size_t bytes) {
     for (uintptr_t p = from; p < end; p += part)
         parts.push_back(std::async(std::launch::async, PopulatePart, p, std::min<uintptr_t>(end, p + part)));
     return parts;
-}
-
-bool ValidIconName(const std::string& name) {
-    if (name.empty() || name.size() > 128 || name[0] == '.') return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
 }
 
 }  // namespace
@@ -748,7 +742,7 @@ const SdlRenderer::Svg* SdlRenderer::LoadSvg(const std::string& name) {
     if (it != svgs_.end()) return it->second.get();
     std::unique_ptr<Svg> svg;
     std::string path = assetsDir_.empty() ? "icons/" + name + ".svg" : assetsDir_ + "/icons/" + name + ".svg";
-    if (!ValidIconName(name)) {
+    if (!plat::raster::ValidIconName(name)) {
         WarnOnce("icon:" + name, "icon name '" + name + "' is not a plain file name; drawing nothing");
     } else if (std::ifstream in(path, std::ios::binary); !in) {
         WarnOnce("icon:" + name, "icon '" + name + "' not found at " + path + "; drawing nothing");

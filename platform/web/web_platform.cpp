@@ -1,6 +1,7 @@
 #include "platform/web/web_platform.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
@@ -98,6 +99,13 @@ EM_JS(void, ambrel_js_install_input, (), {
         return [x, y];
     };
     const unlock = () => { if (Module.ambrelAudioUnlock) Module.ambrelAudioUnlock(); };
+    // Anything that may change the picture asks for the next frame of a still page.
+    const wake = () => _ambrel_web_wake();
+    for (const t of ["pointerdown", "pointermove", "pointerup", "pointercancel", "lostpointercapture"])
+        c.addEventListener(t, wake);
+    window.addEventListener("keydown", wake);
+    window.addEventListener("resize", wake);
+    window.addEventListener("online", wake);
     c.addEventListener("pointerdown", (e) => {
         unlock();
         if (active !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
@@ -136,9 +144,9 @@ EM_JS(void, ambrel_js_install_input, (), {
         e.preventDefault();
         if (!e.repeat) _ambrel_web_key(k);
     });
-    document.addEventListener("visibilitychange", () => _ambrel_web_life(document.hidden ? 1 : 2));
+    document.addEventListener("visibilitychange", () => { _ambrel_web_life(document.hidden ? 1 : 2); wake(); });
     window.addEventListener("pagehide", () => _ambrel_web_life(3));
-    window.addEventListener("pageshow", (e) => { if (e.persisted) _ambrel_web_life(2); });
+    window.addEventListener("pageshow", (e) => { if (e.persisted) _ambrel_web_life(2); wake(); });
 });
 
 EM_JS(int, ambrel_js_canvas_width, (), { return Module.canvas.width; });
@@ -151,6 +159,7 @@ namespace {
 plat::sdl::PointerQueue g_pointer;
 std::deque<int> g_keys;
 std::function<void(int)> g_life;  // 1 hidden, 2 shown, 3 page hide
+std::function<void()> g_wake;
 
 std::string TakeString(char* p) {
     if (!p) return {};
@@ -171,6 +180,9 @@ EMSCRIPTEN_KEEPALIVE void ambrel_web_key(int key) {
 }
 EMSCRIPTEN_KEEPALIVE void ambrel_web_life(int what) {
     if (g_life) g_life(what);
+}
+EMSCRIPTEN_KEEPALIVE void ambrel_web_wake() {
+    if (g_wake) g_wake();
 }
 }
 
@@ -208,6 +220,7 @@ public:
     WebPlatform() : settings_(storage_, Stamp()) {
         start_ = emscripten_get_now();
         g_life = [this](int what) { Life(what); };
+        g_wake = [this] { Wake(); };
         ambrel_js_install_input();
         renderer_.Resize(ambrel_js_canvas_width(), ambrel_js_canvas_height());
     }
@@ -232,7 +245,45 @@ public:
 
     void OnLife(std::function<void(plat::web::Life)> handler) override { handler_ = std::move(handler); }
 
+    void StartFrames(std::function<void()> frame) override {
+        frame_ = std::move(frame);
+        Ask();
+    }
+
+    void WaitUntil(double seconds) override { wait_ = seconds; }
+
 private:
+    static EM_BOOL OnFrame(double, void* self) {
+        auto& p = *static_cast<WebPlatform*>(self);
+        p.asked_ = false;
+        p.wait_ = 0;  // a frame that says nothing gets the next one
+        p.frame_();
+        if (p.wait_ <= 0) {
+            p.Ask();
+        } else {
+            p.sleeping_ = true;
+            if (p.wait_ < eng::Host::kForever) p.timer_ = emscripten_set_timeout(OnTimer, p.wait_ * 1000.0, self);
+        }
+        return EM_FALSE;
+    }
+    static void OnTimer(void* self) {
+        auto& p = *static_cast<WebPlatform*>(self);
+        p.timer_ = 0;
+        p.Wake();
+    }
+    void Ask() {
+        if (asked_ || !frame_) return;
+        asked_ = true;
+        emscripten_request_animation_frame(OnFrame, this);
+    }
+    void Wake() override {
+        if (!sleeping_) return;
+        sleeping_ = false;
+        if (timer_) emscripten_clear_timeout(timer_);
+        timer_ = 0;
+        Ask();
+    }
+
     void Life(int what) {
         plat::web::Life life = what == 1 ? Life::Hidden : what == 2 ? Life::Shown : Life::Leaving;
         if (life == Life::Hidden) sound_.Suspend(true);
@@ -244,6 +295,11 @@ private:
     }
 
     std::function<void(plat::web::Life)> handler_;
+    std::function<void()> frame_;
+    double wait_ = 0;
+    bool asked_ = false;     // an animation frame is asked for
+    bool sleeping_ = false;  // none is: the page is still until a wake
+    long timer_ = 0;         // the wake a due timer brings
     bool shownAgain_ = false;
     BrowserStorage storage_;
     WebSettings settings_;

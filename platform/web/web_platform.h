@@ -7,15 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/host.h"
 #include "engine/input.h"
 #include "engine/platform.h"
 #include "platform/web/web_renderer.h"
 
 namespace plat::web {
 
-struct AppEvents {
-    bool redraw = false;  // the canvas lost its picture (resized, shown again)
-};
+// redraw: the canvas lost its picture (resized, shown again). The browser reports no quit,
+// pause or resume here: see OnLife.
+using AppEvents = eng::HostEvents;
 
 enum class Life {
     Hidden,   // the page went out of sight (another tab, the phone's home screen)
@@ -23,24 +24,30 @@ enum class Life {
     Leaving,  // pagehide: closed, reloaded or navigated away
 };
 
-class Platform {
+class Platform : public eng::Host {
 public:
     // One Platform exists at a time.
     static std::unique_ptr<Platform> Create();
     virtual ~Platform() = default;
 
     virtual WebRenderer& Renderer() = 0;
-    virtual eng::SoundDevice& Sound() = 0;
+    eng::Renderer* Screen() override { return &Renderer(); }
+    eng::SoundDevice& Sound() override = 0;
     virtual eng::SettingsBackend& Settings() = 0;
     // Calls input.BeginFrame(), then applies the browser's events since the last frame and
     // follows the canvas's size.
-    virtual void PollEvents(eng::InputState& input, AppEvents& events) = 0;
+    void PollEvents(eng::InputState& input, AppEvents& events) override = 0;
+    // Runs frame on the browser's animation frames from now on. After each, the next is
+    // asked for as the frame's WaitUntil said: at once (0), else once the player's input,
+    // a resize, an icon arriving or the page being shown again comes, or the seconds have
+    // passed. A still page asks for none, and a hidden page gets none.
+    virtual void StartFrames(std::function<void()> frame) = 0;
     // Runs handler inside the browser's own event, not at the next frame: a hidden page
     // gets no frames and a page being left none at all, so whatever the game saves then
     // is written before the handler returns.
     virtual void OnLife(std::function<void(Life)> handler) = 0;
     // Seconds since Create.
-    virtual double Seconds() const = 0;
+    double Seconds() const override = 0;
 
 protected:
     Platform() = default;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/raster/icon_name.h"
 #include "platform/sdl/viewport.h"
 #include "platform/web/web_platform.h"
 
@@ -165,6 +166,7 @@ EM_JS(int, ambrel_js_icon_size, (const char* name, int* outW, int* outH), {
         e.img.onload = () => {
             e.state = e.img.naturalWidth > 0 ? 1 : -1;
             ++Module.ambrelIconEpoch;
+            _ambrel_web_wake();  // a still page draws it
         };
         e.img.onerror = () => {
             e.state = -1;
@@ -224,13 +226,6 @@ void TakePixels(void* p, int w, int h, std::vector<uint32_t>* out) {
     std::free(p);
 }
 
-bool ValidIconName(const std::string& name) {
-    if (name.empty() || name.size() > 128 || name[0] == '.') return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
-}
-
 }  // namespace
 
 WebRenderer::WebRenderer()
@@ -257,7 +252,6 @@ bool WebRenderer::SaveScreenshot(const std::string&, std::string* error) {
 
 void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster& into, uint32_t* pixels) {
     into_ = &into;
-    iconMissing_ = false;
     iconEpoch_ = ambrel_js_icon_epoch();
     raster::PixelTarget target;
     target.pixels = pixels;
@@ -416,10 +410,12 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
     }
 }
 
-bool WebRenderer::WantsRedraw() const { return iconMissing_ || ambrel_js_icon_epoch() != iconEpoch_; }
+// An icon still loading asks for nothing: its arrival counts up the epoch and wakes a still
+// page (ambrel_js_icon_size).
+bool WebRenderer::WantsRedraw() const { return ambrel_js_icon_epoch() != iconEpoch_; }
 
 void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
-    if (!ValidIconName(cmd.text)) {
+    if (!plat::raster::ValidIconName(cmd.text)) {
         if (warned_.insert(cmd.text).second) ConsoleLine("ambrel: icon name '" + cmd.text + "' is not a plain file name", true);
         return;
     }
@@ -431,10 +427,7 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
             ConsoleLine("ambrel: icon '" + cmd.text + "' could not be loaded; trying again", true);
         return;
     }
-    if (state == 0 || nw <= 0 || nh <= 0) {  // still loading: drawn once it is here
-        iconMissing_ = true;
-        return;
-    }
+    if (state == 0 || nw <= 0 || nh <= 0) return;  // still loading: drawn once it is here
     float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
     if (!(rw >= 1 && rh >= 1) || rw > 8192 || rh > 8192) return;
     float fit = std::min(rw / nw, rh / nh);

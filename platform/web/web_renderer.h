@@ -55,7 +55,6 @@ private:
 
     int w_ = 0, h_ = 0;
     double rasterMs_ = 0, presentMs_ = 0;
-    bool iconMissing_ = false;  // an icon of the last frame was still loading
     int iconEpoch_ = 0;         // icons arrived when the last frame was drawn
     std::vector<uint32_t> frame_;
     // Only what changed since the last frame is drawn and handed over: while a group is

@@ -91,4 +91,18 @@ for sig in TERM INT HUP; do
     check "...with the store intact" 'store_ok "$dir"'
   done
 done
+if [ "$MODE" = window ]; then
+  # A still window sleeps until something wakes it: a signal does, well before the next
+  # change it would otherwise wait for (the banner's network check, seconds away).
+  # A few bot moves first, so that no first-game tip animates (as bench/sdl/idle.sh).
+  dir="$T/sig-still"
+  "$BIN" --headless --autoplay 12 --seed 2 --data-dir "$dir" >/dev/null
+  start "$dir" --window 360x640 --mute
+  sleep 3
+  kill -TERM "$BG"
+  timeout 2 tail --pid="$BG" -f /dev/null; gone=$?
+  wait "$BG"; rc=$?
+  check "SIGTERM wakes a still window, which ends cleanly" '[ $gone -eq 0 ] && [ $rc -eq 143 ] && [ ! -s "$T/bg.err" ]' || show_bg
+  check "...with the store intact" 'store_ok "$dir"'
+fi
 exit $fail

@@ -2,8 +2,10 @@
 // templates and scene reload.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/world.h"
@@ -197,18 +199,25 @@ TEST_F(Fixture, TheNextWakeIsTheEarliestTimerAndNowForFrameOrConditionWaits) {
     auto* w = world.CreateObject("w")->AddComponent<Waiter>();
     EXPECT_EQ(world.SecondsToNextWake(), 0) << "a component still to start";
     Step();
-    w->StartCoroutine(w->WaitGame(2.0));
-    EXPECT_NEAR(world.SecondsToNextWake(), 2.0, 1e-9);
     w->StartCoroutine(w->WaitReal(1.5));
     EXPECT_NEAR(world.SecondsToNextWake(), 1.5, 1e-9);
-    world.time().timeScale = 2;
-    w->Invoke([] {}, 2.0);  // one real second at double speed
-    EXPECT_NEAR(world.SecondsToNextWake(), 1.0, 1e-9);
+    w->StartCoroutine(w->WaitGame(0.25));
+    EXPECT_NEAR(world.SecondsToNextWake(), 0.25, 1e-9);
+    world.time().timeScale = 2;  // an eighth of a real second at double speed
+    EXPECT_NEAR(world.SecondsToNextWake(), 0.125, 1e-9);
     world.time().timeScale = 0;  // stopped game time brings nothing due; real time still does
     EXPECT_NEAR(world.SecondsToNextWake(), 1.5, 1e-9);
     world.time().timeScale = 1;
     Step(6);
-    EXPECT_NEAR(world.SecondsToNextWake(), 1.5 - 0.1, 1e-6) << "counts down as frames pass";
+    EXPECT_NEAR(world.SecondsToNextWake(), 0.25 - 0.1, 1e-6) << "counts down as frames pass";
+    // A frame moves game time on by a third of a second at most, however long the sleep
+    // before it: a later game-time timer is reached in steps that long, not overslept.
+    Step(10);
+    w->Invoke([] {}, 2.0);
+    EXPECT_NEAR(world.SecondsToNextWake(), eng::Time::kMaxDelta, 1e-9);
+    const double before = world.time().time;
+    world.Frame(5.0);
+    EXPECT_NEAR(world.time().time - before, eng::Time::kMaxDelta, 1e-6);
 
     bool flag = false;
     auto* c = world.CreateObject("c")->AddComponent<Waiter>();
@@ -220,6 +229,70 @@ TEST_F(Fixture, TheNextWakeIsTheEarliestTimerAndNowForFrameOrConditionWaits) {
     EXPECT_GT(world.SecondsToNextWake(), 0);
     c->StartCoroutine(c->Frames(2));
     EXPECT_EQ(world.SecondsToNextWake(), 0) << "a routine stepping frame by frame";
+}
+
+// Changes on a clock of its own, as a countdown's text does.
+struct Ticker : eng::Component {
+    double every = 0;
+    bool once = false;  // declares its wake in its first Update only
+    int updates = 0;
+    void Update() override {
+        if (!once || updates == 0) WakeIn(every);
+        ++updates;
+    }
+};
+
+TEST_F(Fixture, AComponentsDeclaredWakeCountsWhileItRuns) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    auto* a = world.CreateObject("a")->AddComponent<Ticker>();
+    auto* b = world.CreateObject("b")->AddComponent<Ticker>();
+    a->every = 0.9;
+    b->every = 1.5;
+    Step();
+    EXPECT_NEAR(world.SecondsToNextWake(), 0.9, 1e-9) << "the earliest of the components'";
+    Step(6);
+    EXPECT_NEAR(world.SecondsToNextWake(), 0.9, 1e-9) << "each Update replaces the last wake";
+    a->every = eng::Component::kNoWake;
+    Step();
+    EXPECT_NEAR(world.SecondsToNextWake(), 1.5, 1e-9) << "infinity withdraws it";
+    b->every = 0;
+    Step();
+    EXPECT_EQ(world.SecondsToNextWake(), 0) << "0 asks for every frame";
+    b->SetEnabled(false);
+    EXPECT_EQ(world.SecondsToNextWake(), kNever) << "a disabled component's wake does not count";
+    b->SetEnabled(true);
+    b->gameObject().SetActive(false);
+    EXPECT_EQ(world.SecondsToNextWake(), kNever) << "nor one on an inactive object";
+    b->gameObject().SetActive(true);
+    Step();
+    EXPECT_EQ(world.SecondsToNextWake(), 0);
+    world.Destroy(&b->gameObject());
+    Step();
+    EXPECT_EQ(world.SecondsToNextWake(), kNever) << "gone with its object";
+    auto* c = world.CreateObject("c")->AddComponent<Ticker>();
+    c->every = 3.0;
+    c->once = true;
+    Step();
+    world.Frame(1.0);  // a still screen's sleep: the wake counts down in real time
+    EXPECT_NEAR(world.SecondsToNextWake(), 3.0 - 1.0, 1e-9);
+    world.Frame(5.0);
+    EXPECT_EQ(world.SecondsToNextWake(), 0) << "a wake that has passed asks for the next frame";
+}
+
+TEST(Dates, SecondsToTheNextSecondComeFromTheClocksFraction) {
+    struct Exact : eng::Clock {
+        double now = 0;
+        int64_t UnixNow() const override { return static_cast<int64_t>(std::floor(now)); }
+        double UnixNowExact() const override { return now; }
+        int64_t LocalOffset(int64_t) const override { return 0; }
+    } exact;
+    eng::Dates dates(&exact);
+    for (auto [now, left] : {std::pair{100.0, 1.0}, {100.25, 0.75}, {100.999, 0.001}}) {
+        exact.now = now;
+        EXPECT_NEAR(dates.SecondsToNextSecond(), left, 1e-9) << now;
+    }
+    eng::FakeClock whole;
+    EXPECT_EQ(eng::Dates(&whole).SecondsToNextSecond(), 1.0) << "a clock of whole seconds";
 }
 
 TEST_F(Fixture, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {

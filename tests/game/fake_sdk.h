@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -104,6 +105,7 @@ public:
     }
     void ShowPrivacySettings(std::function<void()> onClosed) override;
     void Update(eng::InputState& input, double realDelta, int w, int h) override;
+    double SecondsToNextWake() const override { return due_.empty() ? std::numeric_limits<double>::infinity() : 0; }
     bool OverlayShown() const override { return overlayShown; }
 
 private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/headless/headless.h"
@@ -108,6 +109,48 @@ TEST(StandInAdverts, AnInterstitialClosesOnlyAfterThreeSeconds) {
     EXPECT_EQ(s.sdk.OverlayName(), "");
     s.Wait(1);
     EXPECT_EQ(continued, 1);
+}
+
+// A still screen sleeps as long as the SDK says: its answers and its overlays' changes
+// still come on time when the frames only come at its wakes.
+TEST(StandInAdverts, ItsWakesBringEveryChangeOfAnAdvertOnTime) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    StandIn s;
+    s.PassAdvertGap();
+    EXPECT_EQ(s.sdk.SecondsToNextWake(), kNever) << "nothing shown, nothing due";
+    int continued = 0;
+    s.sdk.ShowInterstitial("FAIL", [&] { ++continued; });
+    EXPECT_EQ(s.sdk.SecondsToNextWake(), 0) << "an advert waiting to open";
+    s.Frame();
+    // The close button counts down whole seconds from the frame it opened in: one wake
+    // for each digit, and the button on the third.
+    std::vector<double> wakes;
+    double shown = 0;
+    for (int i = 0; i < 10 && !s.Has("close"); ++i) {
+        double wake = s.sdk.SecondsToNextWake();
+        ASSERT_LT(wake, kNever);
+        wakes.push_back(wake);
+        s.Frame(wake);
+        shown += wake;
+    }
+    EXPECT_EQ(wakes, (std::vector<double>{1, 1, 1}));
+    EXPECT_TRUE(s.Has("close"));
+    EXPECT_NEAR(shown, StandInSdk::kInterstitialSeconds, 1e-9) << "the close button comes on time";
+    EXPECT_EQ(s.sdk.SecondsToNextWake(), kNever) << "then only the player can close it";
+    ASSERT_TRUE(s.Click("close"));
+    EXPECT_EQ(continued, 1);
+
+    s.sdk.ShowRewardedVideo("", [](bool) {});
+    s.Frame();
+    EXPECT_EQ(s.sdk.SecondsToNextWake(), 0) << "a video's progress moves every frame";
+    s.Wait(StandInSdk::kRewardedSeconds + 0.1);
+    EXPECT_EQ(s.sdk.SecondsToNextWake(), kNever) << "watched to the end";
+
+    StandIn banner;
+    banner.sdk.ShowBanner();
+    banner.Frame();
+    EXPECT_NEAR(banner.sdk.SecondsToNextWake(), StandInSdk::kStillBannerCheckSeconds, 0.02)
+        << "a still screen looks at the network every few seconds for the banner";
 }
 
 TEST(StandInAdverts, ARewardedVideoClosedEarlyFailsAndOneWatchedToTheEndSucceeds) {

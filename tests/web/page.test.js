@@ -356,8 +356,9 @@ test("the server answers an unchanged file with 304 and compresses with brotli",
     const again = await get(file, { "Accept-Encoding": accept, "If-None-Match": first.headers.etag });
     assert.equal(again.status, 304, `${file} unchanged`);
     assert.equal(again.bytes, 0);
-    // A tag of another encoding is not this body.
-    const other = await get(file, { "Accept-Encoding": accept, "If-None-Match": '"x' + first.headers.etag.slice(2) });
+    // A tag of another body is not this one (its first character changed, whatever it was).
+    const stale = '"' + (first.headers.etag[1] === "x" ? "y" : "x") + first.headers.etag.slice(2);
+    const other = await get(file, { "Accept-Encoding": accept, "If-None-Match": stale });
     assert.equal(other.status, 200, `${file} with a stale tag`);
   }
 });
