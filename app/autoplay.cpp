@@ -21,7 +21,6 @@ namespace ambrel::app {
 
 namespace {
 constexpr float kX = HexGridManager::xStep;
-constexpr float kY = HexGridManager::yStepHalf;
 }  // namespace
 
 Autoplay::Autoplay(long moves, uint64_t seed, int framesPerStep)

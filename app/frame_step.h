@@ -39,6 +39,11 @@ public:
     void SetAutoplay(Autoplay* autoplay) { autoplay_ = autoplay; }
     void SetReplayCheck(ReplayCheck* check) { check_ = check; }
     void SetRecord(RecordFile* record) { record_ = record; }
+    // The record version the recorders write (a replay holds them to its record's own).
+    void SetRecordVersion(int version) {
+        moves_.SetVersion(version);
+        powerUps_.SetVersion(version);
+    }
     void SetSoundLoader(std::function<SoundLoad()> load) { loadSounds_ = std::move(load); }
     // False: frames keep the frame rate even when still (a run of a set number of frames).
     void SetSleeps(bool sleeps) { sleeps_ = sleeps; }

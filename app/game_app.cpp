@@ -85,9 +85,6 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
             replayDir_.path = opts_.dataDir = tmpl;
         }
         check_ = std::make_unique<ReplayCheck>(*replay_);
-        // Its lines are held to the record's own version.
-        recorder_.SetVersion(replay_->header.version);
-        powerUpRecorder_.SetVersion(replay_->header.version);
     }
     const Options& opts = opts_;
     // Before any library can install handlers of its own.
@@ -233,6 +230,8 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
     // A set number of frames is a scripted run: its frames come at the frame rate.
     step_->SetSleeps(frameLimit_ < 0);
     step_->SetReplayCheck(check_.get());
+    // A replay's lines are held to its record's own version.
+    if (replay_) step_->SetRecordVersion(replay_->header.version);
     if (recording_) step_->SetRecord(&record_);
     step_->SetOnPause([this] { settings_->Sync(nullptr); });  // the system may end a background app without asking
     if (clips_.valid())

@@ -60,7 +60,8 @@ TEST(FrameStep, AStillHomeScreensCountdownTurnsOverOnTimeWhileTheLoopSleeps) {
         step.Run();
         ++frames;
         if (host.lastWait() > 0) ++sleeps;
-        if (frames == 1) {
+        // The home screen sets itself up in its first frame up: the text is there from the second.
+        if (frames == 2) {
             ASSERT_TRUE(button->activeInHierarchy());
             EXPECT_EQ(timer->text, "2d 00h 00m");
         }
@@ -69,7 +70,7 @@ TEST(FrameStep, AStillHomeScreensCountdownTurnsOverOnTimeWhileTheLoopSleeps) {
             EXPECT_EQ(timer->text, turns[next].text) << "at " << at;
             EXPECT_LT(at, turns[next].at + 2 * FrameStep::kFrameSeconds) << turns[next].text;
             ++next;
-        } else if (next < std::size(turns) && frames > 1) {
+        } else if (next < std::size(turns) && frames > 2) {
             EXPECT_EQ(timer->text, before) << "the text changed early, at " << at;
         }
         before = timer->text;
