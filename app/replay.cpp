@@ -1,6 +1,7 @@
 #include "app/replay.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdio>
 
 #include "app/json_fields.h"
 #include "app/powerup_replay.h"
@@ -45,16 +46,27 @@ bool ParseMoveLine(const std::string& json, MoveLine* out) {
 }
 
 bool ReadRecord(const std::string& path, Record* out, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
+    // Plain stdio: streams would link the runtime's whole locale machinery into the game.
+    std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    bool read = f != nullptr;
+    if (f) {
+        char buf[16384];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        read = !std::ferror(f);
+        std::fclose(f);
+    }
+    if (!read) {
         *error = "cannot read the record " + path;
         return false;
     }
     Record r;
-    std::string line;
     long number = 0;
     bool header = false;
-    while (std::getline(in, line)) {
+    for (size_t from = 0; from < text.size();) {
+        size_t nl = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, nl - from);
+        from = nl + 1;
         ++number;
         if (line.empty()) continue;
         const std::string where = path + " line " + std::to_string(number);
