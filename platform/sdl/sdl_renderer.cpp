@@ -422,7 +422,12 @@ void SdlRenderer::TakeMadeBehind() {
         behindMaking_.get();
         for (ImageJob& job : behind_) {
             behindKeys_.erase(job.key);
-            if (!job.made) continue;
+            if (!job.made) {
+                // Kept as a failure, as drawing keeps its own: asked again, it is not made again.
+                LruCache<Tex>& cache = job.kind == ImageJob::Kind::Text ? texts_ : icons_;
+                if (!cache.Contains(job.key)) cache.Insert(job.key, Tex{}, 0);
+                continue;
+            }
             // What was made ahead stands in at once for the sizes near it.
             if (job.kind == ImageJob::Kind::Text) {
                 std::string family = TextKey(job.line, 0, job.bold, job.color);
