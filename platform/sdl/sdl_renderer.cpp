@@ -43,8 +43,8 @@ constexpr double kIconStartMsPerMpx = 25.0;
 constexpr double kTextFixedMs = 0.02;
 constexpr double kTextStartMsPerMpx = 20.0;
 // New images that do not fit the frame's budget and have nothing to stand in for them are
-// made behind the frames if they are faint (a popup fading in): drawn a frame or two
-// later, unseen. Opaque ones are made at once.
+// made behind the frames: drawn a frame or two later, unseen when faint (a popup fading
+// in). Opaque ones wait only once the frame has made one, so a new screen shows at once.
 constexpr Uint8 kFaintAlpha = 128;
 // How far another size of a text line or icon may be scaled to stand in for one not made
 // yet: a popup's opening grows it from 86 %.
@@ -697,12 +697,15 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
     auto ask = [&](ImageJob job) {
         if (asked.insert(job.key).second) jobs->push_back(std::move(job));
     };
-    // Guessed milliseconds of what this frame makes; past the budget, faint images with
-    // nothing to stand in for them wait behind the frames.
+    // Guessed milliseconds of what this frame makes; past the budget, images with nothing
+    // to stand in for them wait behind the frames.
     double optionalMs = 0;
     auto later = [&](double guess, Uint8 alpha) {
         if (!StandInsAllowed()) return false;
-        if (alpha < kFaintAlpha && optionalMs + guess > iconBudgetMs_ * (maker_->Helpers() + 1)) return true;
+        double budget = iconBudgetMs_ * (maker_->Helpers() + 1);
+        // A faint one waits whenever it does not fit; an opaque one once the frame has
+        // made something already (a screen's first image is never left out).
+        if (optionalMs + guess > budget && (alpha < kFaintAlpha || optionalMs > 0)) return true;
         optionalMs += guess;
         return false;
     };
@@ -863,9 +866,8 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
                     settling_ = true;
                 }
             }
-            // Faint and waiting behind the frames: drawn once made.
-            bool waits = !t && StandInsAllowed() && color.a < kFaintAlpha &&
-                         behindKeys_.count(useExact ? exactKey : quantisedKey);
+            // Waiting behind the frames: drawn once made.
+            bool waits = !t && StandInsAllowed() && behindKeys_.count(useExact ? exactKey : quantisedKey);
             if (waits) settling_ = true;
             if (!t && !waits && useExact) {
                 t = TextLine(exactKey, line, exact == q ? font : fonts_->GetExact(exact, cmd.bold), color);
@@ -943,8 +945,8 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
         standIn = true;
         settling_ = true;
     }
-    // Faint and waiting behind the frames: drawn once made.
-    if (!t && StandInsAllowed() && ToSdl(cmd.color).a < kFaintAlpha && behindKeys_.count(key)) {
+    // Waiting behind the frames: drawn once made.
+    if (!t && StandInsAllowed() && behindKeys_.count(key)) {
         settling_ = true;
         return;
     }

@@ -659,6 +659,35 @@ TEST_P(Window, NewSizesAreMadeBehindTheFramesWhileANearSizeStandsIn) {
             EXPECT_NE(window(), empty) << "drawn once made";
         }
     }
+    // A new screen's first image is made at once, budget or not; the next opaque ones wait.
+    r.SetIconBudgetMs(0);
+    eng::DrawList two = LeftHalf(270, 480);
+    for (int i = 0; i < 2; ++i) {
+        eng::DrawCmd cmd;
+        cmd.kind = eng::DrawCmd::Kind::Text;
+        cmd.text = i == 0 ? "First of a new screen" : "Second of a new screen";
+        cmd.fontPx = 25;  // a quantised size: drawn exactly at once, no settling
+        cmd.color = eng::Color(0.9f, 0.1f, 0.1f, 1);
+        cmd.rect = {0, 40.0f + 60 * i, 270, 50};
+        two.cmds.push_back(cmd);
+    }
+    r.Render(two);
+    EXPECT_GT(r.LastRenderSplit().textMs, 0.0) << "the first made in the frame";
+    EXPECT_TRUE(r.WantsRedraw()) << "the second is still to come";
+    std::vector<uint32_t> firstFrame = window();
+    for (int i = 0; i < 400 && (r.WantsRedraw() || r.MakingBehind()); ++i) {
+        SDL_Delay(2);
+        r.Render(two);
+    }
+    EXPECT_FALSE(r.WantsRedraw());
+    std::vector<uint32_t> shown = window(), exact;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(r.ReadViewport(&exact, &w, &h, &error)) << error;
+    size_t differ = 0;
+    for (size_t i = 0; i < exact.size(); ++i) differ += (shown[i] & 0xffffff) != (exact[i] & 0xffffff);
+    EXPECT_EQ(differ, 0u) << "both lines drawn once the second is made";
+    EXPECT_NE(firstFrame, shown) << "the second line was not in the first frame";
 }
 
 TEST_P(Window, ResizeRefitsTheViewportAndScreenshotsFollow) {
