@@ -187,6 +187,7 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         // on their own, they go back to the system when dropped instead of leaving holes
         // that keep a long session's heap at its high-water mark.
         mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+        mallopt(M_ARENA_MAX, 2);  // the drawing threads share two heaps: 1 MB less than one each
 #endif
         platform_ = sdl_.Create(po, error);
         if (building.valid()) building.get();

@@ -1,9 +1,10 @@
 #include "app/replay.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
 #include "app/json_fields.h"
 #include "app/powerup_replay.h"
@@ -70,13 +71,14 @@ namespace {
 constexpr size_t kMaxLine = 64 * 1024;
 
 // One line without its end; false at the end of the file. *tooLong when the line passed
-// kMaxLine (what was read of it is dropped).
-bool ReadLine(std::streambuf& in, std::string* line, bool* tooLong) {
+// kMaxLine (what was read of it is dropped). Plain stdio: streams would link the runtime's
+// whole locale machinery into the game.
+bool ReadLine(std::FILE* in, std::string* line, bool* tooLong) {
     line->clear();
     *tooLong = false;
     for (;;) {
-        const int c = in.sbumpc();
-        if (c == std::char_traits<char>::eof()) return !line->empty();
+        const int c = std::getc(in);
+        if (c == EOF) return !line->empty();
         if (c == '\n') return true;
         if (line->size() >= kMaxLine) {
             *tooLong = true;
@@ -94,17 +96,17 @@ bool ReadRecord(const std::string& path, Record* out, std::string* error) {
         *error = shown + " is a folder, not a move record";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!in) {
         *error = "cannot read the record " + shown + ": " + std::strerror(errno);
         return false;
     }
     Record r;
-    std::string line;
     long number = 0;
     bool header = false;
     bool tooLong = false;
-    while (ReadLine(*in.rdbuf(), &line, &tooLong)) {
+    std::string line;
+    while (ReadLine(in.get(), &line, &tooLong)) {
         ++number;
         const std::string where = shown + " line " + std::to_string(number);
         if (tooLong) {
@@ -141,6 +143,10 @@ bool ReadRecord(const std::string& path, Record* out, std::string* error) {
             return false;
         }
         r.steps.push_back(std::move(step));
+    }
+    if (std::ferror(in.get())) {
+        *error = "cannot read the record " + shown + ": " + std::strerror(errno);
+        return false;
     }
     if (!header) {
         *error = shown + " is empty, not a move record";

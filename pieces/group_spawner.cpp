@@ -4,6 +4,7 @@
 #include "board/hex_grid_manager.h"
 #include "engine/world.h"
 #include "pieces/group_shape.h"
+#include "pieces/hex_group.h"
 #include "resolution/score_manager.h"
 
 namespace ambrel {
@@ -15,6 +16,19 @@ Pattern Copy(const Pattern& p) {
     out.reserve(p.size());
     for (const auto& c : p) out.push_back(MakePos(c->x, c->y));
     return out;
+}
+
+// A placed group whose tiles have all merged away is an empty shell (its tile container,
+// its shadows): without this every move left one behind for the rest of the game, memory
+// and every frame's update loop growing with the moves.
+void DropEmptyGroups(eng::World& world, HexGridManager& grid) {
+    std::vector<eng::GameObject*> empty;
+    for (eng::GameObject* c : grid.gameObject().children()) {
+        if (c == grid.nextHexGroup.get() || c->destroyed() || !c->GetComponent<HexGroup>()) continue;
+        eng::GameObject* hexs = c->childCount() > 0 ? c->GetChild(0) : nullptr;
+        if (hexs && hexs->childCount() == 0) empty.push_back(c);
+    }
+    for (eng::GameObject* c : empty) world.Destroy(c);
 }
 }  // namespace
 
@@ -66,6 +80,7 @@ void GroupSpawner::RefreshAvailableHexNumbers() {
 }
 
 void GroupSpawner::Spawn(eng::GameObject* group) {
+    DropEmptyGroups(world(), *grid);
     grid->Spawnable(false);
     grid->NoRoom(false);
     auto adopt = [&](eng::GameObject* g) {

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the game and the tests need, if any is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-PKGS=(cmake g++ make pkg-config
+PKGS=(cmake g++ make pkg-config lld
       libsqlite3-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libxext-dev libxcb-shm0-dev
       libfontconfig-dev fonts-dejavu-core fonts-comfortaa

@@ -28,5 +28,10 @@ wait $P
 rc=$?
 cat "$T/out"
 [ $rc -eq 0 ] || { echo "long_game.sh: the game exited with $rc:" >&2; cat "$T/err" >&2; exit 1; }
-awk '{ mb = $2 / 1024; if ($1 <= 60) { if (mb > first) first = mb } else { if (lo == "" || mb < lo) lo = mb; if (mb > hi) hi = mb } }
-     END { printf "rss MB: first minute up to %.1f; after it %.1f..%.1f (%d samples)\n", first, lo, hi, NR }' "$T/rss"
+# The slope is a least-squares line through the samples after the first minute, in MB per
+# 10 minutes: a cache or log that only grows shows there, where the range alone hides it.
+awk '{ mb = $2 / 1024; if ($1 <= 60) { if (mb > first) first = mb } else {
+         if (lo == "" || mb < lo) lo = mb; if (mb > hi) hi = mb
+         n++; sx += $1; sy += mb; sxx += $1 * $1; sxy += $1 * mb } }
+     END { slope = (n > 1 && n * sxx - sx * sx > 0) ? (n * sxy - sx * sy) / (n * sxx - sx * sx) * 600 : 0
+           printf "rss MB: first minute up to %.1f; after it %.1f..%.1f, slope %+.2f MB per 10 min (%d samples)\n", first, lo, hi, slope, NR }' "$T/rss"

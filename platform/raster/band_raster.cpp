@@ -1,5 +1,9 @@
 #include "platform/raster/band_raster.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -79,12 +83,21 @@ constexpr size_t kMaxScattered = 64;
 
 }  // namespace
 
+int UsableCores() {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) cores = std::min(cores > 0 ? cores : CPU_COUNT(&set), CPU_COUNT(&set));
+#endif
+    return std::max(cores, 1);
+}
+
 BandRaster::BandRaster(int threads) { SetThreads(threads); }
 
 BandRaster::~BandRaster() { StopWorkers(); }
 
 void BandRaster::SetThreads(int threads) {
-    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    if (threads <= 0) threads = UsableCores();
     threads = std::clamp(threads, 1, kMaxThreads);
     if (threads == threads_ && static_cast<int>(workers_.size()) == threads - 1) return;
     StopWorkers();

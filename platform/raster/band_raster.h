@@ -22,9 +22,14 @@ struct Rect {
     long long Area() const { return Empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
 };
 
+// The cores this process may run on: fewer than the machine's when it is pinned to some
+// (taskset, a container's cpuset), where a thread per core of the machine would only
+// queue behind each other.
+int UsableCores();
+
 class BandRaster {
 public:
-    // threads <= 0: one per core, at most kMaxThreads.
+    // threads <= 0: one per usable core, at most kMaxThreads.
     explicit BandRaster(int threads = 0);
     ~BandRaster();
     BandRaster(const BandRaster&) = delete;

@@ -5,41 +5,66 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace plat::sdk {
 
 namespace {
+// Plain stdio: streams would link the runtime's whole locale machinery into the game.
 bool ReadFile(const std::string& path, std::string* out) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *out = ss.str();
-    return true;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out->clear();
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out->append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// The lines of text (the last one may lack its newline).
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        lines.push_back(text.substr(0, nl));
+        if (nl == std::string_view::npos) break;
+        text.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
+// The whitespace-separated fields of a line.
+std::vector<std::string> Fields(std::string_view line) {
+    std::vector<std::string> fields;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        size_t from = i;
+        while (i < line.size() && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i > from) fields.emplace_back(line.substr(from, i - from));
+    }
+    return fields;
 }
 }  // namespace
 
 bool HasDefaultRoute(const std::string& ipv4Table, const std::string& ipv6Table) {
     // Iface Destination Gateway Flags ...: a default route has destination and mask 0
     // and is up (flag 0x1).
-    std::istringstream v4(ipv4Table);
-    std::string line;
-    std::getline(v4, line);  // the header
-    while (std::getline(v4, line)) {
-        std::istringstream f(line);
-        std::string iface, dest, gateway, flags, refcnt, use, metric, mask;
-        if (!(f >> iface >> dest >> gateway >> flags >> refcnt >> use >> metric >> mask)) continue;
+    std::vector<std::string_view> v4 = Lines(ipv4Table);
+    for (size_t i = 1; i < v4.size(); ++i) {  // line 0 is the header
+        std::vector<std::string> f = Fields(v4[i]);
+        if (f.size() < 8) continue;
+        const std::string &iface = f[0], &dest = f[1], &flags = f[3], &mask = f[7];
         unsigned long fl = std::strtoul(flags.c_str(), nullptr, 16);
         if (dest == "00000000" && mask == "00000000" && (fl & 0x1) && iface != "lo") return true;
     }
     // dest prefix-len src src-len next-hop metric refcnt use flags iface
-    std::istringstream v6(ipv6Table);
-    while (std::getline(v6, line)) {
-        std::istringstream f(line);
-        std::string dest, plen, src, slen, hop, metric, refcnt, use, flags, iface;
-        if (!(f >> dest >> plen >> src >> slen >> hop >> metric >> refcnt >> use >> flags >> iface)) continue;
+    for (std::string_view line : Lines(ipv6Table)) {
+        std::vector<std::string> f = Fields(line);
+        if (f.size() < 10) continue;
+        const std::string &dest = f[0], &plen = f[1], &flags = f[8], &iface = f[9];
         unsigned long fl = std::strtoul(flags.c_str(), nullptr, 16);
         // 0x200 marks the kernel's "unreachable" routes.
         if (dest == std::string(32, '0') && plen == "00" && (fl & 0x1) && !(fl & 0x200) && iface != "lo") return true;

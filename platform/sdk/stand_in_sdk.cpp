@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
-#include <sstream>
 
 namespace plat::sdk {
 
@@ -205,9 +204,10 @@ std::vector<eng::PurchaseResult> StandInSdk::PendingPurchases() {
     std::vector<eng::PurchaseResult> out;
     std::string text;
     if (!store_ || !store_->GetString(kKeyPending, &text)) return out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (size_t from = 0; from < text.size();) {
+        size_t nl = std::min(text.find('\n', from), text.size());
+        std::string line = text.substr(from, nl - from);
+        from = nl + 1;
         auto tab = line.find('\t');
         if (tab == std::string::npos) continue;
         eng::PurchaseResult r;
@@ -348,9 +348,10 @@ std::vector<int> StandInSdk::LocalScores() const {
     std::vector<int> scores;
     std::string text;
     if (!store_ || !store_->GetString(kKeyLeaderboard, &text)) return scores;
-    std::istringstream in(text);
-    std::string item;
-    while (std::getline(in, item, ',')) {
+    for (size_t from = 0; from < text.size();) {
+        size_t comma = std::min(text.find(',', from), text.size());
+        std::string item = text.substr(from, comma - from);
+        from = comma + 1;
         char* end = nullptr;
         long v = std::strtol(item.c_str(), &end, 10);
         if (end != item.c_str() && *end == '\0' && v >= 0 && v <= 2000000000) scores.push_back(static_cast<int>(v));

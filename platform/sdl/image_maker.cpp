@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/raster/band_raster.h"
 #include "platform/raster/soft_raster.h"
 #include "platform/raster/svg_raster.h"
 
@@ -33,7 +34,7 @@ SDL_Surface* RasteriseSvg(std::string_view svg, int w, int h, std::string* error
 }
 
 int ImageMaker::DefaultHelpers() {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, kMaxHelpers);
+    return std::clamp(raster::UsableCores() - 1, 0, kMaxHelpers);
 }
 
 ImageMaker::ImageMaker(FontFiles files, int helpers, std::vector<std::future<std::unique_ptr<FontSet>>> opening,

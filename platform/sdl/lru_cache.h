@@ -28,6 +28,11 @@ public:
         order_.splice(order_.begin(), order_, it->second);
         return &it->second->value;
     }
+    // The value under key, leaving the order as it is; nullptr when absent.
+    const Value* Peek(const std::string& key) const {
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &it->second->value;
+    }
     // Whether key is held, leaving the order as it is.
     bool Contains(const std::string& key) const { return index_.count(key) > 0; }
     // Adds a value (the key must be absent), dropping the least recently used ones as needed.

@@ -15,8 +15,6 @@
 #include <vector>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "engine/startup_trace.h"
 #include "platform/raster/icon_name.h"
@@ -41,6 +39,18 @@ constexpr double kIconMsPerFrame = 3.0;
 // pixel, learnt from the icons made so far (the start value is this machine's order).
 constexpr double kIconFixedMs = 0.2;
 constexpr double kIconStartMsPerMpx = 25.0;
+// Text the same way, its size guessed from the line's length (a glyph is about 0.55 by 1.2
+// of the font's size).
+constexpr double kTextFixedMs = 0.02;
+constexpr double kTextStartMsPerMpx = 20.0;
+// New images that do not fit the frame's budget and have nothing to stand in for them are
+// made behind the frames: drawn a frame or two later, unseen when faint (a popup fading
+// in). Opaque ones wait only once the frame has made one, so a new screen shows at once.
+constexpr Uint8 kFaintAlpha = 128;
+// How far another size of a text line or icon may be scaled to stand in for one not made
+// yet: a popup's opening grows it from 86 %.
+constexpr double kStandInMin = 0.7, kStandInMax = 1.45;
+bool NearSize(double want, double have) { return have > 0 && want >= have * kStandInMin && want <= have * kStandInMax; }
 }  // namespace
 
 double SdlRenderer::DefaultIconBudgetMs() { return kIconMsPerFrame; }
@@ -142,7 +152,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
       assetsDir_(std::move(assetsDir)),
       texts_(kMaxTexts, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
       icons_(kMaxIcons, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
-      iconMsPerMpx_(kIconStartMsPerMpx) {
+      iconMsPerMpx_(kIconStartMsPerMpx),
+      textMsPerMpx_(kTextStartMsPerMpx) {
     SDL_RendererInfo info{};
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     direct_ = target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target_);
@@ -215,6 +226,9 @@ void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) {
 SdlRenderer::~SdlRenderer() {
     if (preparing_.valid()) preparing_.wait();
     for (ImageJob& job : prepared_)
+        if (job.made) SDL_FreeSurface(job.made);
+    if (behindMaking_.valid()) behindMaking_.wait();
+    for (ImageJob& job : behind_)
         if (job.made) SDL_FreeSurface(job.made);
     if (fontsOpening_.valid()) fontsOpening_.wait();
     populating_.clear();
@@ -392,8 +406,75 @@ void SdlRenderer::Prepare(const eng::DrawList& list) {
     });
 }
 
+void SdlRenderer::QueueBehind(ImageJob job) {
+    if (behindKeys_.insert(job.key).second) behindQueue_.push_back(std::move(job));
+}
+
+void SdlRenderer::TakeMadeBehind() {
+    if (behindMaking_.valid()) {
+        if (behindMaking_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        behindMaking_.get();
+        for (ImageJob& job : behind_) {
+            behindKeys_.erase(job.key);
+            if (!job.made) {
+                // Kept as a failure, as drawing keeps its own: asked again, it is not made again.
+                LruCache<Tex>& cache = job.kind == ImageJob::Kind::Text ? texts_ : icons_;
+                if (!cache.Contains(job.key)) cache.Insert(job.key, Tex{}, 0);
+                continue;
+            }
+            // What was made ahead stands in at once for the sizes near it.
+            if (job.kind == ImageJob::Kind::Text) {
+                std::string family = TextKey(job.line, 0, job.face, job.color);
+                auto shown = textShown_.find(family);
+                if (shown == textShown_.end() || !texts_.Contains(shown->second.key)) NoteTextShown(family, job.key, job.px);
+            } else if (!job.line.empty()) {
+                auto shown = iconShown_.find(job.line);
+                if (shown == iconShown_.end() || !icons_.Contains(shown->second)) iconShown_[job.line] = job.key;
+            }
+        }
+        KeepImages(behind_);
+    }
+    if (behindQueue_.empty() || !fonts_) return;
+    behind_ = std::move(behindQueue_);
+    behindQueue_.clear();
+    behindMaking_ = std::async(std::launch::async, [this] {
+        if (!behindFonts_) {
+            behindFonts_ = std::make_unique<FontSet>(fontFiles_);
+            behindFonts_->OpenAll();
+        }
+        for (ImageJob& job : behind_) ImageMaker::MakeOne(job, *behindFonts_, direct_);
+    });
+}
+
+const SdlRenderer::Tex* SdlRenderer::TextStandIn(const std::string& family, float px, int* standPx) const {
+    if (!StandInsAllowed()) return nullptr;
+    auto shown = textShown_.find(family);
+    if (shown == textShown_.end() || !NearSize(px, shown->second.px)) return nullptr;
+    const Tex* t = texts_.Peek(shown->second.key);
+    if (!t || !t->Ok()) return nullptr;
+    *standPx = shown->second.px;
+    return t;
+}
+
+const SdlRenderer::Tex* SdlRenderer::IconStandIn(const std::string& name, int qw) const {
+    if (!StandInsAllowed()) return nullptr;
+    auto shown = iconShown_.find(name);
+    if (shown == iconShown_.end()) return nullptr;
+    const Tex* t = icons_.Peek(shown->second);
+    return t && t->Ok() && NearSize(qw, t->w) ? t : nullptr;
+}
+
+void SdlRenderer::NoteTextShown(const std::string& family, const std::string& key, int px) {
+    TextShown& shown = textShown_[family];
+    if (shown.key != key) shown = {key, px};
+    // Lines come and go (a score per move): those whose image is gone are forgotten.
+    if (textShown_.size() > 4 * kMaxTexts)
+        std::erase_if(textShown_, [&](const auto& entry) { return !texts_.Contains(entry.second.key); });
+}
+
 void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
     split_ = {};
+    TakeMadeBehind();
     if (preparing_.valid()) {
         Clock::time_point start = Clock::now();
         preparing_.get();
@@ -405,6 +486,8 @@ void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
     if (fontsOpening_.valid()) fonts_ = fontsOpening_.get();
     std::swap(exactBefore_, exactNow_);
     exactNow_.clear();
+    std::swap(iconBefore_, iconNow_);
+    iconNow_.clear();
     settling_ = false;
     ViewportRect vp = FitList(list);
     MakeNewImages(list);
@@ -563,6 +646,17 @@ double SdlRenderer::IconGuessMs(int w, int h) const {
     return kIconFixedMs + iconMsPerMpx_ * static_cast<double>(w) * h / 1e6;
 }
 
+double SdlRenderer::TextGuessMs(const ImageJob& job) const {
+    double px = job.px;
+    return kTextFixedMs + textMsPerMpx_ * static_cast<double>(job.line.size()) * 0.66 * px * px / 1e6;
+}
+
+void SdlRenderer::LearnTextCost(int w, int h, double ms) {
+    double mpx = static_cast<double>(w) * h / 1e6;
+    if (mpx < 0.005) return;
+    textMsPerMpx_ += (std::max(0.0, ms - kTextFixedMs) / mpx - textMsPerMpx_) * 0.25;
+}
+
 void SdlRenderer::LearnIconCost(int w, int h, double ms) {
     double mpx = static_cast<double>(w) * h / 1e6;
     if (mpx < 0.01) return;  // small ones are mostly the fixed part
@@ -573,6 +667,7 @@ void SdlRenderer::MakeNewImages(const eng::DrawList& list) {
     Clock::time_point start = Clock::now();
     jobs_.clear();
     CollectNewImages(list, &jobs_);
+    TakeMadeBehind();  // starts what the list queued behind the frames
     if (jobs_.empty()) return;
     maker_->Make(jobs_, *fonts_, direct_);
     double textMs = 0, iconMs = 0;
@@ -596,7 +691,18 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
     auto ask = [&](ImageJob job) {
         if (asked.insert(job.key).second) jobs->push_back(std::move(job));
     };
+    // Guessed milliseconds of what this frame makes; past the budget, images with nothing
+    // to stand in for them wait behind the frames.
     double optionalMs = 0;
+    auto later = [&](double guess, Uint8 alpha) {
+        if (!StandInsAllowed()) return false;
+        double budget = iconBudgetMs_ * (maker_->Helpers() + 1);
+        // A faint one waits whenever it does not fit; an opaque one once the frame has
+        // made something already (a screen's first image is never left out).
+        if (optionalMs + guess > budget && (alpha < kFaintAlpha || optionalMs > 0)) return true;
+        optionalMs += guess;
+        return false;
+    };
     for (const eng::DrawCmd& cmd : list.cmds) {
         if (cmd.kind == eng::DrawCmd::Kind::Text) {
             float px = 0;
@@ -615,7 +721,8 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                 // The choice DrawText makes: the exact size when it is steady (or the
                 // quantised size is exact), else the quantised one unless the exact is held.
                 std::string exactKey = TextKey(job.line, exact, job.face, color);
-                if (exact == q || exactBefore_.count(exactKey)) {
+                bool steady = exact == q || exactBefore_.count(exactKey);
+                if (steady) {
                     if (texts_.Contains(exactKey)) continue;
                     job.px = exact;
                     job.exactFont = exact != q;
@@ -625,6 +732,17 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                     job.px = q;
                     job.key = TextKey(job.line, q, job.face, color);
                     if (texts_.Contains(job.key)) continue;
+                }
+                // Another size near it stands in: a steady line is made behind the frames,
+                // one whose size animates is not made at all.
+                int standPx = 0;
+                if (TextStandIn(TextKey(job.line, 0, job.face, color), px, &standPx)) {
+                    if (steady && !asked.count(job.key)) QueueBehind(std::move(job));
+                    continue;
+                }
+                if (!asked.count(job.key) && later(TextGuessMs(job), color.a)) {
+                    QueueBehind(std::move(job));
+                    continue;
                 }
                 ask(std::move(job));
             }
@@ -637,6 +755,17 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
             job.kind = ImageJob::Kind::Icon;
             job.key = IconKey(cmd.text, qw, qh);
             if (icons_.Contains(job.key)) continue;
+            // A size near it stands in: one that keeps its size is made behind the frames.
+            if (IconStandIn(cmd.text, qw)) {
+                if (iconNow_.insert(job.key).second && iconBefore_.count(job.key) && !asked.count(job.key)) {
+                    job.line = cmd.text;
+                    job.svg = &svg->bytes;
+                    job.w = qw;
+                    job.h = qh;
+                    QueueBehind(std::move(job));
+                }
+                continue;
+            }
             // One with a size to stand in for it (a growing popup asks for a new size every
             // frame) joins the batch only while the batch's guessed cost fits the icon budget
             // spread over the threads; the rest stand in, or are made as they are drawn.
@@ -649,6 +778,11 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
             job.svg = &svg->bytes;
             job.w = qw;
             job.h = qh;
+            if (!asked.count(job.key) && later(IconGuessMs(qw, qh), ToSdl(cmd.color).a)) {
+                job.line = cmd.text;
+                QueueBehind(std::move(job));
+                continue;
+            }
             ask(std::move(job));
         }
     }
@@ -657,6 +791,7 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
 void SdlRenderer::KeepImages(std::vector<ImageJob>& jobs) {
     for (ImageJob& job : jobs) {
         if (job.kind == ImageJob::Kind::Icon && job.made) LearnIconCost(job.w, job.h, job.ms);
+        if (job.kind == ImageJob::Kind::Text && job.made) LearnTextCost(job.made->w, job.made->h, job.ms);
         if (!job.made) continue;  // drawing tries again, and says why
         Tex t;
         t.w = job.made->w;
@@ -714,14 +849,32 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
             float w = 0, h = 0;
             bool steady = exactBefore_.count(exactKey) > 0;
             exactNow_.insert(exactKey);
-            if (exact == q || steady || texts_.Find(exactKey)) {
+            bool useExact = exact == q || steady || texts_.Find(exactKey);
+            std::string quantisedKey = useExact ? std::string() : TextKey(line, q, face, color);
+            std::string family = TextKey(line, 0, face, color);
+            int standPx = 0;
+            if (!texts_.Contains(useExact ? exactKey : quantisedKey)) {
+                // Not made yet: a size near it is drawn scaled meanwhile, and its own soon.
+                if ((t = TextStandIn(family, px, &standPx))) {
+                    float f = px / static_cast<float>(standPx);
+                    w = t->w * f, h = t->h * f;
+                    settling_ = true;
+                }
+            }
+            // Waiting behind the frames: drawn once made.
+            bool waits = !t && StandInsAllowed() && behindKeys_.count(useExact ? exactKey : quantisedKey);
+            if (waits) settling_ = true;
+            if (!t && !waits && useExact) {
                 t = TextLine(exactKey, line, exact == q ? font : fonts_->GetExact(exact, face), color);
                 if (t) w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+                if (t) NoteTextShown(family, exactKey, exact);
             }
-            if (!t) {
+            if (!t && !waits) {
                 if (!steady) settling_ = true;
-                t = TextLine(TextKey(line, q, face, color), line, font, color);
+                if (quantisedKey.empty()) quantisedKey = TextKey(line, q, face, color);
+                t = TextLine(quantisedKey, line, font, color);
                 if (t) w = t->w * k, h = t->h * k;
+                if (t) NoteTextShown(family, quantisedKey, q);
             }
             if (t) {
                 float x = rx;
@@ -744,13 +897,14 @@ const SdlRenderer::Svg* SdlRenderer::LoadSvg(const std::string& name) {
     std::string path = assetsDir_.empty() ? "icons/" + name + ".svg" : assetsDir_ + "/icons/" + name + ".svg";
     if (!plat::raster::ValidIconName(name)) {
         WarnOnce("icon:" + name, "icon name '" + name + "' is not a plain file name; drawing nothing");
-    } else if (std::ifstream in(path, std::ios::binary); !in) {
+    } else if (std::FILE* in = std::fopen(path.c_str(), "rb"); !in) {
         WarnOnce("icon:" + name, "icon '" + name + "' not found at " + path + "; drawing nothing");
     } else {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
+        // Plain stdio: streams would link the runtime's whole locale machinery in.
         auto s = std::make_unique<Svg>();
-        s->bytes = bytes.str();
+        char buf[8192];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) s->bytes.append(buf, n);
+        std::fclose(in);
         // The size its root element states saves reading the whole picture to learn it.
         if (!SvgStatedSize(s->bytes, &s->w, &s->h)) {
             if (auto picture = raster::SvgImage::Parse(s->bytes, nullptr)) {
@@ -781,6 +935,16 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     Tex* t = icons_.Find(key);
     std::string& shownKey = iconShown_[cmd.text];
     bool standIn = false;
+    // Not made yet, and a size near it was: that one stands in while this one is made.
+    if (!t && (t = const_cast<Tex*>(IconStandIn(cmd.text, qw)))) {
+        standIn = true;
+        settling_ = true;
+    }
+    // Waiting behind the frames: drawn once made.
+    if (!t && StandInsAllowed() && behindKeys_.count(key)) {
+        settling_ = true;
+        return;
+    }
     // Over this frame's budget (a window's frame; pictures are always exact): the size
     // drawn last stands in, scaled, and a frame soon after draws the exact one.
     if (!t && window_ && !exactPicture_ && split_.iconMs >= iconBudgetMs_ && !shownKey.empty() &&

@@ -59,6 +59,8 @@ public:
     int Height() const override { return Viewport().h; }
     void Render(const eng::DrawList& list) override;
     void Prepare(const eng::DrawList& list) override;
+    // Whether images are being made behind the frames (or wait to be).
+    bool MakingBehind() const { return behindMaking_.valid() || !behindQueue_.empty(); }
     bool WantsRedraw() const override { return settling_; }
     // The screen lost the window's pixels (exposed, shown again): the next frame is
     // presented whole, though only what changed is drawn.
@@ -126,9 +128,22 @@ private:
     // Made jobs into the caches.
     void KeepImages(std::vector<ImageJob>& jobs);
     void ShareOut(double wallMs, double textMs, double iconMs);
+    // Behind the frames, on a thread with fonts of its own: the exact sizes of text and icons
+    // that a size made before stands in for meanwhile, and faint ones over the frame's
+    // budget. A Draw keeps what is done and starts what waits; none waits for it.
+    void QueueBehind(ImageJob job);
+    void TakeMadeBehind();
+    // A size of the same line (weight, colour) or icon made before, near enough to px to
+    // stand in for it scaled while its own is made; nullptr when none is.
+    const Tex* TextStandIn(const std::string& family, float px, int* standPx) const;
+    const Tex* IconStandIn(const std::string& name, int qw) const;
+    void NoteTextShown(const std::string& family, const std::string& key, int px);
+    bool StandInsAllowed() const { return window_ && !exactPicture_; }
     // The viewport the list is drawn into, with the list's scale and offset set for it.
     ViewportRect FitList(const eng::DrawList& list);
     double IconGuessMs(int w, int h) const;
+    double TextGuessMs(const ImageJob& job) const;
+    void LearnTextCost(int w, int h, double ms);
     void LearnIconCost(int w, int h, double ms);
     // A text command's size on screen: px, the quantised size q and the exact one.
     bool TextSizes(const eng::DrawCmd& cmd, float* px, int* q, int* exact) const;
@@ -167,6 +182,19 @@ private:
     // What Prepare started: made off the drawing thread, taken by the next Draw.
     std::vector<ImageJob> prepared_;
     std::future<void> preparing_;
+    std::vector<ImageJob> behindQueue_, behind_;
+    std::unordered_set<std::string> behindKeys_;  // queued or being made
+    std::unique_ptr<FontSet> behindFonts_;        // opened on the thread, on its first batch
+    std::future<void> behindMaking_;
+    // The key and size each line of text (line, weight, colour) was drawn at last.
+    struct TextShown {
+        std::string key;
+        int px = 0;
+    };
+    std::unordered_map<std::string, TextShown> textShown_;
+    // Icon keys asked for this frame and the one before: an icon that keeps its size is made
+    // behind the frames while another size stands in, one whose size animates is not.
+    std::unordered_set<std::string> iconNow_, iconBefore_;
     std::string assetsDir_;
     LruCache<Tex> texts_;
     LruCache<Tex> icons_;
@@ -175,6 +203,7 @@ private:
     std::unordered_map<std::string, std::string> iconShown_;     // icon name -> cache key drawn last
     double iconBudgetMs_ = DefaultIconBudgetMs();
     double iconMsPerMpx_;  // learnt: milliseconds an icon takes per million pixels
+    double textMsPerMpx_;  // and a text line
     bool exactPicture_ = false;  // a picture read back is drawn exactly, whatever the budget
     std::unordered_set<std::string> warned_;
     // Text keys at their exact size, asked for this frame and the one before: text that

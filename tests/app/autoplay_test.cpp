@@ -9,7 +9,9 @@
 #include "app/autoplay.h"
 #include "app/move_record.h"
 #include "app/powerup_record.h"
+#include "board/hex_grid_manager.h"
 #include "economy/daily_bonus.h"
+#include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
 #include "session/tip_controller.h"
 #include "tests/game/harness.h"
@@ -126,6 +128,30 @@ TEST(Autoplay, ALongGameLeavesAStableBoardAfterEveryMoveAndLandsWhereItAimed) {
     EXPECT_LE(revives, 1);
     for (const auto& p : g.powerUps) ExpectStable(p.after, p.powerup);
     EXPECT_EQ(g.finalBoard, g.links.back().after);
+}
+
+// A placed group is a shell once its tiles have merged away: the board keeps no more groups
+// than it has tiles (each holds one at least), however many moves the game has had.
+TEST(Autoplay, PlacedGroupsGoWithTheirLastTileSoALongGameDoesNotGrow) {
+    Harness h(5);
+    Autoplay bot(250, 5);
+    size_t objectsAtMove50 = 0;
+    for (int f = 0; f < 400000 && !bot.Finished(); ++f) {
+        h.world->input().BeginFrame();
+        bot.Drive(*h.world);
+        h.world->Frame(Harness::kFrame);
+        if (bot.moves() == 50 && objectsAtMove50 == 0) objectsAtMove50 = h.world->objectCount();
+        if (f % 600 != 0) continue;
+        HexGridManager& grid = h.grid();
+        int tiles = 0, groups = 0;
+        for (int x = 0; x < HexGridManager::column; ++x)
+            for (int y = 0; y < HexGridManager::row; ++y) tiles += grid.TileAt(x, y) != nullptr;
+        for (eng::GameObject* c : grid.gameObject().children()) groups += c->GetComponent<HexGroup>() != nullptr;
+        // The group waiting to be placed, and those whose last tile merged within the second.
+        ASSERT_LE(groups, tiles + 4) << "frame " << f << ", move " << bot.moves();
+    }
+    EXPECT_GE(bot.moves(), 200);
+    EXPECT_LT(h.world->objectCount(), objectsAtMove50 + 400) << "objects at move 50: " << objectsAtMove50;
 }
 
 TEST(Autoplay, UsesThePowerUpsWhenNoPlacementKeepsTheBoardAlive) {

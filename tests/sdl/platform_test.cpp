@@ -577,6 +577,119 @@ TEST_P(Window, IconSizesOverTheFramesBudgetWaitAFrameBehindTheLastSize) {
     EXPECT_EQ(differ, 0u) << "the exact frame after the stand-in is the whole frame's picture";
 }
 
+// A size near one made before stands in, scaled, while the new one is made behind the
+// frames (a popup's opening grows its lines and icons from 86 %); a faint image over the
+// frame's budget with nothing to stand in waits there too. Either way the frames after
+// settle on the exact picture, and none of them made the new image itself.
+TEST_P(Window, NewSizesAreMadeBehindTheFramesWhileANearSizeStandsIn) {
+    if (GetParam() != WindowRenderer::Surface) GTEST_SKIP() << "stand-ins are the window surface's";
+    IconFolder icons("behind", {{"disc", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                                         R"(<circle cx="32" cy="32" r="30" fill="#f0c020"/></svg>)"},
+                                {"ring", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                                         R"(<circle cx="32" cy="32" r="24" fill="none" stroke="#20c0f0" stroke-width="8"/></svg>)"}});
+    auto p = Open(270, 480, icons.path());
+    ASSERT_NE(p, nullptr);
+    auto& r = Sdl(*p);
+    struct Case {
+        const char* what;
+        bool text;
+        float before, after;  // icon side or font size, in list pixels
+        float alpha;
+        double budgetMs;
+    };
+    const Case cases[] = {
+        {"icon grown 10 %", false, 100, 110, 1, SdlRenderer::DefaultIconBudgetMs()},
+        {"text grown 10 %", true, 40, 44, 1, SdlRenderer::DefaultIconBudgetMs()},
+        {"faint icon, nothing before", false, 0, 90, 0.3f, 0},
+        {"faint text, nothing before", true, 0, 30, 0.3f, 0},
+    };
+    auto frame = [](const Case& c, float size) {
+        eng::DrawList list = LeftHalf(270, 480);
+        eng::DrawCmd cmd;
+        cmd.kind = c.text ? eng::DrawCmd::Kind::Text : eng::DrawCmd::Kind::Icon;
+        cmd.text = c.text ? std::string("Surprise ") + c.what : std::string(c.before > 0 ? "disc" : "ring");
+        cmd.fontPx = size;
+        cmd.color = eng::Color(c.text ? 0.1f : 1, c.text ? 0.2f : 1, c.text ? 0.9f : 1, c.alpha);
+        cmd.rect = c.text ? eng::RectPx{0, 200, 270, 80} : eng::RectPx{135 - size / 2, 240 - size / 2, size, size};
+        list.cmds.push_back(cmd);
+        return list;
+    };
+    auto window = [&] {
+        SDL_Surface* s = SDL_GetWindowSurface(r.Window());
+        std::vector<uint32_t> shown(static_cast<size_t>(s->w) * s->h);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(shown.data() + static_cast<size_t>(y) * s->w, static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
+                        static_cast<size_t>(s->w) * 4);
+        return shown;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.SetIconBudgetMs(c.budgetMs);
+        if (c.before > 0) {
+            r.Render(frame(c, c.before));
+            for (int i = 0; i < 400 && (r.WantsRedraw() || r.MakingBehind()); ++i) {
+                SDL_Delay(2);
+                r.Render(frame(c, c.before));
+            }
+        }
+        std::vector<uint32_t> empty;
+        if (c.before == 0) {
+            r.Render(LeftHalf(270, 480));
+            empty = window();
+        }
+        r.Render(frame(c, c.after));
+        EXPECT_TRUE(r.WantsRedraw()) << "the new size is still to come";
+        EXPECT_EQ(r.LastRenderSplit().textMs + r.LastRenderSplit().iconMs, 0.0) << "nothing made in the frame";
+        if (c.before == 0) {
+            EXPECT_EQ(window(), empty) << "the faint image waits, unseen";
+        }
+        for (int i = 0; i < 400 && (r.WantsRedraw() || r.MakingBehind()); ++i) {
+            SDL_Delay(2);
+            r.Render(frame(c, c.after));
+        }
+        EXPECT_FALSE(r.WantsRedraw());
+        std::vector<uint32_t> shown = window(), exact;
+        int w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(r.ReadViewport(&exact, &w, &h, &error)) << error;
+        size_t differ = 0;
+        for (size_t i = 0; i < exact.size(); ++i) differ += (shown[i] & 0xffffff) != (exact[i] & 0xffffff);
+        EXPECT_EQ(differ, 0u) << "the frames settle on the exact picture";
+        if (c.before == 0) {
+            EXPECT_NE(window(), empty) << "drawn once made";
+        }
+    }
+    // A new screen's first image is made at once, budget or not; the next opaque ones wait.
+    r.SetIconBudgetMs(0);
+    eng::DrawList two = LeftHalf(270, 480);
+    for (int i = 0; i < 2; ++i) {
+        eng::DrawCmd cmd;
+        cmd.kind = eng::DrawCmd::Kind::Text;
+        cmd.text = i == 0 ? "First of a new screen" : "Second of a new screen";
+        cmd.fontPx = 25;  // a quantised size: drawn exactly at once, no settling
+        cmd.color = eng::Color(0.9f, 0.1f, 0.1f, 1);
+        cmd.rect = {0, 40.0f + 60 * i, 270, 50};
+        two.cmds.push_back(cmd);
+    }
+    r.Render(two);
+    EXPECT_GT(r.LastRenderSplit().textMs, 0.0) << "the first made in the frame";
+    EXPECT_TRUE(r.WantsRedraw()) << "the second is still to come";
+    std::vector<uint32_t> firstFrame = window();
+    for (int i = 0; i < 400 && (r.WantsRedraw() || r.MakingBehind()); ++i) {
+        SDL_Delay(2);
+        r.Render(two);
+    }
+    EXPECT_FALSE(r.WantsRedraw());
+    std::vector<uint32_t> shown = window(), exact;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(r.ReadViewport(&exact, &w, &h, &error)) << error;
+    size_t differ = 0;
+    for (size_t i = 0; i < exact.size(); ++i) differ += (shown[i] & 0xffffff) != (exact[i] & 0xffffff);
+    EXPECT_EQ(differ, 0u) << "both lines drawn once the second is made";
+    EXPECT_NE(firstFrame, shown) << "the second line was not in the first frame";
+}
+
 TEST_P(Window, ResizeRefitsTheViewportAndScreenshotsFollow) {
     auto p = Open(540, 960);
     ASSERT_NE(p, nullptr);

@@ -2,8 +2,12 @@
 // thread counts.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "bench/sdl/board_list.h"
@@ -249,6 +253,27 @@ TEST(BandRasterCases, EmptyFramesAndThreadChangesAreSafe) {
     PixelTarget empty{};
     raster.Begin(empty, {0, 0, 0, 255});
     raster.Finish();  // no pixels at all
+}
+
+// Pinned to one core (taskset, a container's cpuset), "one thread per core" means one: a
+// thread per core of the machine would only queue behind the others there.
+TEST(BandRasterCases, OnePerCoreCountsTheCoresTheProcessMayUse) {
+    cpu_set_t was;
+    ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &was)) ++first;
+    ASSERT_LT(first, CPU_SETSIZE);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    int pinned = UsableCores();
+    BandRaster raster(0);
+    int threads = raster.Threads();
+    ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(threads, 1);
+    EXPECT_EQ(UsableCores(), std::min(CPU_COUNT(&was), static_cast<int>(std::thread::hardware_concurrency())));
 }
 
 }  // namespace
