@@ -43,6 +43,11 @@ public:
     virtual bool OpenUrl(const std::string& url) = 0;
     // The last drawn frame as a PNG file; false with a message when no frame can be read.
     virtual bool CaptureScreenPng(const std::string& path, std::string* error) = 0;
+    // The browser offers to install the game as an app (on a phone's home screen): the
+    // settings show an Install button while it does.
+    virtual bool CanInstallApp() { return false; }
+    // Asks for that install; the browser's own dialog answers it.
+    virtual void InstallApp() {}
     virtual bool FileExists(const std::string& path) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;
 };

@@ -1,5 +1,9 @@
 // The settings popup: sound, music and reduce-motion switches, the game-services and
-// more-games buttons, the tutorial again, and the legal pages or the privacy settings.
+// more-games buttons, the tutorial again, the legal pages or the privacy settings, and Install where the browser offers it.
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "engine/motion.h"
 #include "engine/world.h"
 #include "scene/art.h"
@@ -17,6 +21,7 @@ using eng::GameObject;
 using eng::Vec2;
 
 constexpr Vec2 kCard{860, 1200};
+constexpr float kInstallRow = 140;  // the card's growth when it holds the Install row
 constexpr Vec2 kSwitch{220, 190};
 
 // A round switch with an "on" and an "off" picture; the toggle flips it.
@@ -152,6 +157,27 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
                                                    if (d) d->OnPrivacySettingsButtonClicked();
                                                })
                                     ->gameObject();
+
+    // Where the browser offers to install the game as an app, an Install row: the card
+    // grows to hold it and the legal links move below it.
+    eng::World* world = &w;
+    auto refresh = std::make_shared<std::function<void()>>();
+    eng::ObjRef install = &row("InstallButton", -420, "home", "Install app", [world, refresh] {
+                              world->device().InstallApp();
+                              (*refresh)();  // an offer is good for one prompt
+                          })->gameObject();
+    install->SetActive(false);
+    eng::Ref<eng::RectTransform> cardRect = card->GetComponent<eng::RectTransform>();
+    std::vector<eng::ObjRef> links{dialog->mTermsOfUse, dialog->mPrivacyPolicy, dialog->mPrivacySettings};
+    *refresh = [world, install, cardRect, links] {
+        const bool offered = world->device().CanInstallApp();
+        if (install) install->SetActive(offered);
+        if (cardRect) cardRect->sizeDelta.y = kCard.y + (offered ? kInstallRow : 0);
+        for (const eng::ObjRef& l : links)
+            if (l)
+                if (auto* rt = l->GetComponent<eng::RectTransform>()) rt->anchoredPosition.y = offered ? -570 : -420;
+    };
+    panel->onShown.push_back([refresh] { (*refresh)(); });
     return root;
 }
 

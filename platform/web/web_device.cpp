@@ -9,6 +9,15 @@
 
 EM_JS(int, ambrel_js_online, (), { return navigator.onLine ? 1 : 0; });
 
+// The page keeps the browser's install offer (beforeinstallprompt) as ambrelInstall.
+EM_JS(int, ambrel_js_can_install, (), { return window.ambrelInstall ? 1 : 0; });
+EM_JS(void, ambrel_js_install, (), {
+    const offer = window.ambrelInstall;
+    if (!offer) return;
+    window.ambrelInstall = null;  // an offer is good for one prompt
+    offer.prompt();
+});
+
 // 0 the platform, 1 the user agent; a malloc'd copy.
 EM_JS(char*, ambrel_js_navigator, (int what), {
     const s = String((what === 0 ? (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform
@@ -36,6 +45,9 @@ std::string WebDevice::OperatingSystem() { return Navigator(0); }
 std::string WebDevice::DeviceModel() { return "browser"; }
 std::string WebDevice::DeviceName() { return Navigator(1); }
 bool WebDevice::OpenUrl(const std::string& url) { return plat::web::OpenUrl(url); }
+
+bool WebDevice::CanInstallApp() { return ambrel_js_can_install() != 0; }
+void WebDevice::InstallApp() { ambrel_js_install(); }
 
 bool WebDevice::CaptureScreenPng(const std::string&, std::string* error) {
     if (error) *error = "the browser build has no files to write a picture to";

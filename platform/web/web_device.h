@@ -18,6 +18,8 @@ public:
     std::string DataFolder() override { return ""; }
     bool OpenUrl(const std::string& url) override;
     bool CaptureScreenPng(const std::string& path, std::string* error) override;
+    bool CanInstallApp() override;
+    void InstallApp() override;
     bool FileExists(const std::string&) override { return false; }
     bool RemoveFile(const std::string&) override { return false; }
 };

@@ -138,6 +138,10 @@ public:
     std::vector<std::string> captures;
     std::set<std::string> files;
     bool InternetReachable() override { return online; }
+    bool installable = false;  // a browser that offers to install the game
+    int installsAsked = 0;
+    bool CanInstallApp() override { return installable; }
+    void InstallApp() override { ++installsAsked; }
     std::string OperatingSystem() override { return "TestOS 1.0"; }
     std::string platform;  // empty: the build's own
     std::string PlatformName() override { return platform.empty() ? eng::Device::PlatformName() : platform; }

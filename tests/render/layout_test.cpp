@@ -44,6 +44,7 @@ struct View {
     bool showsCoins;  // drawn once per balance
     std::function<eng::GameObject*(Harness&, PanelManager&)> open;  // the panel checked
     int consent = -1;  // the advertising consent stored at launch (0: the question is asked)
+    bool installable = false;  // a browser that offers to install the game as an app
 };
 
 eng::GameObject* Popup(Harness& h, PanelManager& pm, void (PanelManager::*show)(), eng::GameObject* PanelManager::*panel) {
@@ -103,6 +104,9 @@ const View kViews[] = {
     {"settings_answered", false,
      [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel); },
      1},
+    {"settings_install", false,
+     [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel); },
+     -1, true},
     {"surprisebox", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, false); }},
     {"prize", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, true); }},
     {"daily", false, [](Harness& h, PanelManager& pm) {
@@ -451,6 +455,7 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
                     FakeDevice device;
                     plat::sdk::StandInSdk sdk{plat::sdk::AdsMode::Instant, plat::sdk::StoreMode::Player, &db, &device, nullptr};
                     Harness h(3, false, &sdk);
+                    h.device.installable = v.installable;
                     h.settings.SetInt(SkinManager::PrefsSelectedSkinIndex, skin);
                     if (!ads) h.settings.SetInt("publishing_service/are_ads_disabled", 1);
                     h.world->SetScreenSize(s.w, s.h);

@@ -170,6 +170,34 @@ TEST_F(Settings, TheLegalPagesOpenOnTheConfiguredHost) {
     EXPECT_EQ(LegalHost(), host);
 }
 
+// Where the browser offers to install the game, the popup holds an Install row, its card
+// grows and the links move below it; a press asks the browser once and the row goes.
+TEST_F(Settings, InstallShowsOnlyWhereTheBrowserOffersItAndAsksOnce) {
+    for (bool offered : {false, true}) {
+        SCOPED_TRACE(offered ? "offered" : "not offered");
+        Launch([&](Harness& hh) { hh.device.installable = offered; });
+        panels().ShowSettingsPanel();
+        h->Step(20);
+        EXPECT_EQ(h->Shown("InstallButton"), offered);
+        if (!offered) continue;
+        auto& ui = h->world->ui();
+        ui.Layout();
+        eng::Rect install = ui.RectOf(*h->world->Find("InstallButton"));
+        eng::Rect terms = ui.RectOf(*h->world->Find("TermsOfUseButton"));
+        eng::Rect card = ui.RectOf(*h->world->Find("TutorialButton")->parent());
+        EXPECT_LT(terms.y + terms.h, install.y) << "the links below the row";
+        EXPECT_GT(terms.y, card.y) << "inside the card";
+        ASSERT_TRUE(h->ClickButton("InstallButton"));
+        EXPECT_EQ(h->device.installsAsked, 1);
+        h->device.installable = false;  // the browser's offer is used up
+        panels().CloseSettingsPanel();
+        h->Step(20);
+        panels().ShowSettingsPanel();
+        h->Step(20);
+        EXPECT_FALSE(h->Shown("InstallButton"));
+    }
+}
+
 // Every button of the popup answers visibly: offline the warning, online a line that
 // says the player is signed in, gone after a while and when the popup opens again.
 TEST_F(Settings, GameServicesAnswersOnlineAndOffline) {
