@@ -47,12 +47,7 @@ void HammerController::ClickHammer() {
     armedFree = false;
     if (price.Short(coinManager)) {
         if (price.VideoLeft()) {
-            if (!powerups::HasInternet(world())) {
-                powerups::WarnNoInternet(world());
-                return;
-            }
-            if (!powerups::RewardedVideoReady()) return;
-            powerups::ReportRvClicked(world(), powerups::kHammer.analytics);
+            if (!price.VideoCanPlay(world(), powerups::kHammer.analytics)) return;
             eng::Ref<HammerController> self(this);
             powerups::ShowRewardedVideo([self](bool success) {
                 if (!success || !self) return;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/counter.h"
+#include "powerups/powerup_links.h"
 #include "resolution/coin_manager.h"
 
 namespace ambrel {
@@ -15,6 +16,16 @@ void PowerUpPrice::Restore(eng::Settings& s) {
 void PowerUpPrice::Store(eng::Settings& s, bool useUnderWay) const { s.SetInt(key_, useUnderWay ? before_ : price_); }
 
 void PowerUpPrice::Double() { price_ = eng::AddToCounter(price_, price_); }
+
+bool PowerUpPrice::VideoCanPlay(eng::World& w, const char* analytics) const {
+    if (!powerups::HasInternet(w)) {
+        powerups::WarnNoInternet(w);
+        return false;
+    }
+    if (!powerups::RewardedVideoReady()) return false;
+    powerups::ReportRvClicked(w, analytics);
+    return true;
+}
 
 bool PowerUpPrice::Short(CoinManager* coins) const { return coins && coins->Coin() < price_; }
 

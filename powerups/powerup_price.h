@@ -7,6 +7,10 @@
 #include "engine/services.h"
 #include "engine/ui.h"
 
+namespace eng {
+class World;
+}
+
 namespace ambrel {
 
 class CoinManager;
@@ -35,6 +39,9 @@ public:
     void UseVideo() { *videoLeft_ = false; }
     // The coins fall short and a video can pay instead.
     bool OffersVideo(CoinManager* coins) const { return Short(coins) && VideoLeft(); }
+    // Whether the free video can be shown now (without internet the player is told why);
+    // when it can, the press on it is reported under the power-up's analytics name.
+    bool VideoCanPlay(eng::World& w, const char* analytics) const;
 
     void ShowOn(eng::Text* priceText, eng::GameObject* coinPrice, eng::GameObject* rvPrice, CoinManager* coins) const;
 

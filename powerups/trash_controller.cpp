@@ -54,12 +54,7 @@ void TrashController::TrashClick() {
         powerups::OpenShopForCoins(world());
         return;
     }
-    if (!powerups::HasInternet(world())) {
-        powerups::WarnNoInternet(world());
-        return;
-    }
-    if (!powerups::RewardedVideoReady()) return;
-    powerups::ReportRvClicked(world(), powerups::kReplace.analytics);
+    if (!price.VideoCanPlay(world(), powerups::kReplace.analytics)) return;
     eng::Ref<TrashController> self(this);
     powerups::ShowRewardedVideo([self](bool success) {
         if (!success || !self) return;
