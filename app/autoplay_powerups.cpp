@@ -84,9 +84,9 @@ bool Autoplay::OpenSurpriseBox(eng::World& w) {
     eng::GameObject* canvas = w.Find("Canvas");
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
     if (!box || !score || !box->surpriseBoxPanel || score->Score() - box->SurpriseBoxScore() < 500) return false;
-    if (!powerups::RewardedVideoReady() || !Usable(w, "SurpriseBoxButton")) return false;
+    if (!powerups::RewardedVideoReady() || !Usable(w, powerups::kSurpriseBox.button)) return false;
     auto* panel = box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>();
-    script_.push_back(Click("SurpriseBoxButton"));
+    script_.push_back(Click(powerups::kSurpriseBox.button));
     script_.push_back(WaitFor([panel](eng::World&) { return panel->gameObject().activeSelf(); }, 30));
     script_.push_back(Click("OpenButton"));
     script_.push_back(WaitFor([panel](eng::World&) { return panel->prizePanel->activeSelf(); }, 600));
@@ -109,9 +109,9 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     const bool video = powerups::RewardedVideoReady();
     // Undo: one per move, from the stock or for a video; not again right after a move
     // that already replaced an undone one.
-    if (!lastLaunchRedid_ && w.FindObjectOfType<UndoController>(true) && Usable(w, "UndoButton") && (UndoController::UndoQty(w) > 0 || video)) {
+    if (!lastLaunchRedid_ && w.FindObjectOfType<UndoController>(true) && Usable(w, powerups::kUndo.button) && (UndoController::UndoQty(w) > 0 || video)) {
         UndoController* undo = w.FindObjectOfType<UndoController>(true);
-        script_.push_back(Click("UndoButton"));
+        script_.push_back(Click(powerups::kUndo.button));
         script_.push_back(WaitFor([undo](eng::World&) { return undo->Undoing(); }, 600));
         script_.push_back(Then([this, undo](eng::World&) {
             if (undo->Undoing()) {
@@ -124,7 +124,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     // Hammer: the tile whose loss, after the chain it starts, leaves the most room.
     HammerController* hammer = w.FindObjectOfType<HammerController>(true);
     bool hammerPaid = hammer && (Coins(w) >= hammer->Price() || (HammerController::HammerForRV && video));
-    if (hammerPaid && Usable(w, "HammerButton")) {
+    if (hammerPaid && Usable(w, powerups::kHammer.button)) {
         const Board board = grid.Snapshot();
         int best = -1, bx = -1, by = -1;
         for (int x = 0; x < 7; ++x)
@@ -143,10 +143,10 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
         if (bx < 0) return false;
         if (Coins(w) < hammer->Price()) {
             // The free video first; the next press arms the hammer.
-            script_.push_back(Click("HammerButton"));
+            script_.push_back(Click(powerups::kHammer.button));
             script_.push_back(WaitFor([](eng::World&) { return !HammerController::HammerForRV; }, 600));
         }
-        script_.push_back(Click("HammerButton"));
+        script_.push_back(Click(powerups::kHammer.button));
         script_.push_back(WaitFor([hammer](eng::World&) { return hammer->IsArmed(); }, 3));
         eng::Vec2 at = HexGridManager::GetPosition(HexGridPos(bx, by));
         script_.push_back(TapAt(at));
@@ -159,8 +159,8 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     // Replace: another group, chosen to help.
     TrashController* trash = w.FindObjectOfType<TrashController>(true);
     bool trashPaid = trash && (Coins(w) >= trash->Price() || (TrashController::TrashForRV && video));
-    if (trashPaid && Usable(w, "ReplaceButton")) {
-        script_.push_back(Click("ReplaceButton"));
+    if (trashPaid && Usable(w, powerups::kReplace.button)) {
+        script_.push_back(Click(powerups::kReplace.button));
         script_.push_back(WaitFor([trash](eng::World&) { return trash->Discarding(); }, 600));
         script_.push_back(Then([this, trash](eng::World&) {
             if (trash->Discarding()) ++replaces_;

@@ -301,29 +301,28 @@ std::string GameApp::Summary() const {
     auto* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
     eng::GameObject* canvas = world_->Find("Canvas");
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%.3f", world_->time().time);
-    std::string seconds = buf;
-    std::snprintf(buf, sizeof buf, "%.3f", WallSeconds() - startWall_);
-    std::string wall = buf;
-    std::string s = "{\"moves\":" + std::to_string(autoplay_ ? autoplay_->moves() : 0) +
-                    ",\"frames\":" + std::to_string(step_->frames()) + ",\"seconds\":" + seconds +
-                    ",\"wallSeconds\":" + wall + ",\"gameOver\":" +
-                    (GameManager::Instance && GameManager::Instance->State() == GameManager::States::GameOver ? "true" : "false") +
-                    ",\"score\":" + std::to_string(score ? score->Score() : 0) +
-                    ",\"coins\":" + std::to_string(world_->settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin)) +
-                    ",\"merges\":" + std::to_string(grid ? grid->MergeCount() : 0) +
-                    ",\"bombs\":" + std::to_string(grid ? grid->BombCount() : 0) +
-                    ",\"hammers\":" + std::to_string(autoplay_ ? autoplay_->hammers() : 0) +
-                    ",\"replaces\":" + std::to_string(autoplay_ ? autoplay_->replaces() : 0) +
-                    ",\"undos\":" + std::to_string(autoplay_ ? autoplay_->undos() : 0) +
-                    ",\"surpriseBoxes\":" + std::to_string(autoplay_ ? autoplay_->surpriseBoxes() : 0) +
-                    ",\"board\":" + JsonString(grid ? grid->Snapshot().Text() : "") +
-                    ",\"state\":" + JsonString(StateName()) + ",\"revived\":" +
-                    (autoplay_ && autoplay_->revived() ? "true" : "false") + step_->stats().JsonFields() +
-                    ",\"worstFrames\":" + frameTrace_.Json();
-    if (autoplay_ && !autoplay_->problem().empty()) s += ",\"problem\":" + JsonString(autoplay_->problem());
-    return s + "}";
+    const bool over = GameManager::Instance && GameManager::Instance->State() == GameManager::States::GameOver;
+    JsonLine line;
+    line.Int("moves", autoplay_ ? autoplay_->moves() : 0)
+        .Int("frames", step_->frames())
+        .Fixed("seconds", world_->time().time, 3)
+        .Fixed("wallSeconds", WallSeconds() - startWall_, 3)
+        .Bool("gameOver", over)
+        .Int("score", score ? score->Score() : 0)
+        .Int("coins", world_->settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin))
+        .Int("merges", grid ? grid->MergeCount() : 0)
+        .Int("bombs", grid ? grid->BombCount() : 0)
+        .Int("hammers", autoplay_ ? autoplay_->hammers() : 0)
+        .Int("replaces", autoplay_ ? autoplay_->replaces() : 0)
+        .Int("undos", autoplay_ ? autoplay_->undos() : 0)
+        .Int("surpriseBoxes", autoplay_ ? autoplay_->surpriseBoxes() : 0)
+        .String("board", grid ? grid->Snapshot().Text() : "")
+        .String("state", StateName())
+        .Bool("revived", autoplay_ && autoplay_->revived())
+        .Fields(step_->stats().JsonFields())
+        .Raw("worstFrames", frameTrace_.Json());
+    if (autoplay_ && !autoplay_->problem().empty()) line.String("problem", autoplay_->problem());
+    return line.Close();
 }
 
 bool GameApp::Finish() {

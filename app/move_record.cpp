@@ -17,23 +17,6 @@
 
 namespace ambrel::app {
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 int GroupTurns(const HexGroup& group) {
     // Each turn is 60 degrees clockwise; a turn still running counts as made.
     eng::Quat q = group.Action() == HexGroup::Actions::Rotate ? group.TargetRotation() : group.gameObject().rotation();
@@ -42,55 +25,38 @@ int GroupTurns(const HexGroup& group) {
 }
 
 std::string RecordHeader::Json() const {
-    return "{\"kind\":\"header\",\"version\":" + std::to_string(version) + ",\"seed\":" + std::to_string(seed) +
-           ",\"ads\":" + JsonString(ads) + ",\"store\":" + JsonString(store) +
-           ",\"offline\":" + (offline ? "true" : "false") + (daily.empty() ? "" : ",\"daily\":" + JsonString(daily)) + "}";
+    JsonLine line;
+    line.String("kind", "header").Int("version", version).Raw("seed", std::to_string(seed));
+    line.String("ads", ads).String("store", store).Bool("offline", offline);
+    if (!daily.empty()) line.String("daily", daily);
+    return line.Close();
 }
 
 std::string MoveLine::Json() const {
-    std::string out;
-    auto field = [&out](const char* name, const std::string& value) {
-        out += out.empty() ? "{\"" : ",\"";
-        out += name;
-        out += "\":";
-        out += value;
-    };
     std::string g = "[";
     for (size_t i = 0; i < group.size(); ++i) {
         if (i) g += ',';
-        g += '[';
-        g += std::to_string(group[i][0]);
-        g += ',';
-        g += std::to_string(group[i][1]);
-        g += ',';
-        g += std::to_string(group[i][2]);
-        g += ']';
+        g += '[' + std::to_string(group[i][0]) + ',' + std::to_string(group[i][1]) + ',' + std::to_string(group[i][2]) + ']';
     }
     g += ']';
-    std::string n = "[";
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        if (i) n += ',';
-        n += std::to_string(numbers[i]);
-    }
-    n += ']';
-    field("kind", "\"move\"");
-    field("move", std::to_string(move));
-    field("before", JsonString(before));
-    field("shape", JsonString(shape));
-    field("numbers", n);
-    field("turns", std::to_string(turns));
-    field("column", std::to_string(column));
-    field("group", g);
-    field("after", JsonString(after));
-    field("scoreBefore", std::to_string(scoreBefore));
-    field("scoreAfter", std::to_string(scoreAfter));
-    field("coinsBefore", std::to_string(coinsBefore));
-    field("coinsAfter", std::to_string(coinsAfter));
-    field("merges", std::to_string(merges));
-    field("combos", std::to_string(combos));
-    field("bombs", std::to_string(bombs));
-    out += '}';
-    return out;
+    return JsonLine()
+        .String("kind", "move")
+        .Int("move", move)
+        .String("before", before)
+        .String("shape", shape)
+        .Ints("numbers", numbers)
+        .Int("turns", turns)
+        .Int("column", column)
+        .Raw("group", g)
+        .String("after", after)
+        .Int("scoreBefore", scoreBefore)
+        .Int("scoreAfter", scoreAfter)
+        .Int("coinsBefore", coinsBefore)
+        .Int("coinsAfter", coinsAfter)
+        .Int("merges", merges)
+        .Int("combos", combos)
+        .Int("bombs", bombs)
+        .Close();
 }
 
 int RecordedCoins(eng::World& w, int version) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/json_line.h"
 #include "engine/object.h"
 
 namespace eng {
@@ -92,7 +93,6 @@ private:
     bool failed_ = false;
 };
 
-std::string JsonString(const std::string& s);
 // The turns a group has made, 0 to 5.
 int GroupTurns(const HexGroup& group);
 

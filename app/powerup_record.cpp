@@ -27,39 +27,22 @@ int Score(eng::World& w) {
 }  // namespace
 
 std::string PowerUpLine::Json() const {
-    std::string out;
-    auto field = [&out](const char* name, const std::string& value) {
-        out += out.empty() ? "{\"" : ",\"";
-        out += name;
-        out += "\":";
-        out += value;
-    };
+    JsonLine line;
     if (powerup == "revive")
-        field("kind", "\"revive\"");
+        line.String("kind", "revive");
     else
-        field("powerup", JsonString(powerup));
-    if (powerup == "hammer") field("cell", "[" + std::to_string(x) + "," + std::to_string(y) + "]");
-    if (powerup == "replace") {
-        std::string g = "[";
-        for (size_t i = 0; i < group.size(); ++i) g += (i ? "," : "") + std::to_string(group[i]);
-        field("shape", JsonString(shape));
-        field("group", g + "]");
-    }
-    if (powerup == "hint") {
-        field("turns", std::to_string(turns));
-        field("column", std::to_string(column));
-    }
-    if (powerup == "surpriseBox") {
-        field("prize", JsonString(prize));
-        field("amount", std::to_string(amount));
-    }
-    field("before", JsonString(before));
-    field("after", JsonString(after));
-    field("scoreBefore", std::to_string(scoreBefore));
-    field("scoreAfter", std::to_string(scoreAfter));
-    field("coinsBefore", std::to_string(coinsBefore));
-    field("coinsAfter", std::to_string(coinsAfter));
-    return out + "}";
+        line.String("powerup", powerup);
+    if (powerup == powerups::kHammer.record) line.Raw("cell", "[" + std::to_string(x) + "," + std::to_string(y) + "]");
+    if (powerup == powerups::kReplace.record) line.String("shape", shape).Ints("group", group);
+    if (powerup == powerups::kHint.record) line.Int("turns", turns).Int("column", column);
+    if (powerup == powerups::kSurpriseBox.record) line.String("prize", prize).Int("amount", amount);
+    return line.String("before", before)
+        .String("after", after)
+        .Int("scoreBefore", scoreBefore)
+        .Int("scoreAfter", scoreAfter)
+        .Int("coinsBefore", coinsBefore)
+        .Int("coinsAfter", coinsAfter)
+        .Close();
 }
 
 void PowerUpRecorder::Listen(eng::World& w) {
@@ -156,11 +139,11 @@ std::vector<PowerUpLine> PowerUpRecorder::Observe(eng::World& w) {
         line.after = grid->Snapshot().Text();
         line.scoreAfter = Score(w);
         line.coinsAfter = RecordedCoins(w, version_);
-        if (line.powerup == "hint" && hint_ && hint_->Ghost()) {
+        if (line.powerup == powerups::kHint.record && hint_ && hint_->Ghost()) {
             line.turns = hint_->Ghost()->turns;
             line.column = hint_->Ghost()->column;
         }
-        if (line.powerup == "replace" && grid->nextHexGroup) {
+        if (line.powerup == powerups::kReplace.record && grid->nextHexGroup) {
             eng::GameObject* g = grid->nextHexGroup.get();
             const std::string& n = g->name();
             line.shape = n.substr(0, n.find('('));

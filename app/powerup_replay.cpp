@@ -23,24 +23,23 @@ bool ParsePowerUpLine(const std::string& json, PowerUpLine* out) {
     PowerUpLine l;
     std::string v;
     if (!Field(json, "powerup", &l.powerup)) return false;
-    if (l.powerup != "hammer" && l.powerup != "replace" && l.powerup != "undo" && l.powerup != "surpriseBox" &&
-        l.powerup != "hint")
+    if (!powerups::ByRecordName(l.powerup))
         return false;
-    if (l.powerup == "hint") {
+    if (l.powerup == powerups::kHint.record) {
         if (!Field(json, "turns", &v) || !Int(v, &l.turns) || l.turns < 0 || l.turns > 5) return false;
         if (!Field(json, "column", &v) || !Int(v, &l.column) || l.column < 0 || l.column > 6) return false;
     }
-    if (l.powerup == "hammer") {
+    if (l.powerup == powerups::kHammer.record) {
         std::vector<int> cell;
         if (!Field(json, "cell", &v) || !Ints(v, &cell) || cell.size() != 2) return false;
         l.x = cell[0];
         l.y = cell[1];
         if (!HexGridManager::IsHexGridPosCorrect(l.x, l.y)) return false;
     }
-    if (l.powerup == "replace") {
+    if (l.powerup == powerups::kReplace.record) {
         if (!Field(json, "shape", &l.shape) || !Field(json, "group", &v) || !Ints(v, &l.group)) return false;
     }
-    if (l.powerup == "surpriseBox") {
+    if (l.powerup == powerups::kSurpriseBox.record) {
         if (!Field(json, "prize", &l.prize) || !Field(json, "amount", &v) || !Int(v, &l.amount)) return false;
     }
     if (!Field(json, "before", &l.before) || !Field(json, "after", &l.after)) return false;
@@ -87,27 +86,27 @@ void PowerUpReplay::Start(eng::World& w, const PowerUpLine& line) {
     steps_.clear();
     HexGridManager* grid = Grid(w);
     if (!grid) return;
-    if (line.powerup == "hammer") {
+    if (line.powerup == powerups::kHammer.record) {
         HammerController* hammer = w.FindObjectOfType<HammerController>(true);
         int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
         if (hammer && coins < hammer->Price() && HammerController::HammerForRV) {
             // The free video first, as the player did; the next press arms the hammer.
-            steps_.push_back(Click("HammerButton"));
+            steps_.push_back(Click(powerups::kHammer.button));
             steps_.push_back(WaitFor([](eng::World&) { return !HammerController::HammerForRV; }, 600));
         }
-        steps_.push_back(Click("HammerButton"));
+        steps_.push_back(Click(powerups::kHammer.button));
         steps_.push_back(Tap(HexGridManager::GetPosition(HexGridPos(line.x, line.y))));
-    } else if (line.powerup == "replace") {
-        steps_.push_back(Click("ReplaceButton"));
-    } else if (line.powerup == "undo") {
-        steps_.push_back(Click("UndoButton"));
-    } else if (line.powerup == "hint") {
-        steps_.push_back(Click("HintButton"));
-    } else if (line.powerup == "surpriseBox") {
+    } else if (line.powerup == powerups::kReplace.record) {
+        steps_.push_back(Click(powerups::kReplace.button));
+    } else if (line.powerup == powerups::kUndo.record) {
+        steps_.push_back(Click(powerups::kUndo.button));
+    } else if (line.powerup == powerups::kHint.record) {
+        steps_.push_back(Click(powerups::kHint.button));
+    } else if (line.powerup == powerups::kSurpriseBox.record) {
         SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
         auto* panel = box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;
         if (!panel) return;
-        steps_.push_back(Click("SurpriseBoxButton"));
+        steps_.push_back(Click(powerups::kSurpriseBox.button));
         steps_.push_back(Click("OpenButton"));
         steps_.push_back(WaitFor([panel](eng::World&) { return panel->prizePanel->activeSelf(); }, 600));
         steps_.push_back(Click("GetButton"));

@@ -4,7 +4,6 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
-#include "engine/counter.h"
 #include "engine/motion.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
@@ -18,7 +17,7 @@ void HammerController::Awake() {
     hammerButton = gameObject().GetComponent<eng::Button>();
     if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
     if (auto* c = world().Find("ConnectionManager")) connectionManager = c->GetComponent<ConnectionManager>();
-    RestoreHammerPrice();
+    price.Restore(world().settings());
 }
 
 void HammerController::Start() {
@@ -27,29 +26,14 @@ void HammerController::Start() {
     Refresh();
 }
 
-void HammerController::RestoreHammerPrice() {
-    // A price saved at quit carries over into the resumed game once; later scenes start fresh.
-    auto& s = world().settings();
-    price = s.GetIntWithin(PrefsHammerPrice, DefaultPrice, DefaultPrice, eng::kCounterCeiling);
-    s.SetInt(PrefsHammerPrice, DefaultPrice);
-}
-
 // Until its chain has come to rest a blow is not in the stored game, which resumes from
 // before it: so is its price.
-void HammerController::StoreHammerPrice() {
-    world().settings().SetInt(PrefsHammerPrice, striking ? priceBeforeUse : price);
-}
-
 void HammerController::OnApplicationQuit() {
-    if (powerups::IsPlayOrPause()) StoreHammerPrice();
+    if (powerups::IsPlayOrPause()) price.Store(world().settings(), striking);
 }
 
 void HammerController::Refresh() {
-    if (priceText) priceText->text = std::to_string(price);
-    bool short_ = coinManager && coinManager->Coin() < price;
-    bool video = short_ && HammerForRV;
-    if (coinPrice) coinPrice->SetActive(!video);
-    if (rvPrice) rvPrice->SetActive(video);
+    price.ShowOn(priceText, coinPrice, rvPrice, coinManager);
     if (!gameObject().activeInHierarchy() || !hammerButton) return;
     bool usable = hexGridManager && !hexGridManager->IsHexGridEmpty() && powerups::IsTip2Completed(world());
     hammerButton->interactable = usable;
@@ -57,25 +41,20 @@ void HammerController::Refresh() {
 }
 
 void HammerController::ClickHammer() {
-    powerups::ReportButton(world(), "HammerButton");
+    powerups::ReportButton(world(), powerups::kHammer.button);
     if (clicked || !hexGridManager) return;
     if (!powerups::BetweenMoves(*hexGridManager)) return;
     armedFree = false;
-    if (coinManager && coinManager->Coin() < price) {
-        if (HammerForRV) {
-            if (!powerups::HasInternet(world())) {
-                powerups::WarnNoInternet(world());
-                return;
-            }
-            if (!powerups::RewardedVideoReady()) return;
-            powerups::ReportRvClicked(world(), "Hammer");
+    if (price.Short(coinManager)) {
+        if (price.VideoLeft()) {
+            if (!price.VideoCanPlay(world(), powerups::kHammer.analytics)) return;
             eng::Ref<HammerController> self(this);
             powerups::ShowRewardedVideo([self](bool success) {
                 if (!success || !self) return;
-                HammerForRV = false;
+                self->price.UseVideo();
                 self->hammerBalance = 1;
                 self->usedWithRV = true;
-                powerups::ReportRvWatched(self->world(), "Hammer");
+                powerups::ReportRvWatched(self->world(), powerups::kHammer.analytics);
                 self->Refresh();
             });
             return;
@@ -150,11 +129,11 @@ void HammerController::Update() {
         for (int y = 0; y < HexGridManager::row; ++y) {
             eng::GameObject* tile = hexGridManager->TileAt(x, y);
             if (!tile || eng::Vec2::Distance(tile->position().xy(), p) >= HitRadius) continue;
-            if (onUsed) onUsed(PowerUpUse{"hammer", x, y, "", 0});
+            if (onUsed) onUsed(PowerUpUse{powerups::kHammer.record, x, y, "", 0});
             int paid = 0;
-            if (!armedFree && coinManager && coinManager->Coin() >= price) {
-                paid = price;
-                powerups::PayBeforeRest(*coinManager, price);
+            if (!armedFree && coinManager && !price.Short(coinManager)) {
+                paid = price.Value();
+                powerups::PayBeforeRest(*coinManager, paid);
             }
             if (hammerHitAnin) hammerHitAnin->SetTrigger("Hit");
             clicked = false;
@@ -168,13 +147,12 @@ void HammerController::Update() {
             striking = true;
             StartCoroutine(MoveTargetPosition(x, y));
             powerups::IsPowerUpAble(true);
-            powerups::ReportPowerUpUsed(world(), "HammerPowerUp");
-            if (!usedWithRV) powerups::ReportTransaction(world(), "hammer", paid);
+            powerups::ReportPowerUpUsed(world(), std::string(powerups::kHammer.analytics) + "PowerUp");
+            if (!usedWithRV) powerups::ReportTransaction(world(), powerups::kHammer.record, paid);
             usedWithRV = false;
             armedFree = false;
-            // Free video uses double it too: it stops at the ceiling rather than wrap.
-            priceBeforeUse = price;
-            price = eng::AddToCounter(price, price);
+            price.MarkBeforeUse();
+            price.Double();
             Refresh();
             return;
         }

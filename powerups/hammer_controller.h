@@ -9,6 +9,7 @@
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
+#include "powerups/powerup_price.h"
 #include "powerups/powerup_use.h"
 
 namespace ambrel {
@@ -20,7 +21,7 @@ class HexGridManager;
 class HammerController : public eng::Component {
 public:
     static constexpr const char* PrefsHammerPrice = "HammerPrice";
-    static constexpr int DefaultPrice = 20;
+    static constexpr int DefaultPrice = PowerUpPrice::kStart;
     static constexpr float HitRadius = 0.27f;
     static inline bool HammerForRV = true;
 
@@ -38,7 +39,7 @@ public:
 
     void ClickHammer();
     void Refresh();
-    int Price() const { return price; }
+    int Price() const { return price.Value(); }
     bool IsArmed() const { return clicked; }
     // From the hit until the chain it started has ended.
     bool Striking() const { return striking; }
@@ -55,8 +56,6 @@ private:
     void ClearX();
     void ShowCancel(bool shown);
     eng::Routine MoveTargetPosition(int column, int row);
-    void RestoreHammerPrice();
-    void StoreHammerPrice();
     void HoldNextGroup(bool hold);
 
     eng::Button* hammerButton = nullptr;
@@ -65,8 +64,7 @@ private:
     eng::Vec3 defaultPosition;
     bool clicked = false;
     int hammerBalance = 0;
-    int price = DefaultPrice;
-    int priceBeforeUse = DefaultPrice;  // the price before the blow now striking
+    PowerUpPrice price{PrefsHammerPrice, HammerForRV};
     bool usedWithRV = false;
     bool armedFree = false;  // the armed blow is the one a video paid for
     bool striking = false;

@@ -4,7 +4,6 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
-#include "engine/counter.h"
 #include "engine/world.h"
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
@@ -15,34 +14,21 @@ namespace ambrel {
 void TrashController::Awake() {
     if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
     trashButton = gameObject().GetComponent<eng::Button>();
-    RestoreTrashPrice();
+    price.Restore(world().settings());
 }
 
 void TrashController::Start() { RefreshTrashPosition(); }
 
 void TrashController::OnEnable() { Refresh(); }
 
-void TrashController::RestoreTrashPrice() {
-    auto& s = world().settings();
-    price = s.GetIntWithin(PrefsTrashPrice, DefaultPrice, DefaultPrice, eng::kCounterCeiling);
-    s.SetInt(PrefsTrashPrice, DefaultPrice);
-}
-
 // Until the new group is offered the replace is not in the stored game, which resumes from
 // before it: so is its price.
-void TrashController::StoreTrashPrice() {
-    world().settings().SetInt(PrefsTrashPrice, discarding ? priceBeforeUse : price);
-}
-
 void TrashController::OnApplicationQuit() {
-    if (powerups::IsPlayOrPause()) StoreTrashPrice();
+    if (powerups::IsPlayOrPause()) price.Store(world().settings(), discarding);
 }
 
 void TrashController::Refresh() {
-    if (priceText) priceText->text = std::to_string(price);
-    bool video = coinManager && coinManager->Coin() < price && TrashForRV;
-    if (coinPrice) coinPrice->SetActive(!video);
-    if (rvPrice) rvPrice->SetActive(video);
+    price.ShowOn(priceText, coinPrice, rvPrice, coinManager);
     if (!gameObject().activeInHierarchy() || !trashButton) return;
     // Unlike the hammer, an empty board does not disable it.
     bool usable = powerups::IsTip2Completed(world());
@@ -55,31 +41,26 @@ eng::GameObject* TrashController::GetNextHexGroup() const {
 }
 
 void TrashController::TrashClick() {
-    powerups::ReportButton(world(), "ReplaceButton");
+    powerups::ReportButton(world(), powerups::kReplace.button);
     if (!hexGridManager || !powerups::BetweenMoves(*hexGridManager)) return;
     eng::GameObject* group = GetNextHexGroup();
     auto* control = group ? group->GetComponent<HexGroupControl>() : nullptr;
     if (control && control->IsGrabed()) return;
-    if (coinManager && coinManager->Coin() >= price) {
+    if (coinManager && !price.Short(coinManager)) {
         StartDiscard(false);
         return;
     }
-    if (!TrashForRV) {
+    if (!price.VideoLeft()) {
         powerups::OpenShopForCoins(world());
         return;
     }
-    if (!powerups::HasInternet(world())) {
-        powerups::WarnNoInternet(world());
-        return;
-    }
-    if (!powerups::RewardedVideoReady()) return;
-    powerups::ReportRvClicked(world(), "Replace");
+    if (!price.VideoCanPlay(world(), powerups::kReplace.analytics)) return;
     eng::Ref<TrashController> self(this);
     powerups::ShowRewardedVideo([self](bool success) {
         if (!success || !self) return;
-        TrashForRV = false;
+        self->price.UseVideo();
         self->StartDiscard(true);
-        powerups::ReportRvWatched(self->world(), "Replace");
+        powerups::ReportRvWatched(self->world(), powerups::kReplace.analytics);
     });
 }
 
@@ -88,7 +69,7 @@ void TrashController::StartDiscard(bool usedWithRV) {
     // board and the group control rely on one change at a time.
     powerups::IsPowerUpAble(false);
     discarding = true;
-    priceBeforeUse = price;
+    price.MarkBeforeUse();
     if (eng::GameObject* group = GetNextHexGroup())
         if (auto* control = group->GetComponent<HexGroupControl>()) control->SetEnabled(false);
     StartCoroutine(MoveToTrash(0.02, usedWithRV));
@@ -127,20 +108,20 @@ eng::Routine TrashController::MoveToTrash(double waitTime, bool usedWithRV) {
 }
 
 void TrashController::Trashed(bool usedWithRV) {
-    if (onUsed) onUsed(PowerUpUse{"replace", -1, -1, "", 0});
+    if (onUsed) onUsed(PowerUpUse{powerups::kReplace.record, -1, -1, "", 0});
     if (auto* src = gameObject().GetComponent<eng::AudioSource>()) src->PlayOneShot(trashSound);
     int paid = 0;
     // A replace the video paid for costs nothing, even if coins arrived meanwhile.
-    if (!usedWithRV && coinManager && coinManager->Coin() >= price) {
-        paid = price;
-        powerups::PayBeforeRest(*coinManager, price);
+    if (!usedWithRV && coinManager && !price.Short(coinManager)) {
+        paid = price.Value();
+        powerups::PayBeforeRest(*coinManager, paid);
     }
     if (eng::GameObject* group = GetNextHexGroup()) world().Destroy(group);
     Invoke([this] { Spawn(); }, 0.2);
     Invoke([this] { DestroyAnimation(); }, 0.1);
-    powerups::ReportPowerUpUsed(world(), "ReplacePowerUp");
-    if (!usedWithRV) powerups::ReportTransaction(world(), "replace", paid);
-    price = eng::AddToCounter(price, price);
+    powerups::ReportPowerUpUsed(world(), std::string(powerups::kReplace.analytics) + "PowerUp");
+    if (!usedWithRV) powerups::ReportTransaction(world(), powerups::kReplace.record, paid);
+    price.Double();
     Refresh();
 }
 

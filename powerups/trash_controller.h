@@ -8,6 +8,7 @@
 #include "engine/object.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
+#include "powerups/powerup_price.h"
 #include "powerups/powerup_use.h"
 
 namespace ambrel {
@@ -18,7 +19,7 @@ class HexGridManager;
 class TrashController : public eng::Component {
 public:
     static constexpr const char* PrefsTrashPrice = "TrashPrice";
-    static constexpr int DefaultPrice = 20;
+    static constexpr int DefaultPrice = PowerUpPrice::kStart;
     static inline bool TrashForRV = true;
 
     eng::Image* bgHexImage = nullptr;               // scene: the can's body
@@ -33,7 +34,7 @@ public:
 
     void TrashClick();
     void Refresh();
-    int Price() const { return price; }
+    int Price() const { return price.Value(); }
     // From the press until the new group has been offered.
     bool Discarding() const { return discarding; }
     // Where the discarded group flies: the button, in the world.
@@ -62,8 +63,6 @@ private:
     void RefreshTrashPosition();
     void DestroyAnimation();
     static void TintCan(eng::GameObject& o, eng::Color c);
-    void RestoreTrashPrice();
-    void StoreTrashPrice();
     void StartDiscard(bool usedWithRV);
 
     eng::Button* trashButton = nullptr;
@@ -71,8 +70,7 @@ private:
     eng::ObjRef trashAnim;
     eng::Vec2 trashPosition;
     eng::Vec2 targetScale{0.05f, 0.05f};
-    int price = DefaultPrice;
-    int priceBeforeUse = DefaultPrice;  // the price before the replace now under way
+    PowerUpPrice price{PrefsTrashPrice, TrashForRV};
     bool discarding = false;
 };
 

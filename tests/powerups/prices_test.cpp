@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "engine/counter.h"
+#include "platform/headless/headless.h"
+#include "powerups/powerup_price.h"
 
 namespace ambrel::test {
 namespace {
@@ -46,6 +48,66 @@ TEST(Prices, ADoublingPriceStopsAtTheCeilingAndTheBalanceNeverPassesIt) {
         EXPECT_EQ(c.price(h), eng::kCounterCeiling);
         HammerController::HammerForRV = TrashController::TrashForRV = true;
     }
+}
+
+// The price on its own: what a stored value restores to, what a use makes of it, and what
+// a quit in the middle of a use stores.
+TEST(Prices, APriceRestoresOnceDoublesAndStoresTheValueFromBeforeAUseUnderWay) {
+    struct Case {
+        const char* what;
+        bool stored;
+        int storedValue;
+        int restored;
+        int doubled;
+    };
+    const Case cases[] = {
+        {"nothing stored", false, 0, 20, 40},
+        {"a carried price", true, 160, 160, 320},
+        {"just under half the ceiling", true, 499'999'999, 499'999'999, 999'999'998},
+        {"past half the ceiling saturates", true, 600'000'000, 600'000'000, eng::kCounterCeiling},
+        {"at the ceiling it stays", true, eng::kCounterCeiling, eng::kCounterCeiling, eng::kCounterCeiling},
+        {"above the ceiling reads as it", true, 2'000'000'000, eng::kCounterCeiling, eng::kCounterCeiling},
+        {"below the start reads as the start", true, 3, 20, 40},
+        {"a negative price reads as the start", true, -40, 20, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::MemorySettings backend;
+        eng::Settings settings(&backend);
+        if (c.stored) settings.SetInt("HammerPrice", c.storedValue);
+        bool videoLeft = true;
+        PowerUpPrice price("HammerPrice", videoLeft);
+        price.Restore(settings);
+        EXPECT_EQ(price.Value(), c.restored);
+        EXPECT_EQ(settings.GetInt("HammerPrice"), 20) << "carried over once only";
+
+        price.MarkBeforeUse();
+        price.Double();
+        EXPECT_EQ(price.Value(), c.doubled);
+        price.Store(settings, true);
+        EXPECT_EQ(settings.GetInt("HammerPrice"), c.restored) << "a use under way is not in the stored game";
+        price.Store(settings, false);
+        EXPECT_EQ(settings.GetInt("HammerPrice"), c.doubled);
+    }
+}
+
+TEST(Prices, TheOneFreeVideoIsSharedAndAUseItPaysForStillDoubles) {
+    plat::MemorySettings backend;
+    eng::Settings settings(&backend);
+    bool videoLeft = true;
+    PowerUpPrice first("TrashPrice", videoLeft), later("TrashPrice", videoLeft);
+    first.Restore(settings);
+    EXPECT_TRUE(first.VideoLeft());
+    EXPECT_FALSE(first.OffersVideo(nullptr)) << "no purse, never short";
+    first.UseVideo();
+    first.Double();
+    EXPECT_EQ(first.Value(), 40);
+    EXPECT_FALSE(later.VideoLeft()) << "a later scene has no second free video";
+    EXPECT_FALSE(videoLeft);
+
+    eng::Text label;
+    first.ShowOn(&label, nullptr, nullptr, nullptr);
+    EXPECT_EQ(label.text, "40");
 }
 
 }  // namespace
