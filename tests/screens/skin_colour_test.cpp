@@ -108,7 +108,9 @@ double Contrast(const eng::Color& a, const eng::Color& b) {
 }
 
 // A skin's bars. High contrast is for low vision: its tiles stay further apart and stand
-// out from the cell as strongly as text must.
+// out from the cell as strongly as text must. Ten faces all 4.5:1 off a black cell leave
+// only the lighter half of the colours, and a search of it found no ten that keep 20 apart
+// in all four visions (its best kept 17); 16.5 is that, with a little room.
 struct Bars {
     double distance = 12;      // between two tiles, in every vision
     double number = 4.5;       // a number on its tile
