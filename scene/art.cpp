@@ -45,6 +45,19 @@ eng::SpritePtr FaceSprite(const Palette& s, int number) {
         sp->label = std::to_string(number);
         sp->labelColor = s.tileText[static_cast<size_t>(Index(number))];
         sp->labelSize = kH * 0.5f;
+        // One dot for 5 up to five for 9, in a row under the number, in the number's ink.
+        if (s.tileMarks && number >= 5) {
+            const int dots = number - 4;
+            const float d = kW * 0.075f, step = d * 1.45f;
+            for (int i = 0; i < dots; ++i) {
+                eng::SpriteLayer dot;
+                dot.shape = eng::Shape::Circle;
+                dot.width = dot.height = d;
+                dot.color = sp->labelColor;
+                dot.offset = {(static_cast<float>(i) - static_cast<float>(dots - 1) * 0.5f) * step, -kH * 0.33f};
+                sp->layers.push_back(dot);
+            }
+        }
     }
     return sp;
 }

@@ -11,7 +11,7 @@
 
 namespace ambrel {
 
-const Palette& PaletteOf(int index);  // 0 or 1; anything else falls back to 0
+const Palette& PaletteOf(int index);  // 0 to SkinCount() - 1; anything else falls back to 0
 int SkinCount();
 
 // Sprites, in the units of the object that draws them. A face is drawn at the tile's

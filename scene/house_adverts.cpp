@@ -1,6 +1,7 @@
 #include "scene/house_adverts.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "engine/world.h"
 #include "services/analytics_events.h"
@@ -28,13 +29,14 @@ Color SoftInk(Color ink, Color ground) {
 }
 
 // What each skin's campaign says for itself, by the skin's place in the table.
-constexpr const char* kPitch[] = {"Deep colours, easy on the eyes", "Bright, light colours for sunny days"};
+constexpr const char* kPitch[] = {"Deep colours, easy on the eyes", "Bright, light colours for sunny days",
+                                  "Strong colours, marked tiles"};
 
 eng::HouseAdvert SkinAdvert(eng::World& w, const SkinData& other, int otherIndex) {
     const Palette& q = other.palette;
     eng::HouseAdvert a;
     a.title = "Try " + q.name;
-    a.line = otherIndex >= 0 && otherIndex < 2 ? kPitch[otherIndex] : "The same game in new colours";
+    a.line = otherIndex >= 0 && otherIndex < static_cast<int>(std::size(kPitch)) ? kPitch[otherIndex] : "The same game in new colours";
     a.action = "Switch to " + q.name;
     a.background = q.background;
     a.text = q.hud;
@@ -47,7 +49,7 @@ eng::HouseAdvert SkinAdvert(eng::World& w, const SkinData& other, int otherIndex
     a.onAction = [world] {
         SkinManager* m = SkinManager::InstanceIn(*world);
         if (!m) return;
-        analytics::ButtonClick("HouseAdvert", m->NotSelectedSkinData().skinName);
+        analytics::ButtonClick("HouseAdvert", m->NextSkinData().skinName);
         m->ChangeSkin();
     };
     return a;
@@ -72,9 +74,9 @@ eng::OverlayLook OverlayLookOf(const Palette& p) {
 
 std::vector<eng::HouseAdvert> HouseAdvertsFor(eng::World& w, const SkinManager& skins) {
     std::vector<eng::HouseAdvert> ads;
-    // The other skin, for now; the daily challenge adds its row here once it exists.
-    int other = skins.selectedSkinIndex == 0 ? 1 : 0;
-    ads.push_back(SkinAdvert(w, skins.NotSelectedSkinData(), other));
+    // The next skin in the table, the one its button would switch to; the daily challenge
+    // adds its row here once it exists.
+    ads.push_back(SkinAdvert(w, skins.NextSkinData(), skins.NextSkinIndex()));
     return ads;
 }
 

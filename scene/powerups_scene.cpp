@@ -1,6 +1,7 @@
 #include "scene/powerups_scene.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -154,10 +155,10 @@ struct PowerUpAssets {
 };
 
 const PowerUpAssets& AssetsFor(const Palette& skin) {
-    static std::unique_ptr<PowerUpAssets> cache[2];
-    int i = skin.name == PaletteOf(1).name ? 1 : 0;
-    if (!cache[i]) cache[i] = std::make_unique<PowerUpAssets>(skin);
-    return *cache[i];
+    static std::map<std::string, std::unique_ptr<PowerUpAssets>> cache;
+    auto& slot = cache[skin.name];
+    if (!slot) slot = std::make_unique<PowerUpAssets>(skin);
+    return *slot;
 }
 
 HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hud, GameObject* footer,

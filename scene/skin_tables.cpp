@@ -1,12 +1,19 @@
-// The two skins as data: one table each. Everything a skin changes is read from here.
+// The skins as data: one table each, in the order the skin button steps through them.
+// Everything a skin changes is read from here. A skin's place is what a save stores, so a
+// new skin goes at the end.
 //
 // The tile colours were chosen so that every pair (1 to 9 and the bomb) stays far apart
 // in normal vision and under simulated protanopia, deuteranopia and tritanopia, that the
 // number drawn on each keeps strong contrast, and that every tile stands out from an
 // empty cell: so all of a skin's tiles sit on one side of its cell, lighter than
-// Classic's dark cells, darker than Candy's white ones. tests/screens/skin_colour_test.cpp
-// checks all three, so a new colour that breaks one fails the build.
+// Classic's dark cells, darker than Candy's white ones. High contrast, for low vision, asks
+// more of each: its tiles are light faces on black cells with black numbers, as far apart
+// as light colours go, and 5 to 9 carry dots so that none is told by colour alone.
+// tests/screens/skin_colour_test.cpp checks all three, each skin against its own bars, so
+// a new colour that breaks one fails the build.
 #include "scene/art.h"
+
+#include <iterator>
 
 namespace ambrel {
 
@@ -56,10 +63,36 @@ const Palette kCandy{
                  Color::Hex(kLightText), Color::Hex(kLightText)},
 };
 
+// Near black, not black: the dimmers behind popups are black, and a scene switched to
+// another skin tells their colour from these by value.
+constexpr unsigned kNearBlack = 0x080808;
+
+const Palette kHighContrast{
+    .name = "High contrast",
+    .background = Color::Hex(0x262626),
+    .cell = Color::Hex(0x050505),
+    .hud = Color::Hex(0xFAFAFA),
+    .accent = Color::Hex(0xFFD60A),
+    .panel = Color::Hex(0x141414),
+    .gameOver = Color::Hex(0x0A0A0A, 0.95f),
+    .button = Color::Hex(0x3D3D3D),
+    .buttonText = Color::Hex(0xFAFAFA),
+    .badge = Color::Hex(0xC4001D),
+    .badgeText = Color::Hex(0xFFFFFF),
+    .tile = {Color::Hex(0xBEACFF), Color::Hex(0xA1FEFF), Color::Hex(0xCA6700), Color::Hex(0xCABA78), Color::Hex(0x7C839D),
+             Color::Hex(0xCEFF04), Color::Hex(0x8AB7AB), Color::Hex(0xFFFBDB), Color::Hex(0x9B5FFF), Color::Hex(0x927E6A)},
+    .tileText = {Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack),
+                 Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack)},
+    .tileMarks = true,
+};
+
+const Palette* const kSkins[] = {&kClassic, &kCandy, &kHighContrast};
+constexpr int kSkinCount = static_cast<int>(std::size(kSkins));
+
 }  // namespace
 
-const Palette& PaletteOf(int index) { return index == 1 ? kCandy : kClassic; }
+const Palette& PaletteOf(int index) { return *kSkins[index >= 0 && index < kSkinCount ? index : 0]; }
 
-int SkinCount() { return 2; }
+int SkinCount() { return kSkinCount; }
 
 }  // namespace ambrel

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -72,8 +73,12 @@ SkinData Build(const Palette& p) {
 }  // namespace
 
 const SkinData& SkinDataOf(int index) {
-    static const SkinData skins[2] = {Build(PaletteOf(0)), Build(PaletteOf(1))};
-    return skins[index == 1 ? 1 : 0];
+    static const std::vector<SkinData> skins = [] {
+        std::vector<SkinData> all;
+        for (int i = 0; i < SkinCount(); ++i) all.push_back(Build(PaletteOf(i)));
+        return all;
+    }();
+    return skins[index >= 0 && index < SkinCount() ? static_cast<size_t>(index) : 0];
 }
 
 namespace {

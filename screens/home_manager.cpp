@@ -161,7 +161,7 @@ void HUD::OnClickChangeSkinButton() {
     SkinManager* skins = SkinManager::InstanceIn(world());
     if (!skins) return;
     // Reported with the skin being switched to.
-    analytics::ButtonClick(DDNAConstants::ScreenMainScreen, skins->NotSelectedSkinData().skinName);
+    analytics::ButtonClick(DDNAConstants::ScreenMainScreen, skins->NextSkinData().skinName);
     skins->ChangeSkin();
 }
 

@@ -30,7 +30,12 @@ std::vector<SkinBehaviour*>& SkinManager::SkinBehaviours() {
 
 const SkinData& SkinManager::SelectedSkinData() const { return *skinDatas.at(static_cast<size_t>(selectedSkinIndex)); }
 
-const SkinData& SkinManager::NotSelectedSkinData() const { return *skinDatas.at(selectedSkinIndex == 0 ? 1 : 0); }
+const SkinData& SkinManager::NextSkinData() const { return *skinDatas.at(static_cast<size_t>(NextSkinIndex())); }
+
+int SkinManager::NextSkinIndex() const {
+    const int count = static_cast<int>(skinDatas.size());
+    return count > 0 ? (selectedSkinIndex + 1) % count : 0;
+}
 
 void SkinManager::Awake() {
     Slot(world()) = this;
@@ -46,7 +51,7 @@ void SkinManager::OnDestroy() {
 }
 
 void SkinManager::ChangeSkin() {
-    selectedSkinIndex = selectedSkinIndex == 0 ? 1 : 0;
+    selectedSkinIndex = NextSkinIndex();
     world().settings().SetInt(PrefsSelectedSkinIndex, selectedSkinIndex);
     world().camera().background = SelectedSkinData().baseColor;
     // A copy of the list: an OnSkin must not add or remove skin-aware components, but a

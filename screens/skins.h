@@ -43,6 +43,7 @@ struct Palette {
     eng::Color badgeText;
     std::array<eng::Color, 10> tile;       // numbers 1..9, then the bomb
     std::array<eng::Color, 10> tileText;   // the number drawn on it
+    bool tileMarks = false;                // dots on 5..9, so no tile is told by colour alone
 };
 
 // A colour of the palette, by its place in it.
@@ -91,7 +92,7 @@ class SkinManager : public eng::Component {
 public:
     static constexpr const char* PrefsSelectedSkinIndex = "SelectedSkinIndex";
 
-    std::vector<const SkinData*> skinDatas;  // set in the scene, at least two
+    std::vector<const SkinData*> skinDatas;  // set in the scene from the skin table, at least two
     int selectedSkinIndex = 0;
 
     // The manager of that world: the one last created there, else the first found.
@@ -100,7 +101,9 @@ public:
     static std::vector<SkinBehaviour*>& SkinBehaviours();
 
     const SkinData& SelectedSkinData() const;
-    const SkinData& NotSelectedSkinData() const;
+    // The skin a change goes to: the next in the table, the first after the last.
+    int NextSkinIndex() const;
+    const SkinData& NextSkinData() const;
     void ChangeSkin();
 
     void Awake() override;

@@ -1,10 +1,12 @@
-// Every screen and popup as a player sees it, on the screens players have, in both skins,
+// Every screen and popup as a player sees it, on the screens players have, in every skin,
 // with the real stand-in's banner drawn and without adverts, with short and long coin
 // balances. Checked on the drawn picture: every control, text and tile of the waiting
 // group lies on the screen and off the banner, no two controls overlap, every text fits
 // its box, and texts (4.5:1) and icons (3:1) stand out from what is drawn behind them.
 // With AMBREL_GALLERY=DIR set, each picture is also written there, for a look by eye.
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include <SDL_ttf.h>
 
@@ -23,6 +25,7 @@
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "screens/panel_manager.h"
+#include "scene/art.h"
 #include "screens/skins.h"
 #include "tests/game/harness.h"
 #include "tests/render/render_fixture.h"
@@ -167,7 +170,7 @@ const View kViews[] = {
 // once its fault is mended.
 struct Known {
     const char* view;  // "" for every view
-    int skin;          // -1 for both
+    int skin;          // -1 for every skin
     const char* what;  // the text, "icon:NAME", or "*" for every text and icon
     const char* why;
 };
@@ -180,6 +183,10 @@ const Known kKnown[] = {
     {"hud", 1, "1", "Candy tile 1: its drawn number 4.48:1 on the blue face (5.7:1 as colours)"},
     // Small on the HUD's chip at the largest screens, its outline thins to under a fifth of it.
     {"hud", 1, "icon:gift", "Candy: the full surprise box's gift on its chip at the largest sizes, 2.9:1"},
+    {"hud", 2, "icon:gift", "High contrast: the full surprise box's gift on its chip at the smallest size, 2.93:1"},
+    // The countdown's small "1" on tile 3's orange face: 4.9:1 as colours, its thin glyph
+    // 4.10:1 drawn. A lighter orange would come within the skin's distance of tile 4.
+    {"gameover", 2, "1", "High contrast: the revive countdown's 1 on the orange face, 4.10:1 drawn"},
 };
 
 // ---------------------------------------------------------------- colour
@@ -427,6 +434,13 @@ std::vector<Box> GroupInEveryTurn(Harness& h) {
 
 class Layout : public ::testing::TestWithParam<Shape> {};
 
+// "High contrast" -> "high_contrast", for the gallery's file names.
+std::string SkinFileName(int skin) {
+    std::string name = PaletteOf(skin).name;
+    for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
 TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
     const Shape s = GetParam();
     const char* gallery = std::getenv("AMBREL_GALLERY");
@@ -439,7 +453,7 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
     Checker check(s.w, s.h);
     const float scale = std::min(s.w / 1080.0f, s.h / 1920.0f);
 
-    for (int skin = 0; skin < 2; ++skin)
+    for (int skin = 0; skin < SkinCount(); ++skin)
         for (bool ads : {true, false})
             for (const View& v : kViews)
                 for (int balance : kBalances) {
@@ -532,7 +546,7 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
                     ASSERT_EQ(pic.h, s.h);
                     check.Drawn(list, sdkFrom, pic, banner, measure, v.name, skin);
                     if (gallery) {
-                        std::string name = std::string(gallery) + "/" + v.name + "_" + (skin ? "candy" : "classic") + "_" +
+                        std::string name = std::string(gallery) + "/" + v.name + "_" + SkinFileName(skin) + "_" +
                                            adsName + (v.showsCoins ? "_" + std::to_string(balance) : "") + "_" +
                                            std::to_string(s.w) + "x" + std::to_string(s.h) + ".png";
                         EXPECT_TRUE(shots.Save(name, &err)) << err;

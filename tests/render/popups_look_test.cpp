@@ -3,12 +3,14 @@
 // AMBREL_SHOTS=DIR each picture is kept there as popups_<view>_<skin>_<size>.png.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 
 #include "platform/sdk/stand_in_sdk.h"
 #include "powerups/surprise_box.h"
 #include "powerups/usage_captions.h"
+#include "scene/art.h"
 #include "screens/panel_manager.h"
 #include "tests/game/harness.h"
 #include "tests/render/render_fixture.h"
@@ -180,8 +182,13 @@ TEST_P(Popups, ACaptionSitsAboveItsControlOnScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Skins, Popups, ::testing::Values(0, 1),
-                         [](const auto& p) { return p.param ? std::string("Candy") : std::string("Classic"); });
+// Every skin of the table, named as its table names it ("High contrast" -> "Highcontrast").
+INSTANTIATE_TEST_SUITE_P(Skins, Popups, ::testing::Range(0, SkinCount()), [](const auto& p) {
+    std::string name;
+    for (char c : PaletteOf(p.param).name)
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name;
+});
 
 }  // namespace
 }  // namespace ambrel::test

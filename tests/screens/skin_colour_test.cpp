@@ -1,6 +1,6 @@
-// Every tile colour of both skins stays distinguishable from every other, for normal
+// Every tile colour of every skin stays distinguishable from every other, for normal
 // vision and the three dichromacies, every number stands out on its tile, and every tile
-// stands out from an empty cell.
+// stands out from an empty cell; each skin against its own bars, High contrast's higher.
 //
 // Vision: Machado, Oliveira and Fernandes (2009) at full severity, applied in linear
 // sRGB; distance: CIEDE2000 in CIELAB (D65). The bar is 12: about five times what a
@@ -15,7 +15,9 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "engine/render.h"
 #include "scene/art.h"
 
 namespace ambrel {
@@ -105,9 +107,29 @@ double Contrast(const eng::Color& a, const eng::Color& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-constexpr double kMinDistance = 12;
-constexpr double kMinContrast = 4.5;
-constexpr double kMinShapeContrast = 3;
+// A skin's bars. High contrast is for low vision: its tiles stay further apart and stand
+// out from the cell as strongly as text must. Ten faces all 4.5:1 off a black cell leave
+// only the lighter half of the colours, and a search of it found no ten that keep 20 apart
+// in all four visions (its best kept 17); 16.5 is that, with a little room.
+struct Bars {
+    double distance = 12;      // between two tiles, in every vision
+    double number = 4.5;       // a number on its tile
+    double tileOnCell = 3;     // a tile face on an empty cell, and the bomb's picture on its face
+};
+
+Bars BarsOf(const Palette& p) {
+    if (p.name == "High contrast") return {.distance = 16.5, .number = 4.5, .tileOnCell = 4.5};
+    return {};
+}
+
+TEST(SkinColours, TheTableHoldsEverySkinOnceAndKeepsTheStoredPlaces) {
+    ASSERT_EQ(SkinCount(), 3);
+    EXPECT_EQ(PaletteOf(0).name, "Classic");
+    EXPECT_EQ(PaletteOf(1).name, "Candy");
+    EXPECT_EQ(PaletteOf(2).name, "High contrast");
+    EXPECT_EQ(&PaletteOf(-1), &PaletteOf(0));
+    EXPECT_EQ(&PaletteOf(SkinCount()), &PaletteOf(0));
+}
 
 std::string TileName(size_t i) { return i == 9 ? "bomb" : std::to_string(i + 1); }
 
@@ -118,7 +140,7 @@ TEST(SkinColours, EveryPairOfTilesStaysApartInEveryVision) {
             for (size_t i = 0; i < p.tile.size(); ++i)
                 for (size_t j = i + 1; j < p.tile.size(); ++j) {
                     double d = Ciede2000(Lab(Seen(p.tile[i], v)), Lab(Seen(p.tile[j], v)));
-                    EXPECT_GE(d, kMinDistance) << p.name << ", " << v.name << ": tiles " << TileName(i) << " and "
+                    EXPECT_GE(d, BarsOf(p).distance) << p.name << ", " << v.name << ": tiles " << TileName(i) << " and "
                                                << TileName(j);
                 }
     }
@@ -128,7 +150,7 @@ TEST(SkinColours, EveryNumberHasStrongContrastOnItsTile) {
     for (int skin = 0; skin < SkinCount(); ++skin) {
         const Palette& p = PaletteOf(skin);
         for (size_t i = 0; i < 9; ++i)
-            EXPECT_GE(Contrast(p.tile[i], p.tileText[i]), kMinContrast) << p.name << ": tile " << TileName(i);
+            EXPECT_GE(Contrast(p.tile[i], p.tileText[i]), BarsOf(p).number) << p.name << ": tile " << TileName(i);
     }
 }
 
@@ -136,9 +158,33 @@ TEST(SkinColours, EveryTileStandsOutFromAnEmptyCell) {
     for (int skin = 0; skin < SkinCount(); ++skin) {
         const Palette& p = PaletteOf(skin);
         for (size_t i = 0; i < p.tile.size(); ++i)
-            EXPECT_GE(Contrast(p.tile[i], p.cell), kMinShapeContrast) << p.name << ": tile " << TileName(i);
-        EXPECT_GE(Contrast(p.tile[9], p.tileText[9]), kMinShapeContrast) << p.name << ": the bomb's picture";
+            EXPECT_GE(Contrast(p.tile[i], p.cell), BarsOf(p).tileOnCell) << p.name << ": tile " << TileName(i);
+        EXPECT_GE(Contrast(p.tile[9], p.tileText[9]), BarsOf(p).tileOnCell) << p.name << ": the bomb's picture";
     }
+}
+
+// A skin that marks its tiles gives 5 to 9 each a different mark, drawn in the number's
+// ink, so two tiles are told apart by shape as well as colour; the others draw none.
+TEST(SkinColours, MarkedTilesCarryADifferentMarkEachFromFiveToNine) {
+    for (int skin = 0; skin < SkinCount(); ++skin) {
+        const Palette& p = PaletteOf(skin);
+        const size_t plain = FaceSprite(p, 1)->layers.size();
+        std::vector<size_t> marks;
+        for (int n = 1; n <= 9; ++n) {
+            auto face = FaceSprite(p, n);
+            marks.push_back(face->layers.size() - plain);
+            for (size_t l = plain; l < face->layers.size(); ++l)
+                EXPECT_EQ(face->layers[l].color, p.tileText[static_cast<size_t>(n - 1)]) << p.name << ": tile " << n;
+        }
+        for (int n = 1; n <= 9; ++n) {
+            const size_t got = marks[static_cast<size_t>(n - 1)];
+            if (!p.tileMarks || n < 5) EXPECT_EQ(got, 0u) << p.name << ": tile " << n;
+            else EXPECT_EQ(got, static_cast<size_t>(n - 4)) << p.name << ": tile " << n;
+        }
+    }
+    bool anyMarked = false;
+    for (int skin = 0; skin < SkinCount(); ++skin) anyMarked = anyMarked || PaletteOf(skin).tileMarks;
+    EXPECT_TRUE(anyMarked);
 }
 
 // The measure itself, against published pairs (Sharma, Wu and Dalal 2005), so a slip in

@@ -56,23 +56,31 @@ protected:
     }
 };
 
-TEST_F(Skins, ChangesAlternateAndPersist) {
+TEST_F(Skins, ChangesCycleThroughEverySkinAndPersist) {
     SkinManager* m = Start();
+    ASSERT_GE(SkinCount(), 3);
+    ASSERT_EQ(m->skinDatas.size(), static_cast<size_t>(SkinCount()));
     EXPECT_EQ(m->selectedSkinIndex, 0);
     EXPECT_EQ(world->camera().background, SkinDataOf(0).baseColor);
-    EXPECT_EQ(m->NotSelectedSkinData().skinName, SkinDataOf(1).skinName);
-    m->ChangeSkin();
-    EXPECT_EQ(world->settings().GetInt("SelectedSkinIndex", -1), 1);
-    EXPECT_EQ(world->camera().background, SkinDataOf(1).baseColor);
-    EXPECT_EQ(m->NotSelectedSkinData().skinName, SkinDataOf(0).skinName);
-    m->ChangeSkin();
-    EXPECT_EQ(world->settings().GetInt("SelectedSkinIndex", -1), 0);
+    // Every skin once, in table order, then back to the first.
+    for (int step = 1; step <= SkinCount(); ++step) {
+        const int want = step % SkinCount();
+        EXPECT_EQ(m->NextSkinData().skinName, SkinDataOf(want).skinName) << step;
+        m->ChangeSkin();
+        EXPECT_EQ(world->settings().GetInt("SelectedSkinIndex", -1), want) << step;
+        EXPECT_EQ(world->camera().background, SkinDataOf(want).baseColor) << step;
+    }
 }
 
+// The stored index keeps its meaning: saves made when there were two skins show the same one.
 TEST_F(Skins, StoredIndexIsReadAndAnIndexOutsideTheSkinsShowsTheFirst) {
-    settings.SetInt("SelectedSkinIndex", 1);
-    EXPECT_EQ(Start()->SelectedSkinData().skinName, SkinDataOf(1).skinName);
-    for (int bad : {2, -1, 1000}) {
+    EXPECT_EQ(SkinDataOf(0).skinName, "Classic");
+    EXPECT_EQ(SkinDataOf(1).skinName, "Candy");
+    for (int i = 0; i < SkinCount(); ++i) {
+        settings.SetInt("SelectedSkinIndex", i);
+        EXPECT_EQ(Start()->SelectedSkinData().skinName, SkinDataOf(i).skinName) << i;
+    }
+    for (int bad : {SkinCount(), -1, 1000}) {
         settings.SetInt("SelectedSkinIndex", bad);
         SkinManager* m = Start();
         EXPECT_EQ(m->selectedSkinIndex, 0) << bad;
@@ -259,10 +267,10 @@ TEST(SkinChange, ASwitchedSceneShowsTheColoursOfOneBuiltInThatSkin) {
         h.Step(40);
         return ShownColours(*h.world->Find("Canvas"));
     };
-    for (int from : {0, 1})
+    for (int from = 0; from < SkinCount(); ++from)
         for (const View& v : views) {
             SCOPED_TRACE(testing::Message() << v.name << ", from " << PaletteOf(from).name);
-            auto want = shown(1 - from, false, v), got = shown(from, true, v);
+            auto want = shown((from + 1) % SkinCount(), false, v), got = shown(from, true, v);
             ASSERT_EQ(got.size(), want.size());
             int differences = 0;
             for (size_t i = 0; i < got.size(); ++i) {

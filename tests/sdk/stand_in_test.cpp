@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/sdk/desktop_device.h"
 #include "platform/sdk/stand_in_sdk.h"
+#include "screens/skins.h"
 #include "services/publishing_service.h"
 #include "tests/game/harness.h"
 #include "tests/sdk/json_check.h"
@@ -627,7 +628,11 @@ TEST(StandInScene, TheHouseAdvertsOfferSwitchesTheSkin) {
     EXPECT_EQ(continued, 1);
     EXPECT_EQ(h.GetInt("SelectedSkinIndex"), 1);
     EXPECT_EQ(sdk.OverlayName(), "");
-    // Now playing Candy, the campaign is the dark skin's.
+    // Now playing Candy, the campaign is the next skin's, and after the last comes the first.
+    sdk.ShowPromotionStand("moreApps", {});
+    h.Step();
+    EXPECT_NE(texts().find("Try High contrast"), std::string::npos) << texts();
+    h.world->Find("Main Camera")->GetComponent<SkinManager>()->ChangeSkin();
     sdk.ShowPromotionStand("moreApps", {});
     h.Step();
     EXPECT_NE(texts().find("Try Classic"), std::string::npos) << texts();
