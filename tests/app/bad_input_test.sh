@@ -3,10 +3,7 @@
 # the real cause and the right exit status, and none of them hangs or fills the memory.
 set -u
 BIN=$1
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
+. "$(dirname "$0")/check.sh"
 
 long=$(head -c 100000 /dev/zero | tr '\0' a)
 deep="$T/$(head -c 3000 /dev/zero | tr '\0' b)/m.jsonl"  # long, yet a path the system takes

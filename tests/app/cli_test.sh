@@ -2,10 +2,7 @@
 # The binary from the outside: version, help, bad switches, a headless game, a screenshot.
 set -u
 BIN=$1
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
+. "$(dirname "$0")/check.sh"
 
 out=$("$BIN" --version); check "--version prints the version" '[[ "$out" =~ ^ambrel\ [0-9]+\.[0-9]+\.[0-9]+$ ]]'
 out=$("$BIN" --help); check "--help prints the usage" '[[ "$out" == usage:* ]]'

@@ -4,10 +4,7 @@
 # day that is not one is refused.
 set -u
 BIN=$1
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
+. "$(dirname "$0")/check.sh"
 groups() { grep '"kind":"move"' "$1" | grep -o '"shape":"[a-z]*","numbers":\[[0-9,]*\]' | head -"$2"; }
 
 "$BIN" --headless --daily 2027-01-02 --autoplay 25 --seed 7 --data-dir "$T/a" --record "$T/a.jsonl" >/dev/null

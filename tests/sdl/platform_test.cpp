@@ -622,6 +622,17 @@ TEST_P(Window, NewSizesAreMadeBehindTheFramesWhileANearSizeStandsIn) {
                         static_cast<size_t>(s->w) * 4);
         return shown;
     };
+    // Pixels of the window that differ from the renderer's own exact picture.
+    auto offExact = [&](const std::vector<uint32_t>& shown) -> size_t {
+        std::vector<uint32_t> exact;
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_TRUE(r.ReadViewport(&exact, &w, &h, &error)) << error;
+        size_t differ = exact.size() == shown.size() ? 0 : exact.size() + shown.size();
+        for (size_t i = 0; i < std::min(exact.size(), shown.size()); ++i)
+            differ += (shown[i] & 0xffffff) != (exact[i] & 0xffffff);
+        return differ;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         r.SetIconBudgetMs(c.budgetMs);
@@ -648,13 +659,7 @@ TEST_P(Window, NewSizesAreMadeBehindTheFramesWhileANearSizeStandsIn) {
             r.Render(frame(c, c.after));
         }
         EXPECT_FALSE(r.WantsRedraw());
-        std::vector<uint32_t> shown = window(), exact;
-        int w = 0, h = 0;
-        std::string error;
-        ASSERT_TRUE(r.ReadViewport(&exact, &w, &h, &error)) << error;
-        size_t differ = 0;
-        for (size_t i = 0; i < exact.size(); ++i) differ += (shown[i] & 0xffffff) != (exact[i] & 0xffffff);
-        EXPECT_EQ(differ, 0u) << "the frames settle on the exact picture";
+        EXPECT_EQ(offExact(window()), 0u) << "the frames settle on the exact picture";
         if (c.before == 0) {
             EXPECT_NE(window(), empty) << "drawn once made";
         }
@@ -680,13 +685,8 @@ TEST_P(Window, NewSizesAreMadeBehindTheFramesWhileANearSizeStandsIn) {
         r.Render(two);
     }
     EXPECT_FALSE(r.WantsRedraw());
-    std::vector<uint32_t> shown = window(), exact;
-    int w = 0, h = 0;
-    std::string error;
-    ASSERT_TRUE(r.ReadViewport(&exact, &w, &h, &error)) << error;
-    size_t differ = 0;
-    for (size_t i = 0; i < exact.size(); ++i) differ += (shown[i] & 0xffffff) != (exact[i] & 0xffffff);
-    EXPECT_EQ(differ, 0u) << "both lines drawn once the second is made";
+    std::vector<uint32_t> shown = window();
+    EXPECT_EQ(offExact(shown), 0u) << "both lines drawn once the second is made";
     EXPECT_NE(firstFrame, shown) << "the second line was not in the first frame";
 }
 
