@@ -103,8 +103,7 @@ void PanelManager::CloseStatisticsPanel() { StartClosePanel(statisticsPanel); }
 
 bool PanelManager::CoversGame() const {
     if (gameOverPanel && gameOverPanel->activeInHierarchy()) return true;
-    for (auto* p : {consentPanel, warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm,
-                    settingsPanel, statisticsPanel, pausePanel, dailyPanel, shopPanel})
+    for (auto* p : popups)
         if (p && p->activeInHierarchy()) return true;
     return false;
 }
