@@ -1,34 +1,20 @@
 #include "app/game_app.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "board/hex_grid_manager.h"
-#include "engine/render.h"
-#include "engine/sound.h"
 #include "engine/startup_trace.h"
 #include "engine/world.h"
-#include "app/install_dirs.h"
 #include "app/output_check.h"
 #include "app/quit_signals.h"
 #include "platform/headless/headless.h"
-#include "platform/sqlite/data_folder_lock.h"
-#include "platform/sdk/analytics_log.h"
-#include "platform/sdk/desktop_device.h"
-#include "platform/sdk/stand_in_sdk.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sqlite/sqlite_settings.h"
 #include "resolution/coin_manager.h"
 #include "resolution/score_manager.h"
-#include "scene/scene.h"
 #include "scene/synth/sound_synth.h"
 #include "session/daily_challenge.h"
 #include "session/game_manager.h"
@@ -40,201 +26,123 @@ double WallSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-constexpr double kHeadlessFrame = 1.0 / 60.0;
+
+using Clips = std::vector<std::pair<std::string, std::vector<int16_t>>>;
+Clips MakeClips() {
+    Clips made;
+    for (const auto& name : synth::ClipNames()) made.emplace_back(name, synth::Make(name));
+    return made;
+}
 }  // namespace
 
 GameApp::GameApp() = default;
 GameApp::~GameApp() {
     WakeOnQuitSignal(nullptr);
     if (eng::FrameTrace::Current() == &frameTrace_) eng::FrameTrace::SetCurrent(nullptr);
-    world_.reset();  // components finish while their backends still exist
+    parts_.world.reset();  // components finish while their backends still exist
 }
 
-GameApp::TempFolder::~TempFolder() {
-    if (path.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-}
-
-bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
-    opts_ = given;
+bool GameApp::Init(const Options& given, const StartupPlan& plan, std::string* error, int* exitCode) {
     startWall_ = WallSeconds();
     eng::startup::Mark("init");
     *exitCode = 1;
-    if (!opts_.replay.empty()) {
-        replay_ = std::make_unique<Record>();
-        if (!ReadRecord(opts_.replay, replay_.get(), error)) {
+    opts_ = given;
+    if (plan.replay) {
+        ReplaySession session;
+        if (!OpenReplay(given, &session, error)) {
             *exitCode = 2;
             return false;
         }
-        // The recorded game's settings; a fresh data folder unless one is named, so that
-        // the replay starts where the recorded game started and touches no saves.
-        opts_.seed = replay_->header.seed;
-        opts_.seedSet = true;
-        opts_.ads = replay_->header.ads.empty() ? opts_.ads : replay_->header.ads;
-        opts_.adsSet = true;
-        opts_.store = replay_->header.store;
-        opts_.offline = replay_->header.offline;
-        opts_.daily = replay_->header.daily;
-        if (opts_.dataDir.empty()) {
-            std::string tmpl = (std::filesystem::temp_directory_path() / "ambrel-replay-XXXXXX").string();
-            if (!mkdtemp(tmpl.data())) {
-                *error = "cannot make a folder for the replay in " + std::filesystem::temp_directory_path().string();
-                return false;
-            }
-            replayDir_.path = opts_.dataDir = tmpl;
-        }
-        check_ = std::make_unique<ReplayCheck>(*replay_);
+        opts_ = session.options;
+        replay_ = std::move(session.record);
+        check_ = std::move(session.check);
     }
     const Options& opts = opts_;
     // Before any library can install handlers of its own.
     CatchQuitSignals();
     if (!opts.screenshot.empty() && !CheckOutputFile(opts.screenshot, "screenshot", error)) return false;
-    // A headless run without a picture needs no drawing backend at all.
-    if (opts.headless && !opts.screenshot.empty()) sdl_.StartLoading();
-    // A window drawn by the software renderer gets its first frame's memory made early.
-    if (!opts.headless)
-        sdl_.StartLoading(opts.fullscreen || opts.renderer == "gpu"
-                              ? std::nullopt
-                              : std::optional<SdlBackend::Window>({opts.width, opts.height}));
-    std::string dir = opts.dataDir.empty() ? DefaultDataDir() : opts.dataDir;
-    bool heldElsewhere = false;
-    lock_ = plat::DataFolderLock::Take(dir, error, &heldElsewhere);
-    if (!lock_) return false;
-    settings_ = plat::SqliteSettings::Open(dir, error);
-    if (!settings_) return false;
-    eng::startup::Mark("settings");
-    if (!opts.record.empty()) {
+    // SDL's libraries are mapped while the saves open; a window drawn by our rasteriser
+    // gets its first frame's memory made meanwhile too.
+    if (plan.threads.loadModule)
+        sdl_.StartLoading(plan.threads.earlyFrame ? std::optional<SdlBackend::Window>({plan.width, plan.height})
+                                                  : std::nullopt);
+    if (!OpenSaves(plan.store, opts.dataDir, &saves_, error)) return false;
+    if (plan.record) {
         if (!record_.Open(opts.record, error)) return false;
         recording_ = true;
     }
+    headless_ = plan.host != StartupPlan::Host::Window;
+    if (plan.threads.makeClips) clips_ = std::async(std::launch::async, MakeClips);
 
-    headless_ = opts.headless;
-    if (!headless_ && !opts.mute)
-        clips_ = std::async(std::launch::async, [] {
-            std::vector<std::pair<std::string, std::vector<int16_t>>> made;
-            for (const auto& name : synth::ClipNames()) made.emplace_back(name, synth::Make(name));
-            return made;
-        });
-    // The bot cannot close adverts: unless told otherwise they answer at once for it.
-    std::string ads = opts.adsSet || (opts.autoplay < 0 && opts.replay.empty()) ? opts.ads : "instant";
+    const std::string ads = AdsModeFor(opts);
     // Before the scene: its first start plays that day's daily.
     DailyChallenge::launchDate = opts.daily;
-    eng::WorldServices ws;
-    ws.settings = settings_.get();
-    ws.sound = &sound_;
-    ws.seed = opts.seedSet ? opts.seed : std::random_device{}();
-    // Everything the game needs but the screen: built beside the window's opening when
-    // there is a window (see below), else here.
-    auto build = [this, ws, ads, dir](int width, int height) mutable {
-        device_ = std::make_unique<plat::sdk::DesktopDevice>(
-            dir, opts_.offline, [this](const std::string& url) { return sdl_.OpenUrl(url); },
-            [this](const std::string& path, std::string* err) {
-                if (!platform_) {
-                    *err = "no screen to capture in a headless run without --screenshot";
-                    return false;
-                }
-                if (headless_) Draw();  // headless frames are drawn only when a picture is wanted
-                return platform_->Renderer().SaveScreenshot(path, err);
-            });
-        analyticsLog_ = std::make_unique<plat::sdk::AnalyticsLog>(dir);
-        sdk_ = std::make_unique<plat::sdk::StandInSdk>(*plat::sdk::ParseAdsMode(ads),
-                                                       *plat::sdk::ParseStoreMode(opts_.store), settings_.get(),
-                                                       device_.get(), analyticsLog_.get());
-        ws.sdk = sdk_.get();
-        ws.device = device_.get();
-        ws.analytics = sdk_.get();
-        world_ = std::make_unique<eng::World>(ws);
-        world_->SetScreenSize(width, height);
-        world_->SetSceneBuilder(BuildScene);
-        world_->LoadScene();
-        eng::startup::Mark("scene");
-    };
-    // A headless run without a picture needs no drawing backend at all.
-    if (!headless_ || !opts.screenshot.empty()) {
-        plat::sdl::Options po;
-        po.width = opts.width;
-        po.height = opts.height;
-        if (headless_ && po.width == 0) {
-            po.width = 1080;
-            po.height = 1920;
-        }
-        po.fullscreen = opts.fullscreen;
-        po.headless = headless_;
-        po.audio = !headless_ && !opts.mute;
-        po.assetsDir = AssetsDir(ExecutableDir());
-        if (std::error_code ec; !std::filesystem::is_directory(po.assetsDir + "/icons", ec)) {
-            *error = "the game's icons are missing (no " + po.assetsDir + "/icons); reinstall the game";
-            return false;
-        }
-        po.traceOrigin = eng::startup::Origin();
-        if (opts.renderer == "gpu") po.renderer = plat::sdl::WindowRenderer::Gpu;
-        if (opts.renderer == "surface") po.renderer = plat::sdl::WindowRenderer::Surface;
-        // The world is built on a thread of its own while the window opens, once the
-        // display is known to be there; it touches neither the window nor its sound.
-        std::future<void> building;
-        po.windowOpening = [&](int width, int height) {
-            building = std::async(std::launch::async, build, width, height);
-        };
-        po.firstFrame = [&]() -> const eng::DrawList* {
-            if (building.valid()) building.get();
-            if (!world_) return nullptr;
-            eng::BuildDrawList(*world_, firstList_);
-            return &firstList_;
-        };
-#ifdef __GLIBC__
-        // Rasterised labels and icons (tens of KB each) come and go with the caches: mapped
-        // on their own, they go back to the system when dropped instead of leaving holes
-        // that keep a long session's heap at its high-water mark.
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024);
-        mallopt(M_ARENA_MAX, 2);  // the drawing threads share two heaps: 1 MB less than one each
-#endif
-        platform_ = sdl_.Create(po, error);
-        if (building.valid()) building.get();
-        if (!platform_) return false;
-        sound_.SetTarget(&platform_->Sound());
-        int width = platform_->Renderer().Width(), height = platform_->Renderer().Height();
-        if (!world_)
-            build(width, height);
-        else
-            world_->SetScreenSize(width, height);  // the window may have opened at another size
-    } else {
+    WorldInputs inputs;
+    inputs.dataDir = saves_.dir;
+    inputs.offline = opts.offline;
+    inputs.ads = ads;
+    inputs.store = opts.store;
+    inputs.seed = opts.seedSet ? opts.seed : std::random_device{}();
+    inputs.settings = saves_.settings.get();
+    inputs.sound = &sound_;
+    // Both are called later, on the frames' thread.
+    inputs.openUrl = [this](const std::string& url) { return sdl_.OpenUrl(url); };
+    inputs.capture = [this](const std::string& path, std::string* err) { return Capture(path, err); };
+
+    if (plan.host == StartupPlan::Host::Headless) {
         nullSound_ = std::make_unique<plat::NullSound>();
         sound_.SetTarget(nullSound_.get());
-        build(1080, 1920);
+        parts_ = BuildWorld(inputs, plan.width, plan.height);
+    } else {
+        if (plan.threads.buildWorld) worldStart_ = std::make_unique<WorldStart>(inputs);
+        platform_ = OpenScreen(plan, opts, sdl_, worldStart_.get(), error);
+        // Taken whatever the window did: a build begun has to end before anything it uses.
+        WorldParts built;
+        const bool builtBeside = worldStart_ && worldStart_->Take(&built);
+        if (!platform_) return false;
+        sound_.SetTarget(&platform_->Sound());
+        const int width = platform_->Renderer().Width(), height = platform_->Renderer().Height();
+        if (builtBeside) {
+            parts_ = std::move(built);
+            parts_.world->SetScreenSize(width, height);  // the window may have opened at another size
+        } else {
+            parts_ = BuildWorld(inputs, width, height);
+        }
     }
+    if (!StartRun(plan, ads, inputs.seed, error)) return false;
+    *exitCode = 0;
+    return true;
+}
 
-    if (opts.autoplay >= 0) autoplay_ = std::make_unique<Autoplay>(opts.autoplay, ws.seed, headless_ ? 1 : 3);
-    if (replay_) {
-        autoplay_ = std::make_unique<Autoplay>(0, ws.seed, headless_ ? 1 : 3);
-        autoplay_->Follow(replay_.get(), check_.get());
-    }
+bool GameApp::StartRun(const StartupPlan& plan, const std::string& ads, uint64_t seed, std::string* error) {
+    const Options& opts = opts_;
+    if (plan.bot) autoplay_ = std::make_unique<Autoplay>(replay_ ? 0 : opts.autoplay, seed, plan.botFramesPerStep);
+    if (replay_) autoplay_->Follow(replay_.get(), check_.get());
     if (recording_) {
         RecordHeader header;
         if (replay_) header.version = replay_->header.version;  // what its recorders write
-        header.seed = ws.seed;
+        header.seed = seed;
         header.ads = ads;
         header.store = opts.store;
         header.offline = opts.offline;
         header.daily = opts.daily;
         if (!record_.WriteLine(header.Json(), error)) return false;
     }
-    frameLimit_ = opts.frames;
+    frameLimit_ = plan.frameLimit;
     const char* traceEnv = std::getenv("AMBREL_TRACE_FRAMES");
     traceFrames_ = traceEnv && std::string(traceEnv) == "1";
     if (autoplay_ || traceFrames_) eng::FrameTrace::SetCurrent(&frameTrace_);
-    if (headless_ && frameLimit_ < 0 && !autoplay_ && !replay_) frameLimit_ = 1;
     eng::Host* host = platform_.get();
     if (headless_) host = (headlessHost_ = std::make_unique<plat::HeadlessHost>()).get();
-    step_ = std::make_unique<FrameStep>(*world_, *host, headless_ ? kHeadlessFrame : 0);
+    step_ = std::make_unique<FrameStep>(*parts_.world, *host, plan.fixedFrameSeconds);
     step_->SetAutoplay(autoplay_.get());
-    // A set number of frames is a scripted run: its frames come at the frame rate.
-    step_->SetSleeps(frameLimit_ < 0);
+    step_->SetSleeps(plan.sleeps);
     step_->SetReplayCheck(check_.get());
     // A replay's lines are held to its record's own version.
     if (replay_) step_->SetRecordVersion(replay_->header.version);
     if (recording_) step_->SetRecord(&record_);
-    step_->SetOnPause([this] { settings_->Sync(nullptr); });  // the system may end a background app without asking
+    // The system may end a background app without asking.
+    step_->SetOnPause([settings = saves_.settings.get()] { settings->Sync(nullptr); });
     if (clips_.valid())
         step_->SetSoundLoader([this] {
             // Synthesis takes a few dozen ms: it runs beside the start-up and the first frames.
@@ -245,8 +153,16 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
                 for (const auto& [name, samples] : clips) dev.LoadClip(name, samples, synth::kSampleRate);
             return FrameStep::SoundLoad::Done;
         });
-    *exitCode = 0;
     return true;
+}
+
+bool GameApp::Capture(const std::string& path, std::string* error) {
+    if (!platform_) {
+        *error = "no screen to capture in a headless run without --screenshot";
+        return false;
+    }
+    if (headless_) Draw();  // headless frames are drawn only when a picture is wanted
+    return platform_->Renderer().SaveScreenshot(path, error);
 }
 
 void GameApp::Draw() {
@@ -256,7 +172,7 @@ void GameApp::Draw() {
 void GameApp::Quit() {
     if (quitSent_) return;
     quitSent_ = true;
-    world_->SendApplicationQuit();
+    parts_.world->SendApplicationQuit();
 }
 
 bool GameApp::Frame() {
@@ -297,19 +213,19 @@ std::string GameApp::StateName() const {
 }
 
 std::string GameApp::Summary() const {
-    eng::GameObject* gridObj = world_->Find("HexGridManager");
+    eng::GameObject* gridObj = parts_.world->Find("HexGridManager");
     auto* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
-    eng::GameObject* canvas = world_->Find("Canvas");
+    eng::GameObject* canvas = parts_.world->Find("Canvas");
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
     const bool over = GameManager::Instance && GameManager::Instance->State() == GameManager::States::GameOver;
     JsonLine line;
     line.Int("moves", autoplay_ ? autoplay_->moves() : 0)
         .Int("frames", step_->frames())
-        .Fixed("seconds", world_->time().time, 3)
+        .Fixed("seconds", parts_.world->time().time, 3)
         .Fixed("wallSeconds", WallSeconds() - startWall_, 3)
         .Bool("gameOver", over)
         .Int("score", score ? score->Score() : 0)
-        .Int("coins", world_->settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin))
+        .Int("coins", parts_.world->settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin))
         .Int("merges", grid ? grid->MergeCount() : 0)
         .Int("bombs", grid ? grid->BombCount() : 0)
         .Int("hammers", autoplay_ ? autoplay_->hammers() : 0)
@@ -367,7 +283,7 @@ int GameApp::Run() {
         std::fprintf(stderr, "ambrel: %s\n", error.c_str());
         exitCode_ = 1;
     }
-    if (!settings_->Sync(&error)) {
+    if (!saves_.settings->Sync(&error)) {
         std::fprintf(stderr, "ambrel: %s\n", error.c_str());
         exitCode_ = 1;
     }

@@ -15,20 +15,12 @@
 #include "app/options.h"
 #include "app/sdl_backend.h"
 #include "app/sound_relay.h"
+#include "app/start_steps.h"
+#include "app/startup_plan.h"
 #include "engine/frame_trace.h"
 #include "engine/platform.h"
 
-namespace eng {
-class World;
-}
 namespace plat {
-class DataFolderLock;
-class SqliteSettings;
-namespace sdk {
-class AnalyticsLog;
-class DesktopDevice;
-class StandInSdk;
-}  // namespace sdk
 class NullSound;
 class HeadlessHost;
 namespace sdl {
@@ -42,8 +34,9 @@ class GameApp {
 public:
     GameApp();
     ~GameApp();
-    // Sets everything up; on failure returns false with a one-line message and the exit code.
-    bool Init(const Options& opts, std::string* error, int* exitCode);
+    // Sets everything up as the plan says (PlanStartup of the same options); on failure
+    // returns false with a one-line message and the exit code.
+    bool Init(const Options& opts, const StartupPlan& plan, std::string* error, int* exitCode);
     // One frame; false once the app should end. A browser build calls this per frame.
     bool Frame();
     // Runs frames until the end; returns the exit code.
@@ -52,13 +45,10 @@ public:
     std::string Summary() const;
 
 private:
-    // A folder removed when the app ends, after everything that writes into it: the fresh
-    // data folder a replay runs in.
-    struct TempFolder {
-        std::string path;
-        ~TempFolder();
-    };
-    TempFolder replayDir_;
+    // The last step of Init: the bot, the record's header, the frames' host and step.
+    bool StartRun(const StartupPlan& plan, const std::string& ads, uint64_t seed, std::string* error);
+    // Screenshot capture for the device: headless frames are drawn only when one is wanted.
+    bool Capture(const std::string& path, std::string* error);
     void Draw();
     std::string StateName() const;
     bool Finish();
@@ -67,16 +57,14 @@ private:
     void Quit();
 
     Options opts_;
-    std::unique_ptr<plat::DataFolderLock> lock_;  // held until the store is closed
-    std::unique_ptr<plat::SqliteSettings> settings_;
+    Saves saves_;  // outlives everything that writes into the folder
     std::unique_ptr<plat::NullSound> nullSound_;
     SoundRelay sound_;  // the world's, passing on to the platform's or nullSound_
     SdlBackend sdl_;  // outlives the platform it makes
     std::unique_ptr<plat::sdl::Platform> platform_;
-    std::unique_ptr<plat::sdk::DesktopDevice> device_;
-    std::unique_ptr<plat::sdk::AnalyticsLog> analyticsLog_;
-    std::unique_ptr<plat::sdk::StandInSdk> sdk_;
-    std::unique_ptr<eng::World> world_;
+    // The world built beside the window's opening; it keeps the first frame's list.
+    std::unique_ptr<WorldStart> worldStart_;
+    WorldParts parts_;  // the world and its services
     std::unique_ptr<Autoplay> autoplay_;
     // Playing a record back: what it holds and the check of every step.
     std::unique_ptr<Record> replay_;
@@ -87,7 +75,6 @@ private:
     // (whose pictures, when asked for, still come from the platform's offscreen renderer).
     std::unique_ptr<plat::HeadlessHost> headlessHost_;
     std::unique_ptr<FrameStep> step_;
-    eng::DrawList firstList_;  // what the window's renderer prepares while it opens
     // The worst frames phase by phase: in the autoplay summary, and on stderr at the end
     // with AMBREL_TRACE_FRAMES=1.
     eng::FrameTrace frameTrace_;

@@ -188,7 +188,6 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
             return fail("unknown option '" + Shown(argv[i]) + "'");
         }
     }
-    if (!o->replay.empty() && o->autoplay >= 0) return fail("--replay plays its record's moves; it takes no --autoplay");
     return ParseStatus::Ok;
 }
 

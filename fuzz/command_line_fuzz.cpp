@@ -1,5 +1,6 @@
 // The command line: the input is split at NUL bytes into arguments. Whatever they are, the
-// parser either accepts them or says why in one short line.
+// parser either accepts them or says why in one short line, and so does the start-up's plan
+// of what it accepted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/startup_plan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args{"ambrel"};
@@ -29,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty() || error.find('\n') != std::string::npos || error.size() > 300) std::abort();
     } else if (opts.width != 0 && (opts.width < 90 || opts.height < 160)) {
         std::abort();
+    } else if (!ambrel::app::PlanStartup(opts, &error)) {
+        if (error.empty() || error.find('\n') != std::string::npos || error.size() > 300) std::abort();
     }
     return 0;
 }

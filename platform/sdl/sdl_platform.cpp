@@ -11,9 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
+#include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <thread>
 
@@ -99,6 +100,89 @@ void DefaultWindowSize(int* w, int* h) {
     plat::x11::DefaultWindowSize(SDL_GetDisplayUsableBounds(0, &usable) == 0 ? usable.h : 0, w, h);
 }
 
+// Text's start, on a thread of its own beside the display's: SDL_ttf opened, the font
+// files found and the drawing thread's faces opened. When the caller's own connection has
+// found the display already, the caller is told the window is opening from here, and a
+// software window's renderer is made here too, with the first frame's text and icons under
+// way. Its inputs are copied in; what it made is read once it has been joined.
+class TextStart {
+public:
+    struct Inputs {
+        bool headless = false;
+        WindowRenderer how = WindowRenderer::Surface;
+        std::string assetsDir;
+        int answeredWidth = 0, answeredHeight = 0;
+        std::function<void(int width, int height)> windowOpening;
+        std::function<const eng::DrawList*()> firstFrame;
+    };
+    explicit TextStart(Inputs in) : in_(std::move(in)), thread_([this] { Run(); }) {}
+    ~TextStart() {
+        Join();
+        // What was not taken closes before the library does.
+        renderer.reset();
+        opened = {};
+        if (ttf_) libs::ttf().Quit();
+    }
+    TextStart(const TextStart&) = delete;
+    TextStart& operator=(const TextStart&) = delete;
+
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // After Join: whether the fonts are there, else why not.
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    // The caller was told from here; the first frame's list was prepared here.
+    bool told() const { return told_; }
+    bool prepared() const { return prepared_; }
+    // SDL_ttf, when it was started: whoever takes it quits it.
+    bool TakeTtf() { return std::exchange(ttf_, false); }
+
+    FontFiles fonts;
+    // The renderer's faces, for its drawing thread (and an offscreen one's image helpers),
+    // opened as soon as the files are known: by the first frame they are ready, where
+    // opening them beside the first frame made it wait.
+    OpeningFonts opened;
+    std::unique_ptr<SdlRenderer> renderer;  // made here, before its window
+
+private:
+    void Run() {
+        ok_ = StartTtf() && FindFonts(&fonts, &error_);
+        eng::startup::Mark("fonts");
+        // A window's image helpers open their own once its first frame is out.
+        if (ok_) opened = OpenFontSets(fonts, in_.headless ? ImageMaker::DefaultHelpers() : 0);
+        if (!ok_ || !in_.windowOpening || in_.answeredWidth <= 0 || in_.answeredHeight <= 0 || in_.headless) return;
+        // The world is then built beside SDL's video start rather than beside the
+        // window's opening, which it slowed by as much as it saved.
+        ViewportRect vp = FitPortrait(in_.answeredWidth, in_.answeredHeight);
+        in_.windowOpening(vp.w, vp.h);
+        told_ = true;
+        if (in_.how != WindowRenderer::Surface) return;
+        renderer = std::make_unique<SdlRenderer>(fonts, in_.assetsDir, std::move(opened), in_.answeredWidth,
+                                                 in_.answeredHeight);
+        if (in_.firstFrame)
+            if (const eng::DrawList* first = in_.firstFrame()) renderer->Prepare(*first);
+        prepared_ = true;
+    }
+    bool StartTtf() {
+        if (!libs::LoadText(&error_)) return false;
+        if (libs::ttf().Init() != 0) {
+            error_ = std::string("cannot start SDL_ttf: ") + SDL_GetError();
+            return false;
+        }
+        ttf_ = true;
+        return true;
+    }
+
+    Inputs in_;
+    bool ok_ = false;
+    std::string error_;
+    bool ttf_ = false;
+    bool told_ = false;
+    bool prepared_ = false;
+    std::thread thread_;  // last: it starts once everything it writes is there
+};
+
 class SdlPlatform : public Platform {
 public:
     ~SdlPlatform() override {
@@ -161,19 +245,16 @@ private:
         (paused ? events.pause : events.resume) = true;
     }
 
+    // The steps of Init, in order; each false with one line in *error.
+    static void SetHints(WindowRenderer how);
+    bool StartEvents(std::string* error);
+    bool OpenOffscreen(const Options& o, std::string* error);
+    bool StartVideo(std::string* error);
+    bool OpenWindow(const Options& o, WindowRenderer how, TextStart& text, std::string* error);
+    void StartDrawing(const Options& o, TextStart& text);
+
     bool headless_ = false;
     bool f11_ = true;
-    // Opens SDL_ttf and starts it; false with why.
-    bool StartText(std::string* error) {
-        if (!libs::LoadText(error)) return false;
-        if (libs::ttf().Init() != 0) {
-            *error = std::string("cannot start SDL_ttf: ") + SDL_GetError();
-            return false;
-        }
-        ttf_ = true;
-        return true;
-    }
-
     bool ttf_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
@@ -198,141 +279,29 @@ private:
 };
 
 bool SdlPlatform::Init(const Options& o, std::string* error) {
-    auto fail = [&](const std::string& message) {
-        if (error) *error = message;
-        return false;
-    };
     headless_ = o.headless;
     f11_ = o.f11TogglesFullscreen;
-
-    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    // Mouse and touch are read separately and merged into one pointer, so neither may
-    // be synthesised from the other.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // The app catches the quit signals itself, in every mode, and quits through its own path.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-
-    WindowRenderer how = headless_ ? WindowRenderer::Surface : ChooseRenderer(o.renderer);
-    // Without this SDL backs a window surface with an OpenGL texture, which is the slow
-    // start we avoid. The environment variable of the same name still wins.
-    if (how == WindowRenderer::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-
+    const WindowRenderer how = headless_ ? WindowRenderer::Surface : ChooseRenderer(o.renderer);
+    SetHints(how);
     std::optional<SkipBusLaunch> bus;
     if (!headless_) bus.emplace();
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL: ") + SDL_GetError());
-    start_ = SDL_GetPerformanceCounter();
-    freq_ = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
-    lastFrame_ = start_;
-    eng::startup::Mark("sdl-init");
+    if (!StartEvents(error)) return false;
 
     SkipComposeTable compose(!headless_);
-    // fontconfig's start (~10 ms) overlaps the display's. Declared after what it writes
-    // and after the compose guard, so every way out joins it first.
-    FontFiles fonts;
-    std::string fontError;
-    bool fontsOk = false;
-    // The renderer's faces, for its drawing thread (and an offscreen one's image helpers),
-    // opened as soon as the files are known: by the first frame they are ready, where
-    // opening them beside the first frame made it wait.
-    OpeningFonts opened;
-    // Told from the fonts' thread when the display is known to answer already, and then
-    // the renderer made there too, with the first frame's text and icons under way.
-    bool told = false;
-    bool prepared = false;
-    // Text comes from a library opened here, beside the display's start.
-    std::jthread fontSearch([&] {
-        fontsOk = StartText(&fontError) && FindFonts(&fonts, &fontError);
-        eng::startup::Mark("fonts");
-        // A window's image helpers open their own once its first frame is out.
-        if (fontsOk) opened = OpenFontSets(fonts, headless_ ? ImageMaker::DefaultHelpers() : 0);
-        if (fontsOk && o.windowOpening && o.answeredWidth > 0 && o.answeredHeight > 0 && !headless_) {
-            // The world is then built beside SDL's video start rather than beside the
-            // window's opening, which it slowed by as much as it saved.
-            ViewportRect vp = FitPortrait(o.answeredWidth, o.answeredHeight);
-            o.windowOpening(vp.w, vp.h);
-            told = true;
-            if (how == WindowRenderer::Surface) {
-                renderer_ = std::make_unique<SdlRenderer>(fonts, o.assetsDir, std::move(opened), o.answeredWidth,
-                                                          o.answeredHeight);
-                if (o.firstFrame)
-                    if (const eng::DrawList* first = o.firstFrame()) renderer_->Prepare(*first);
-                prepared = true;
-            }
-        }
-    });
-
-    if (headless_) {
-        int w = o.width > 0 ? o.width : kDefaultW, h = o.height > 0 ? o.height : kDefaultH;
-        if (w > 16384 || h > 16384) return fail("headless size " + std::to_string(w) + "x" + std::to_string(h) + " is too large");
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!surface_) return fail(std::string("cannot make the offscreen surface: ") + SDL_GetError());
-        sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!sdlRenderer_) return fail(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
-    } else {
-        const std::string noDisplay =
-            "no display found (DISPLAY/WAYLAND_DISPLAY unset or unreachable); run with --headless";
-        // With no Wayland socket, trying Wayland only makes its client library print a line of
-        // its own ahead of ours; try it only when a driver was not named.
-        const auto set = [](const char* name) {
-            const char* v = SDL_getenv(name);
-            return v && *v;
-        };
-        if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY")) {
-            if (!set("DISPLAY")) return fail(noDisplay);
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(noDisplay + " [" + SDL_GetError() + "]");
-        eng::startup::Mark("video");
-        // With no real display SDL falls back to its offscreen driver, whose window nobody
-        // sees; that is only wanted when asked for by name.
-        const char* driver = SDL_GetCurrentVideoDriver();
-        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-        if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
-            !(asked && SDL_strcasecmp(asked, driver) == 0))
-            return fail(noDisplay);
-        int w = o.width, h = o.height;
-        if (w <= 0 || h <= 0) DefaultWindowSize(&w, &h);
-        if (o.windowOpening) {
-            // Nothing left to fail for want of fonts once the caller has begun.
-            fontSearch.join();
-            if (!fontsOk) return fail(fontError);
-            int vw = w, vh = h;
-            SDL_DisplayMode desktop;
-            if (o.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) vw = desktop.w, vh = desktop.h;
-            ViewportRect vp = FitPortrait(vw, vh);
-            if (!told) o.windowOpening(vp.w, vp.h);
-        }
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-        if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow("Ambrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-        if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
-        SDL_SetWindowMinimumSize(window_, 180, 320);
-        eng::startup::Mark("window");
-        if (how == WindowRenderer::Gpu) {
-            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-            if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-            if (!sdlRenderer_) return fail(std::string("cannot make a renderer: ") + SDL_GetError());
-            SDL_RendererInfo info{};
-            if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-            eng::startup::Mark("renderer");
-        }
-    }
-
-    if (fontSearch.joinable()) fontSearch.join();
+    // fontconfig's start (~10 ms) overlaps the display's. Declared after the compose guard,
+    // so every way out joins it before the variable is taken back.
+    TextStart text({headless_, how, o.assetsDir, o.answeredWidth, o.answeredHeight, o.windowOpening, o.firstFrame});
+    const bool opened = headless_ ? OpenOffscreen(o, error) : StartVideo(error) && OpenWindow(o, how, text, error);
+    if (!opened) return false;
+    text.Join();
     compose.Restore();
     bus.reset();
-    if (!fontsOk) return fail(fontError);
-    if (sdlRenderer_)
-        renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, fonts, o.assetsDir, std::move(opened));
-    else if (renderer_)  // made beside the display's start
-        renderer_->AttachWindow(window_, o.earlyFrame);
-    else  // no vsync: paced by sleeping
-        renderer_ = std::make_unique<SdlRenderer>(window_, fonts, o.assetsDir, std::move(opened), o.earlyFrame);
-    eng::startup::Mark("drawing");
-    if (o.firstFrame && window_ && !prepared)
-        if (const eng::DrawList* first = o.firstFrame()) renderer_->Prepare(*first);
+    ttf_ = text.TakeTtf();
+    if (!text.ok()) {
+        if (error) *error = text.error();
+        return false;
+    }
+    StartDrawing(o, text);
 
     // The sound server answers on a thread of its own: the first frame does not wait for it.
     sound_ = o.audio ? StartSdlSound() : std::make_unique<plat::NullSound>();
@@ -341,6 +310,124 @@ bool SdlPlatform::Init(const Options& o, std::string* error) {
     if (window_) SDL_ShowWindow(window_);
     eng::startup::Mark("shown");
     return true;
+}
+
+void SdlPlatform::SetHints(WindowRenderer how) {
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // Mouse and touch are read separately and merged into one pointer, so neither may
+    // be synthesised from the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The app catches the quit signals itself, in every mode, and quits through its own path.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without this SDL backs a window surface with an OpenGL texture, which is the slow
+    // start we avoid. The environment variable of the same name still wins.
+    if (how == WindowRenderer::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+bool SdlPlatform::StartEvents(std::string* error) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        if (error) *error = std::string("cannot start SDL: ") + SDL_GetError();
+        return false;
+    }
+    start_ = SDL_GetPerformanceCounter();
+    freq_ = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
+    lastFrame_ = start_;
+    eng::startup::Mark("sdl-init");
+    return true;
+}
+
+bool SdlPlatform::OpenOffscreen(const Options& o, std::string* error) {
+    const int w = o.width > 0 ? o.width : kDefaultW, h = o.height > 0 ? o.height : kDefaultH;
+    std::string why;
+    if (w > 16384 || h > 16384) {
+        why = "headless size " + std::to_string(w) + "x" + std::to_string(h) + " is too large";
+    } else if (!(surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888))) {
+        why = std::string("cannot make the offscreen surface: ") + SDL_GetError();
+    } else if (!(sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_))) {
+        why = std::string("cannot make the offscreen renderer: ") + SDL_GetError();
+    } else {
+        return true;
+    }
+    if (error) *error = why;
+    return false;
+}
+
+bool SdlPlatform::StartVideo(std::string* error) {
+    const std::string noDisplay = "no display found (DISPLAY/WAYLAND_DISPLAY unset or unreachable); run with --headless";
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    // With no Wayland socket, trying Wayland only makes its client library print a line of
+    // its own ahead of ours; try it only when a driver was not named.
+    const auto set = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return v && *v;
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY")) {
+        if (!set("DISPLAY")) return fail(noDisplay);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(noDisplay + " [" + SDL_GetError() + "]");
+    eng::startup::Mark("video");
+    // With no real display SDL falls back to its offscreen driver, whose window nobody
+    // sees; that is only wanted when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0))
+        return fail(noDisplay);
+    return true;
+}
+
+bool SdlPlatform::OpenWindow(const Options& o, WindowRenderer how, TextStart& text, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    int w = o.width, h = o.height;
+    if (w <= 0 || h <= 0) DefaultWindowSize(&w, &h);
+    if (o.windowOpening) {
+        // Nothing left to fail for want of fonts once the caller has begun.
+        text.Join();
+        if (!text.ok()) return fail(text.error());
+        int vw = w, vh = h;
+        SDL_DisplayMode desktop;
+        if (o.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) vw = desktop.w, vh = desktop.h;
+        ViewportRect vp = FitPortrait(vw, vh);
+        if (!text.told()) o.windowOpening(vp.w, vp.h);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Ambrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    eng::startup::Mark("window");
+    if (how == WindowRenderer::Gpu) {
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!sdlRenderer_) return fail(std::string("cannot make a renderer: ") + SDL_GetError());
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        eng::startup::Mark("renderer");
+    }
+    return true;
+}
+
+void SdlPlatform::StartDrawing(const Options& o, TextStart& text) {
+    if (sdlRenderer_) {
+        renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, text.fonts, o.assetsDir, std::move(text.opened));
+    } else if (text.renderer) {  // made beside the display's start
+        renderer_ = std::move(text.renderer);
+        renderer_->AttachWindow(window_, o.earlyFrame);
+    } else {  // no vsync: paced by sleeping
+        renderer_ = std::make_unique<SdlRenderer>(window_, text.fonts, o.assetsDir, std::move(text.opened), o.earlyFrame);
+    }
+    eng::startup::Mark("drawing");
+    if (o.firstFrame && window_ && !text.prepared())
+        if (const eng::DrawList* first = o.firstFrame()) renderer_->Prepare(*first);
 }
 
 void SdlPlatform::StartPads() {

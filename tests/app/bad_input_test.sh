@@ -10,12 +10,15 @@ deep="$T/$(head -c 3000 /dev/zero | tr '\0' b)/m.jsonl"  # long, yet a path the 
 mkdir -p "$T/folder" "$T/linked" "$T/piped" "$T/fifo"
 ln -s "$T/nowhere" "$T/linked/ambrel.lock"
 mkfifo "$T/piped/analytics.jsonl" "$T/fifo/m.jsonl"
+echo kept >"$T/r.jsonl"
 
 # name | exit status | what the first line says | what follows it | arguments
 cases=(
   "a switch given a value|2|--headless takes no value|usage|--headless=1 --frames 1"
   "--help given a value|2|--help takes no value|usage|--help=yes"
   "--mute given a value|2|--mute takes no value|usage|--headless --mute=0"
+  "--replay with --autoplay|2|--replay plays its record's moves; it takes no --autoplay|usage|--headless --replay $T/r.jsonl --autoplay 3"
+  "--record into the file --replay plays|2|--record names the file --replay plays|usage|--headless --replay $T/r.jsonl --record $T/./r.jsonl"
   "--replay given a folder|2|is a folder, not a move record|nothing|--headless --replay $T/folder"
   "--replay of an endless line|2|longer than any record line|nothing|--headless --replay /dev/zero"
   "a huge --data-dir|2|--data-dir: the path|usage|--headless --data-dir /tmp/$long"
@@ -40,5 +43,6 @@ for c in "${cases[@]}"; do
     check "...alone" '[ "$(wc -l <"$T/e")" -eq 1 ]'
   fi
 done
+check "the record to replay was not touched" '[ "$(cat "$T/r.jsonl")" = kept ]'
 check "the game played on without analytics" '[ -p "$T/piped/analytics.jsonl" ] && [ -s "$T/piped/settings.db" ]'
 exit $fail
