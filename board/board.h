@@ -33,11 +33,6 @@ public:
     static constexpr int FirstColumn(int y) { return (y & 1) ? 0 : 1; }
     // The six neighbours' offsets, in the order the flood fill visits them.
     static constexpr std::array<Cell, 6> kNeighbours{{{0, -2}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, 2}}};
-    static constexpr bool Adjacent(Cell a, Cell b) {
-        for (Cell d : kNeighbours)
-            if (a.x + d.x == b.x && a.y + d.y == b.y) return true;
-        return false;
-    }
 
     // ---- cells: 0 is empty, 1 to 9 a tile, 10 a bomb
     int At(int x, int y) const { return cells_[x][y]; }
