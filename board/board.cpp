@@ -51,6 +51,18 @@ std::vector<Cell> Board::FindMergeGroup() const {
     return {};
 }
 
+std::optional<Board::Merge> Board::NextMerge() const {
+    auto group = FindMergeGroup();
+    if (group.empty()) return std::nullopt;
+    const int number = At(group.front()) + 1;
+    return Merge{std::move(group), number};
+}
+
+void Board::Apply(const Merge& merge) {
+    for (Cell c : merge.group) cells_[c.x][c.y] = 0;
+    cells_[merge.Target().x][merge.Target().y] = merge.number;
+}
+
 std::vector<Board::Move> Board::Settle() {
     std::vector<Move> moves;
     for (int x = kColumns - 1; x >= 0; --x) {
@@ -89,19 +101,17 @@ void Board::Blast(Band band) {
 Board::ChainResult Board::ResolveChain() {
     ChainResult result;
     for (;;) {
-        auto group = FindMergeGroup();
-        if (!group.empty()) {
-            const int number = At(group.front());
-            for (Cell c : group) cells_[c.x][c.y] = 0;
-            cells_[group.front().x][group.front().y] = number + 1;
+        const auto merge = NextMerge();
+        if (merge) {
+            Apply(*merge);
             ++result.merges;
         }
-        bool moved = !Settle().empty();
-        if (!group.empty() || moved) continue;
-        auto bomb = BombCell();
+        const bool moved = !Settle().empty();
+        if (merge || moved) continue;
+        const auto bomb = BombCell();
         if (!bomb) return result;
         ++result.bombs;
-        Blast(BlastBand(*bomb, 3));
+        Blast(BombBand(*bomb));
     }
 }
 

@@ -22,6 +22,7 @@ public:
     static constexpr int kRows = 16;
     static constexpr int kBomb = 10;        // the number of a bomb tile
     static constexpr int kMergeSize = 3;    // the smallest group of equal tiles that merges
+    static constexpr int kBombRows = 3;     // the height of the band a bomb clears
 
     // ---- geometry
     static constexpr bool Inside(int x, int y) { return x >= 0 && x < kColumns && y >= 0 && y < kRows; }
@@ -50,6 +51,15 @@ public:
     // The group that merges next: the first cell in the scan (rows from the bottom, cells
     // from the left) whose group holds at least kMergeSize tiles. Empty when none does.
     std::vector<Cell> FindMergeGroup() const;
+    // A merge: its group, topmost first, collapses into the first tile, which then
+    // carries the next number (three 9s give a bomb).
+    struct Merge {
+        std::vector<Cell> group;
+        int number = 0;  // the target's number after the merge
+        Cell Target() const { return group.front(); }
+    };
+    std::optional<Merge> NextMerge() const;
+    void Apply(const Merge& merge);
     // Packs every column against the top of the board, tiles keeping their order.
     // Returns each tile's move, columns from the right, tiles from the top.
     struct Move {
@@ -57,18 +67,20 @@ public:
     };
     std::vector<Move> Settle();
     // The bomb that goes off next on a stable board: rows from the top down to row 1,
-    // columns from the left.
+    // columns from the left. A bomb in row 0 never goes off.
     std::optional<Cell> BombCell() const;
     // The rows a blast of the given height around a cell clears; the top row blasts the
-    // top three rows, whatever the height.
+    // top three rows, whatever the height. Rows off the board stay in the band.
     struct Band {
         int first, last;
+        bool operator==(const Band&) const = default;
     };
     static Band BlastBand(Cell centre, int rowNumber);
+    static Band BombBand(Cell bomb) { return BlastBand(bomb, kBombRows); }
     // Empties every cell of the band's rows.
     void Blast(Band band);
     // What a landed move leads to when no one interferes: merges, settling and bombs
-    // until the board is stable. Returns the number of merges.
+    // until the board is stable, step by step as the game's chain takes them.
     struct ChainResult {
         int merges = 0;
         int bombs = 0;

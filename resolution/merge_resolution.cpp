@@ -166,7 +166,7 @@ eng::Routine MergeResolution::DeleteHexs() {
         // Stable: a bomb goes off, and resolution resumes after it.
         HexGridPosPtr bomb = GetBoomPos();
         if (!bomb) break;
-        co_await BoomAndDelete(bomb, 3, true);
+        co_await BoomAndDelete(bomb, Board::kBombRows, true);
     }
     if (grid->Spawnable()) {
         if (comboManager) comboManager->Reset();
@@ -179,13 +179,15 @@ eng::Routine MergeResolution::DeleteHexs() {
 }
 
 eng::Routine MergeResolution::MergeAndSettle(RunOutcome* outcome) {
-    std::vector<HexGridPosPtr> hexPosList;
-    for (Cell c : grid->Snapshot().FindMergeGroup()) hexPosList.push_back(PosOf(c));
-    const bool merged = !hexPosList.empty();
-    outcome->merged = merged;
-    if (merged) {
+    const auto merge = grid->Snapshot().NextMerge();
+    outcome->merged = merge.has_value();
+    if (merge) {
+        std::vector<HexGridPosPtr> hexPosList;
+        for (Cell c : merge->group) hexPosList.push_back(PosOf(c));
         ++mergeCount;
         const int scoreBefore = Score();
+        // The waves run outward from the target, the group's first entry; it alone has
+        // depth 1, so it stays first after the sort.
         ResetFlag(hexPosList);
         SetDistances(hexPosList[0], hexPosList);
         hexPosList = Quicksort(hexPosList);
@@ -212,15 +214,14 @@ eng::Routine MergeResolution::MergeAndSettle(RunOutcome* outcome) {
             if (grid->connectionManager) grid->connectionManager->RemoveConnection(tile->GetInstanceID());
             grid->ClearTile(entry.x, entry.y);
         }
-        const HexGridPos& anchorPos = *hexPosList[0];
-        eng::GameObject* anchor = grid->TileAt(anchorPos.x, anchorPos.y);
+        eng::GameObject* anchor = grid->TileAt(merge->Target().x, merge->Target().y);
         Hex* anchorHex = anchor->GetComponent<Hex>();
         eng::Vec3 at = anchor->position();
         AddScore(anchorHex->HexNumber());
         CheckNextCoinScore(at.xy());
         co_await eng::Seconds(0.16);
         anchorHex->IncreaseHexNumber();
-        grid->AddAvailableHexNumber(anchorHex->HexNumber());
+        grid->AddAvailableHexNumber(merge->number);
         if (comboManager && comboManager->MakeCombo(at)) {
             ++comboCount;
             StartCoroutine(CallEarnHex(at.xy(), comboManager->ComboNumber()));

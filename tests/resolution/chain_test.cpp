@@ -188,5 +188,39 @@ TEST_F(ChainTest, ALandingThatCompletesAGroupMergesAndThenOffersTheNextGroup) {
     EXPECT_EQ(h.LiveConnectors().size(), 1u) << "the new 2 and the 2 beside it";
 }
 
+// The game's chain and the board model the bot plans with end on the same board, after the
+// same merges and bombs.
+struct ModelCase {
+    const char* what;
+    std::vector<Cell> cells;
+};
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.what; }
+
+class ModelAgreement : public SceneTest, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(ModelAgreement, TheGamesChainEndsOnTheBoardTheModelResolvesTo) {
+    SetCells(GetParam().cells);
+    Board model = grid().Snapshot();
+    const auto predicted = model.ResolveChain();
+    ASSERT_GT(predicted.merges + predicted.bombs, 0) << "a board with nothing to resolve shows nothing";
+    StartHammerChain();
+    ASSERT_TRUE(RunUntilChainEnds());
+    EXPECT_EQ(h.BoardText(), model.Text());
+    EXPECT_EQ(grid().MergeCount(), predicted.merges);
+    EXPECT_EQ(grid().BombCount(), predicted.bombs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, ModelAgreement,
+    ::testing::Values(
+        ModelCase{"six 4s merging in waves, then settling",
+                  {{3, 6, 4}, {2, 5, 4}, {4, 5, 4}, {1, 4, 4}, {3, 4, 4}, {2, 3, 4}, {3, 2, 8}}},
+        ModelCase{"a bend whose settling completes a second group",
+                  {{0, 15, 3}, {2, 15, 4}, {1, 14, 3}, {0, 13, 3}, {1, 12, 4}}},
+        ModelCase{"a bomb that waits for a merge, then tiles rising into its band",
+                  {{0, 15, 2}, {2, 15, 2}, {1, 14, 2}, {5, 14, 1}, {4, 13, 9}, {5, 12, 6}, {4, 11, 9}, {5, 10, 7},
+                   {4, 9, 9}, {3, 8, 5}}},
+        ModelCase{"two bombs, one blast at a time", {{1, 14, 10}, {1, 8, 10}, {1, 12, 3}, {1, 10, 4}, {1, 6, 5}}}));
+
 }  // namespace
 }  // namespace ambrel::test
