@@ -36,13 +36,20 @@ private:
 
 class Presenter {
 public:
+    // A list's vertices in target pixels.
+    struct Vertices {
+        const float* xy = nullptr;  // x, y pairs
+        const SDL_Color* colors = nullptr;
+        int count = 0;
+    };
+
     virtual ~Presenter() = default;
 
     // The drawable's size in pixels, which the viewport is fitted into.
     virtual void DrawableSize(int* w, int* h) const = 0;
     // Where the game is drawn: the drawable's portrait fit (an offscreen target: all of it).
     virtual ViewportRect Viewport() const;
-    // The viewport of the frame begun: a window's surface keeps the size it was had at,
+    // The viewport of the frame begun: a window's surface keeps the size it had then,
     // which may lag the window's after a resize.
     virtual ViewportRect FrameViewport() const { return Viewport(); }
     // Whether the target holds a presented frame's pixels until the next one; a window's
@@ -57,15 +64,11 @@ public:
     // The screen lost the window's pixels: the next frame is presented whole.
     virtual void ScreenLost() {}
 
-    // The pixels this frame is drawn into; false when there are none.
+    // Gets the pixels this frame is drawn into (a window's surface is asked for anew each
+    // frame); false when there are none.
     virtual bool BeginFrame() { return true; }
-    // Starts drawing a list into vp, the letterbox cleared too. The vertices, in target
-    // pixels, stay valid until Finish.
-    struct Vertices {
-        const float* xy = nullptr;  // x, y pairs
-        const SDL_Color* colors = nullptr;
-        int count = 0;
-    };
+    // Starts drawing a list into vp, the letterbox cleared too; the vertices stay valid
+    // until Finish.
     virtual void BeginList(ViewportRect vp, SDL_Color clear, const Vertices& vertices) = 0;
     // Triangles idx[0, count) over the list's vertices, every index in range.
     virtual void Triangles(const uint32_t* idx, uint32_t count) = 0;
