@@ -199,8 +199,9 @@ private:
     float scaleX_ = 1, scaleY_ = 1, offsetX_ = 0, offsetY_ = 0;
     std::vector<float> xy_;
     std::vector<SDL_Color> colors_;
-    // Our rasteriser's frames are recorded, then drawn at the end of Draw: images dropped
-    // from a cache meanwhile are freed only after that.
+    // Our rasteriser, lent to the presenters that draw with it. Its frames are recorded,
+    // then drawn at the end of Draw: images dropped from a cache meanwhile are freed only
+    // after that.
     BandRaster raster_;
     bool recording_ = false;
     std::vector<SDL_Surface*> retired_;
