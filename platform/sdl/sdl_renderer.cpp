@@ -3,7 +3,6 @@
 #include "platform/sdl/sdl_libs.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,9 @@
 #include "engine/startup_trace.h"
 #include "platform/raster/icon_name.h"
 #include "platform/raster/svg_raster.h"
+#include "platform/sdl/offscreen_presenter.h"
+#include "platform/sdl/texture_presenter.h"
+#include "platform/sdl/x11_presenter.h"
 
 namespace plat::sdl {
 namespace {
@@ -72,36 +74,11 @@ void DestroyTex(auto& t) {
     t.surf = nullptr;
 }
 
-Rgba8 ToRgba(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
-
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 std::string IconKey(const std::string& name, int w, int h) {
     return name + '\x1f' + std::to_string(w) + 'x' + std::to_string(h);
-}
-
-// A new window surface is memory the X server shares with us, and every page of it faults
-// on its first write: thousands of faults that the raster threads would otherwise take in
-// the middle of the first frame, contending for one lock. Populated from the start, in a
-// few parts at once, while the frame is built and drawn. The kernel only maps pages and
-// never touches their contents, so a surface SDL drops meanwhile (a resize) costs nothing
-// but a failed call; kernels without it just fault as they draw.
-constexpr int kPopulateParts = 4;
-
-void PopulatePart(uintptr_t from, uintptr_t to) {
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t aligned = from / page * page;
-    madvise(reinterpret_cast<void*>(aligned), to - aligned, MADV_POPULATE_WRITE);
-}
-
-std::vector<std::future<void>> PopulatePages(void* pixels, size_t bytes) {
-    std::vector<std::future<void>> parts;
-    auto from = reinterpret_cast<uintptr_t>(pixels), end = from + bytes;
-    size_t part = (bytes + kPopulateParts - 1) / kPopulateParts;
-    for (uintptr_t p = from; p < end; p += part)
-        parts.push_back(std::async(std::launch::async, PopulatePart, p, std::min<uintptr_t>(end, p + part)));
-    return parts;
 }
 
 }  // namespace
@@ -142,7 +119,6 @@ bool SvgStatedSize(const std::string& svg, int* w, int* h) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles fonts, std::string assetsDir,
                          OpeningFonts opening)
     : renderer_(renderer),
-      target_(target),
       fontFiles_(std::move(fonts)),
       fontsOpening_(opening.drawing.valid() ? std::move(opening.drawing) : OpenFontSet(fontFiles_)),
       // A window's helpers start once its first frame is out: starting them and opening
@@ -154,15 +130,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, FontFiles 
       icons_(kMaxIcons, kMinBudgetPixels, [this](Tex& t) { Release(t); }),
       iconMsPerMpx_(kIconStartMsPerMpx),
       textMsPerMpx_(kTextStartMsPerMpx) {
-    SDL_RendererInfo info{};
-    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    direct_ = target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target_);
-    if (direct_) {
-        pixels_.pixels = static_cast<uint32_t*>(target_->pixels);
-        pixels_.stride = target_->pitch / 4;
-        pixels_.w = target_->w;
-        pixels_.h = target_->h;
-    }
+    // Our rasteriser writes an offscreen surface of its own format straight; anything else
+    // goes through the SDL_Renderer. A window's presenter comes with the window.
+    if (OffscreenPresenter::Suits(target))
+        presenter_ = std::make_unique<OffscreenPresenter>(target, raster_);
+    else if (renderer)
+        presenter_ = std::make_unique<TexturePresenter>(renderer, target);
+    direct_ = presenter_ && presenter_->Raster();
 }
 
 SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assetsDir, OpeningFonts opening,
@@ -173,7 +147,6 @@ SdlRenderer::SdlRenderer(SDL_Window* window, FontFiles fonts, std::string assets
 
 SdlRenderer::SdlRenderer(FontFiles fonts, std::string assetsDir, OpeningFonts opening, int plannedW, int plannedH)
     : SdlRenderer(nullptr, nullptr, std::move(fonts), std::move(assetsDir), std::move(opening)) {
-    software_ = true;
     direct_ = true;
     plannedW_ = plannedW;
     plannedH_ = plannedH;
@@ -181,9 +154,17 @@ SdlRenderer::SdlRenderer(FontFiles fonts, std::string assetsDir, OpeningFonts op
 
 void SdlRenderer::AttachWindow(SDL_Window* window, X11Frame::EarlySource earlyFrame) {
     window_ = window;
-    x11_ = X11Frame::Make(window, std::move(earlyFrame));
+    if (auto shared = X11Frame::Make(window, std::move(earlyFrame)))
+        presenter_ = std::make_unique<X11Presenter>(window, std::move(shared), raster_, warnings_);
+    else
+        presenter_ = std::make_unique<WindowSurfacePresenter>(window, raster_, warnings_);
     // The surface now, so its pages are ready by the first frame.
-    AcquireSurface();
+    presenter_->BeginFrame();
+}
+
+bool SdlRenderer::SharedWithX() const {
+    auto* x11 = dynamic_cast<const X11Presenter*>(presenter_.get());
+    return x11 && x11->Shared();
 }
 
 void SdlRenderer::Release(Tex& t) {
@@ -212,16 +193,7 @@ SdlRenderer::Tex SdlRenderer::MakeTex(SDL_Surface* s) {
     return t;
 }
 
-void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) {
-    if (t.surf) {
-        raster_.Image(static_cast<const uint32_t*>(t.surf->pixels), t.w, t.h, t.surf->pitch / 4, dst.x, dst.y, dst.w,
-                      dst.h, ToRgba(mod), t.id);
-    } else if (t.tex) {
-        SDL_SetTextureColorMod(t.tex, mod.r, mod.g, mod.b);
-        SDL_SetTextureAlphaMod(t.tex, mod.a);
-        SDL_RenderCopyF(renderer_, t.tex, nullptr, &dst);
-    }
-}
+void SdlRenderer::DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod) { presenter_->Image(t, dst, mod); }
 
 SdlRenderer::~SdlRenderer() {
     if (preparing_.valid()) preparing_.wait();
@@ -231,136 +203,26 @@ SdlRenderer::~SdlRenderer() {
     for (ImageJob& job : behind_)
         if (job.made) SDL_FreeSurface(job.made);
     if (fontsOpening_.valid()) fontsOpening_.wait();
-    populating_.clear();
+    presenter_.reset();
     texts_.Clear();
     icons_.Clear();
-    if (scratch_) SDL_FreeSurface(scratch_);
 }
 
 void SdlRenderer::DrawableSize(int* w, int* h) const {
     *w = *h = 0;
-    if (target_) {
-        *w = target_->w;
-        *h = target_->h;
-    } else if (window_) {
-        SDL_GetWindowSizeInPixels(window_, w, h);
-    } else if (SDL_GetRendererOutputSize(renderer_, w, h) != 0) {
-        *w = *h = 0;
-    }
+    if (presenter_) presenter_->DrawableSize(w, h);
 }
 
-ViewportRect SdlRenderer::Viewport() const {
-    if (target_) return {0, 0, target_->w, target_->h};
-    int w = 0, h = 0;
-    DrawableSize(&w, &h);
-    return FitPortrait(w, h);
-}
+ViewportRect SdlRenderer::Viewport() const { return presenter_ ? presenter_->Viewport() : FitPortrait(0, 0); }
 
-bool SdlRenderer::AcquireSurface() {
-    if (x11_) {
-        int w = 0, h = 0;
-        SDL_GetWindowSizeInPixels(window_, &w, &h);
-        if (w != x11_->Width() || h != x11_->Height()) populating_.clear();  // before its memory goes
-        if (x11_->Acquire(w, h)) {
-            if (x11_->Fresh()) {
-                screenLost_ = true;
-                populating_ = PopulatePages(x11_->Pixels(), x11_->Bytes());
-            }
-            pixels_.pixels = x11_->Pixels();
-            pixels_.stride = x11_->Stride();
-            pixels_.w = x11_->Width();
-            pixels_.h = x11_->Height();
-            return true;
-        }
-        WarnOnce("x11-frame", "cannot share a frame of " + std::to_string(w) + "x" + std::to_string(h) +
-                                  " with the X server; drawing through SDL's window surface");
-        x11_.reset();
-        screenLost_ = true;
-    }
-    // SDL makes a new surface after a resize; asking each frame picks that up.
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (!s || !s->pixels) {
-        WarnOnce("window-surface", std::string("cannot get the window surface: ") + SDL_GetError());
-        return false;
-    }
-    if (s != windowSurface_) {
-        screenLost_ = true;  // a new surface holds none of the last frame
-        populating_.clear();  // any earlier surface's parts finish first
-        populating_ = PopulatePages(s->pixels, static_cast<size_t>(s->pitch) * s->h);
-    }
-    windowSurface_ = s;
-    const SDL_PixelFormat* f = s->format;
-    // XRGB and ARGB take our pixels as they are; the alpha byte is ignored by the first.
-    bool native = f->BytesPerPixel == 4 && f->Rmask == 0x00ff0000u && f->Gmask == 0x0000ff00u &&
-                  f->Bmask == 0x000000ffu && !SDL_MUSTLOCK(s);
-    SDL_Surface* t = s;
-    if (!native) {
-        if (!scratch_ || scratch_->w != s->w || scratch_->h != s->h) {
-            if (scratch_) SDL_FreeSurface(scratch_);
-            scratch_ = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (!scratch_) {
-                WarnOnce("window-scratch", std::string("cannot make a frame surface: ") + SDL_GetError());
-                return false;
-            }
-            SDL_SetSurfaceBlendMode(scratch_, SDL_BLENDMODE_NONE);
-        }
-        t = scratch_;
-    }
-    pixels_.pixels = static_cast<uint32_t*>(t->pixels);
-    pixels_.stride = t->pitch / 4;
-    pixels_.w = t->w;
-    pixels_.h = t->h;
-    return true;
-}
-
-void SdlRenderer::PresentSurface() {
-    // Only the rectangles that changed go to the screen (the X server copies each frame's
-    // pixels: a whole 1080x1920 frame is 8 MB), unless the screen lost the window's.
-    const bool whole = screenLost_;
-    screenLost_ = false;
-    updateRects_.clear();
-    if (!whole) {
-        for (const raster::Rect& r : changed_)
-            if (!r.Empty()) updateRects_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
-        if (updateRects_.empty()) return;  // the picture stands as it was
-    }
-    if (x11_) {
-        x11_->Present(updateRects_.data(), whole ? 0 : static_cast<int>(updateRects_.size()));
-        return;
-    }
-    if (pixels_.pixels != windowSurface_->pixels && scratch_) {
-        bool ok = true;
-        if (whole) {
-            ok = SDL_BlitSurface(scratch_, nullptr, windowSurface_, nullptr) == 0;
-        } else {
-            for (SDL_Rect r : updateRects_) {
-                SDL_Rect to = r;
-                ok = SDL_BlitSurface(scratch_, &r, windowSurface_, &to) == 0 && ok;
-            }
-        }
-        if (!ok) WarnOnce("window-blit", std::string("cannot convert the frame for the window: ") + SDL_GetError());
-    }
-    int rc = whole ? SDL_UpdateWindowSurface(window_)
-                   : SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));
-    if (rc != 0) WarnOnce("window-update", std::string("cannot present the frame: ") + SDL_GetError());
-}
-
-void SdlRenderer::WarnOnce(const std::string& key, const std::string& message) {
-    if (warned_.insert(key).second) std::fprintf(stderr, "ambrel: %s\n", message.c_str());
-}
+void SdlRenderer::WarnOnce(const std::string& key, const std::string& message) { warnings_.Warn(key, message); }
 
 void SdlRenderer::Render(const eng::DrawList& list) {
-    Clock::time_point presenting;
-    if (window_) {
-        if (!AcquireSurface()) return;
-        Draw(list, true);
-        presenting = Clock::now();
-        PresentSurface();
-    } else {
-        Draw(list);
-        presenting = Clock::now();
-        SDL_RenderPresent(renderer_);
-    }
+    // A window's surface still holds the last frame: only what changed is drawn.
+    if (!presenter_ || !presenter_->BeginFrame()) return;
+    Draw(list, window_ != nullptr);
+    Clock::time_point presenting = Clock::now();
+    presenter_->Present();
     split_.presentMs = MsSince(presenting);
     if (!presented_) {
         eng::startup::Mark("first-present");
@@ -368,12 +230,11 @@ void SdlRenderer::Render(const eng::DrawList& list) {
     }
     presented_ = true;
     presentedSinceAsked_ = true;
-    if (!target_) last_ = list;
+    if (!presenter_->KeepsFrame()) last_ = list;
 }
 
 ViewportRect SdlRenderer::FitList(const eng::DrawList& list) {
-    // A window surface may have changed size since Width() was asked: its own size counts.
-    ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h)
+    ViewportRect vp = presenter_ ? presenter_->FrameViewport()
                       : plannedW_ > 0 ? FitPortrait(plannedW_, plannedH_)
                                       : Viewport();
     size_t screen = static_cast<size_t>(std::max(vp.w, 0)) * static_cast<size_t>(std::max(vp.h, 0));
@@ -492,24 +353,6 @@ void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
     ViewportRect vp = FitList(list);
     MakeNewImages(list);
 
-    SDL_Color clear = ToSdl(list.clear);
-    if (direct_) {
-        pixels_.clipX0 = vp.x;
-        pixels_.clipY0 = vp.y;
-        pixels_.clipX1 = vp.x + vp.w;
-        pixels_.clipY1 = vp.y + vp.h;
-        raster_.Begin(pixels_, {clear.r, clear.g, clear.b, 255});
-        recording_ = true;
-    }
-    if (!direct_) {
-        // The clear fills the letterbox too; drawing is then confined to the viewport.
-        SDL_RenderSetViewport(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-        SDL_RenderClear(renderer_);
-        SDL_Rect view{vp.x, vp.y, vp.w, vp.h};
-        SDL_RenderSetViewport(renderer_, &view);
-    }
-
     xy_.resize(list.vertices.size() * 2);
     colors_.resize(list.vertices.size());
     for (size_t i = 0; i < list.vertices.size(); ++i) {
@@ -518,10 +361,8 @@ void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
         xy_[2 * i + 1] = v.y * scaleY_ + offsetY_;
         colors_[i] = ToSdl(v.color);
     }
-    if (direct_) {
-        rgba_.resize(colors_.size());
-        for (size_t i = 0; i < colors_.size(); ++i) rgba_[i] = ToRgba(colors_[i]);
-    }
+    presenter_->BeginList(vp, ToSdl(list.clear), {xy_.data(), colors_.data(), static_cast<int>(colors_.size())});
+    recording_ = true;
 
     for (const eng::DrawCmd& cmd : list.cmds) {
         switch (cmd.kind) {
@@ -530,19 +371,10 @@ void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
             case eng::DrawCmd::Kind::Icon: DrawIcon(cmd); break;
         }
     }
-    if (direct_) {
-        if (changedOnly) {
-            raster_.FinishChanged(&changed_);
-        } else {
-            raster_.Finish();
-            changed_.assign(1, raster::Rect{0, 0, pixels_.w, pixels_.h});
-        }
-        recording_ = false;
-        for (SDL_Surface* s : retired_) SDL_FreeSurface(s);
-        retired_.clear();
-    } else {
-        SDL_RenderSetViewport(renderer_, nullptr);
-    }
+    presenter_->Finish(changedOnly);
+    recording_ = false;
+    for (SDL_Surface* s : retired_) SDL_FreeSurface(s);
+    retired_.clear();
 }
 
 void SdlRenderer::DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& cmd) {
@@ -560,34 +392,7 @@ void SdlRenderer::DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& c
             return;
         }
     }
-    if (direct_) {
-        raster_.Triangles(xy_.data(), rgba_.data(), idx, cmd.count);
-        return;
-    }
-    auto draw = [&](uint32_t from, uint32_t n, SDL_BlendMode mode) {
-        SDL_SetRenderDrawBlendMode(renderer_, mode);
-        SDL_RenderGeometryRaw(renderer_, nullptr, xy_.data(), 2 * sizeof(float), colors_.data(), sizeof(SDL_Color),
-                              nullptr, 0, nv, idx + from, static_cast<int>(n), 4);
-    };
-    if (!software_) {
-        draw(0, cmd.count, SDL_BLENDMODE_BLEND);
-        return;
-    }
-    // The software rasteriser blends through a temporary surface per triangle; opaque
-    // runs skip that, which is most of a board's area.
-    uint32_t runStart = 0;
-    bool runOpaque = false;
-    for (uint32_t t = 0; t < cmd.count; t += 3) {
-        bool opaque = colors_[idx[t]].a == 255 && colors_[idx[t + 1]].a == 255 && colors_[idx[t + 2]].a == 255;
-        if (t == 0) {
-            runOpaque = opaque;
-        } else if (opaque != runOpaque) {
-            draw(runStart, t - runStart, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            runStart = t;
-            runOpaque = opaque;
-        }
-    }
-    draw(runStart, cmd.count - runStart, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    presenter_->Triangles(idx, cmd.count);
 }
 
 std::string SdlRenderer::TextKey(const std::string& line, int px, int face, SDL_Color color) {
@@ -976,8 +781,8 @@ bool SdlRenderer::ReadViewport(std::vector<uint32_t>* pixels, int* w, int* h, st
         if (error) *error = "no frame has been presented yet";
         return false;
     }
-    if (!target_) {  // redrawn into the back buffer, not presented
-        if (window_ && !AcquireSurface()) {
+    if (!presenter_->KeepsFrame()) {  // redrawn into the back buffer, not presented
+        if (!presenter_->BeginFrame()) {
             if (error) *error = std::string("cannot get the window surface: ") + SDL_GetError();
             return false;
         }
@@ -985,25 +790,13 @@ bool SdlRenderer::ReadViewport(std::vector<uint32_t>* pixels, int* w, int* h, st
         Draw(last_);
         exactPicture_ = false;
     }
-    ViewportRect vp = window_ ? FitPortrait(pixels_.w, pixels_.h) : Viewport();
+    ViewportRect vp = presenter_->FrameViewport();
     if (vp.w <= 0 || vp.h <= 0) {
         if (error) *error = "the viewport is empty";
         return false;
     }
     pixels->assign(static_cast<size_t>(vp.w) * vp.h, 0);
-    if (direct_) {
-        for (int y = 0; y < vp.h; ++y)
-            std::copy_n(pixels_.pixels + static_cast<size_t>(y + vp.y) * pixels_.stride + vp.x, vp.w,
-                        pixels->data() + static_cast<size_t>(y) * vp.w);
-        *w = vp.w;
-        *h = vp.h;
-        return true;
-    }
-    SDL_Rect rect{vp.x, vp.y, vp.w, vp.h};
-    if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_ARGB8888, pixels->data(), vp.w * 4) != 0) {
-        if (error) *error = std::string("cannot read the frame back: ") + SDL_GetError();
-        return false;
-    }
+    if (!presenter_->ReadBack(vp, pixels->data(), error)) return false;
     *w = vp.w;
     *h = vp.h;
     return true;

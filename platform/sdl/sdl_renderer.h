@@ -1,6 +1,8 @@
-// eng::Renderer for a window (letterboxed 9:16 viewport) or an offscreen surface. A window
-// is drawn either by our own rasteriser into its surface (no GPU context at all, the
-// default) or through an SDL_Renderer. Internal to platform/sdl and its tests.
+// eng::Renderer for a window (letterboxed 9:16 viewport) or an offscreen surface. It keeps
+// the text and icon images and walks the draw list; where the frames go is one presenter,
+// chosen once (presenter.h): our own rasteriser into the window's surface (no GPU context
+// at all, the default) or into memory shared with the X server, an SDL_Renderer, or an
+// offscreen surface. Internal to platform/sdl and its tests.
 #pragma once
 
 #include <SDL.h>
@@ -17,6 +19,7 @@
 #include "platform/raster/band_raster.h"
 #include "platform/sdl/image_maker.h"
 #include "platform/sdl/lru_cache.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/raster/soft_raster.h"
 #include "platform/sdl/viewport.h"
@@ -64,7 +67,9 @@ public:
     bool WantsRedraw() const override { return settling_; }
     // The screen lost the window's pixels (exposed, shown again): the next frame is
     // presented whole, though only what changed is drawn.
-    void ScreenLost() { screenLost_ = true; }
+    void ScreenLost() {
+        if (presenter_) presenter_->ScreenLost();
+    }
     RenderSplit LastRenderSplit() const override { return split_; }
     // Whether a frame was presented since the last call.
     bool TakePresented() { return std::exchange(presentedSinceAsked_, false); }
@@ -73,13 +78,13 @@ public:
     // The viewport of the last presented frame as 0xAARRGGBB pixels, row by row.
     bool ReadViewport(std::vector<uint32_t>* pixels, int* w, int* h, std::string* error);
     ViewportRect Viewport() const;
-    bool Software() const { return software_; }
+    bool Software() const { return !presenter_ || presenter_->Software(); }
     // Frames go to the window surface (not through an SDL_Renderer).
     bool WindowSurface() const { return window_ != nullptr; }
     // ...and that surface is memory shared with the X server by us, not SDL's (x11_frame.h).
-    bool SharedWithX() const { return x11_ != nullptr; }
+    bool SharedWithX() const;
     // The window drawn to, either way; nullptr offscreen.
-    SDL_Window* Window() const { return window_ ? window_ : renderer_ ? SDL_RenderGetWindow(renderer_) : nullptr; }
+    SDL_Window* Window() const { return presenter_ ? presenter_->Window() : nullptr; }
     // The drawable's size in pixels, which the viewport is fitted into.
     void DrawableSize(int* w, int* h) const;
     size_t CachedTexts() const { return texts_.Size(); }
@@ -98,15 +103,7 @@ public:
     static double DefaultIconBudgetMs();
 
 private:
-    // A texture for the GPU path, or an ARGB8888 surface when drawing straight into the
-    // offscreen surface.
-    struct Tex {
-        SDL_Texture* tex = nullptr;
-        SDL_Surface* surf = nullptr;
-        int w = 0, h = 0;
-        uint64_t id = 0;  // names the pixels, for drawing only what changed
-        bool Ok() const { return tex || surf; }
-    };
+    using Tex = CachedImage;
     struct Svg {
         std::string bytes;
         int w = 0, h = 0;  // natural size
@@ -115,10 +112,6 @@ private:
     // changedOnly: into a window surface that still holds the last frame, only what
     // changed is drawn (and later presented).
     void Draw(const eng::DrawList& list, bool changedOnly = false);
-    // Window surface mode: points the pixel target at this frame's surface (or the scratch
-    // surface when the window's format is not 32-bit RGB). False when there is none.
-    bool AcquireSurface();
-    void PresentSurface();
     void DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& cmd);
     // Before a frame is drawn: every text line and icon it shows that no cache holds yet
     // is made at once, on the image maker's threads; drawing then finds them all cached.
@@ -160,18 +153,10 @@ private:
     void WarnOnce(const std::string& key, const std::string& message);
     void Release(Tex& t);
 
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* target_ = nullptr;
-    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;  // the one textures are made for, when images are textures
+    SDL_Window* window_ = nullptr;      // drawn by our rasteriser, into its surface
     int plannedW_ = 0, plannedH_ = 0;  // a window renderer's size before its window
-    // The window's pixels: shared with the X server directly where it can (x11_), else
-    // SDL's window surface (this frame's, owned by SDL).
-    std::unique_ptr<X11Frame> x11_;
-    SDL_Surface* windowSurface_ = nullptr;
-    SDL_Surface* scratch_ = nullptr;        // ARGB frame converted into an odd window format
-    std::vector<std::future<void>> populating_;  // a new window surface's pages, mapped meanwhile
-    bool software_ = false;
-    bool direct_ = false;  // offscreen: our own rasteriser writes the surface
+    bool direct_ = false;  // images are ARGB surfaces for our own rasteriser, not textures
     FontFiles fontFiles_;
     // Opened (and their hinter warmed) on a thread of their own while the display starts
     // and the first frame is built; the first Draw takes them.
@@ -205,7 +190,7 @@ private:
     double iconMsPerMpx_;  // learnt: milliseconds an icon takes per million pixels
     double textMsPerMpx_;  // and a text line
     bool exactPicture_ = false;  // a picture read back is drawn exactly, whatever the budget
-    std::unordered_set<std::string> warned_;
+    OnceWarnings warnings_;
     // Text keys at their exact size, asked for this frame and the one before: text that
     // keeps its size gets its own texture, text whose size animates uses the quantised one.
     std::unordered_set<std::string> exactNow_, exactBefore_;
@@ -214,21 +199,19 @@ private:
     float scaleX_ = 1, scaleY_ = 1, offsetX_ = 0, offsetY_ = 0;
     std::vector<float> xy_;
     std::vector<SDL_Color> colors_;
-    PixelTarget pixels_;
-    // Offscreen frames are recorded, then drawn at the end of Draw: images dropped from a
-    // cache meanwhile are freed only after that.
-    std::vector<Rgba8> rgba_;
+    // Our rasteriser, lent to the presenters that draw with it. Its frames are recorded,
+    // then drawn at the end of Draw: images dropped from a cache meanwhile are freed only
+    // after that.
     BandRaster raster_;
     bool recording_ = false;
     std::vector<SDL_Surface*> retired_;
+    // Where frames go: chosen once, when the target is known (a window: once it is attached).
+    std::unique_ptr<Presenter> presenter_;
 
     // A window's back buffer is gone after present (and its surface after a resize), so a
     // screenshot draws the last list again; an offscreen surface keeps its pixels.
     eng::DrawList last_;
     bool presented_ = false;
-    std::vector<raster::Rect> changed_;  // of the frame being presented, in surface pixels
-    std::vector<SDL_Rect> updateRects_;
-    bool screenLost_ = true;
     uint64_t nextTexId_ = 0;
     bool presentedSinceAsked_ = false;
     // The last frame drew text at a stand-in size that the next one would draw exactly.

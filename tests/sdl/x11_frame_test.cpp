@@ -46,17 +46,124 @@ eng::DrawList Frame(int w, int h, float tileX) {
     return list;
 }
 
+// The frames every window test shows, and the window's size for each.
+struct Step {
+    const char* what;
+    int w, h;
+    float tileX;
+};
+constexpr Step kSteps[] = {
+    {"first frame", 270, 480, 40},
+    {"the tile moves", 270, 480, 180},
+    {"nothing changes", 270, 480, 180},
+    {"back again", 270, 480, 40},
+    {"a wider window: letterboxed, on new memory", 800, 480, 40},
+    {"and a part of it", 800, 480, 150},
+};
+
+// A window on the server the tests run on, and what the server shows of it.
+class ServerWindow {
+protected:
+    // Once platform_ is made: its renderer, and the window on the server.
+    void FindWindow() {
+        renderer_ = &dynamic_cast<SdlRenderer&>(platform_->Renderer());
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(renderer_->Window(), &info)) << SDL_GetError();
+        display_ = info.info.x11.display;
+        window_ = info.info.x11.window;
+    }
+    void Pump() {
+        eng::InputState in;
+        AppEvents ev;
+        platform_->PollEvents(in, ev);
+    }
+    void Resize(int w, int h) {
+        int nowW = 0, nowH = 0;
+        SDL_GetWindowSize(renderer_->Window(), &nowW, &nowH);
+        if (nowW == w && nowH == h) return;
+        SDL_SetWindowSize(renderer_->Window(), w, h);
+        for (int i = 0; i < 100 && nowW != w; ++i) {
+            SDL_Delay(5);
+            Pump();
+            SDL_GetWindowSize(renderer_->Window(), &nowW, &nowH);
+        }
+        ASSERT_EQ(nowW, w);
+    }
+    // What the server shows of the window's viewport, as the server's pixel values
+    // (0xRRGGBB on a 24-bit server).
+    std::vector<uint32_t> Shown() {
+        ViewportRect vp = renderer_->Viewport();
+        XImage* im = XGetImage(display_, window_, vp.x, vp.y, static_cast<unsigned>(vp.w), static_cast<unsigned>(vp.h),
+                               AllPlanes, ZPixmap);
+        std::vector<uint32_t> px;
+        if (!im) return px;
+        px.reserve(static_cast<size_t>(vp.w) * vp.h);
+        for (int y = 0; y < vp.h; ++y)
+            for (int x = 0; x < vp.w; ++x) px.push_back(static_cast<uint32_t>(XGetPixel(im, x, y)) & 0xffffff);
+        XDestroyImage(im);
+        return px;
+    }
+    // What the renderer drew, the last list drawn whole, as 0xRRGGBB.
+    std::vector<uint32_t> Drawn() {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_TRUE(renderer_->ReadViewport(&px, &w, &h, &error)) << error;
+        for (uint32_t& p : px) p &= 0xffffff;
+        return px;
+    }
+    // Each step shown, and what the server shows of it against what was drawn, after
+    // drawn is put in the server's pixel format.
+    void ShowSteps(uint32_t (*serverPixel)(uint32_t rgb)) {
+        for (const Step& s : kSteps) {
+            SCOPED_TRACE(s.what);
+            ASSERT_NO_FATAL_FAILURE(Resize(s.w, s.h));
+            renderer_->Render(Frame(270, 480, s.tileX));
+            std::vector<uint32_t> shown = Shown();
+            std::vector<uint32_t> drawn = Drawn();
+            ASSERT_EQ(shown.size(), drawn.size());
+            size_t differ = 0;
+            for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != serverPixel(drawn[i]);
+            EXPECT_EQ(differ, 0u);
+            // Not a picture of nothing: the white block, the clear colour, and the letterbox
+            // (the clear colour too) where the window is wider than the portrait.
+            ViewportRect vp = renderer_->Viewport();
+            EXPECT_EQ(vp.x > 0, s.w > 270);
+            size_t row = static_cast<size_t>(vp.h / 2) * vp.w;
+            EXPECT_EQ(drawn[row + 2], 0xffffffu);
+            EXPECT_EQ(drawn[row + vp.w - 2], kClear);
+            if (vp.x > 0) {
+                XImage* im = XGetImage(display_, window_, 0, vp.h / 2, 1, 1, AllPlanes, ZPixmap);
+                ASSERT_NE(im, nullptr);
+                EXPECT_EQ(XGetPixel(im, 0, 0) & 0xffffff, serverPixel(kClear));
+                XDestroyImage(im);
+            }
+        }
+    }
+
+    std::unique_ptr<Platform> platform_;
+    SdlRenderer* renderer_ = nullptr;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+};
+
+Options WindowOptions() {
+    Options o;
+    o.audio = false;
+    o.width = 270;
+    o.height = 480;
+    o.renderer = WindowRenderer::Surface;
+    return o;
+}
+
 // The frame's memory made after the window (false) or before it (true).
-class X11Window : public testing::TestWithParam<bool> {
+class X11Window : public testing::TestWithParam<bool>, protected ServerWindow {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
-        Options o;
-        o.audio = false;
-        o.width = 270;
-        o.height = 480;
-        o.renderer = WindowRenderer::Surface;
+        Options o = WindowOptions();
         std::unique_ptr<plat::x11::EarlyFrame> early;
         bool taken = false;
         if (GetParam()) {
@@ -72,97 +179,39 @@ protected:
         ASSERT_NE(platform_, nullptr) << error;
         early.reset();
         EXPECT_EQ(taken, GetParam());
-        renderer_ = &dynamic_cast<SdlRenderer&>(platform_->Renderer());
+        ASSERT_NO_FATAL_FAILURE(FindWindow());
         ASSERT_TRUE(renderer_->SharedWithX()) << "the X server here shares no memory with us";
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(renderer_->Window(), &info)) << SDL_GetError();
-        display_ = info.info.x11.display;
-        window_ = info.info.x11.window;
     }
     void TearDown() override { platform_.reset(); }
-
-    void Pump() {
-        eng::InputState in;
-        AppEvents ev;
-        platform_->PollEvents(in, ev);
-    }
-    // What the server shows of the window's viewport, as 0xRRGGBB.
-    std::vector<uint32_t> Shown() {
-        ViewportRect vp = renderer_->Viewport();
-        XImage* im = XGetImage(display_, window_, vp.x, vp.y, static_cast<unsigned>(vp.w), static_cast<unsigned>(vp.h),
-                               AllPlanes, ZPixmap);
-        std::vector<uint32_t> px;
-        if (!im) return px;
-        px.reserve(static_cast<size_t>(vp.w) * vp.h);
-        for (int y = 0; y < vp.h; ++y)
-            for (int x = 0; x < vp.w; ++x) px.push_back(static_cast<uint32_t>(XGetPixel(im, x, y)) & 0xffffff);
-        XDestroyImage(im);
-        return px;
-    }
-    // What the renderer drew, the last list drawn whole.
-    std::vector<uint32_t> Drawn() {
-        std::vector<uint32_t> px;
-        int w = 0, h = 0;
-        std::string error;
-        EXPECT_TRUE(renderer_->ReadViewport(&px, &w, &h, &error)) << error;
-        for (uint32_t& p : px) p &= 0xffffff;
-        return px;
-    }
-
-    std::unique_ptr<Platform> platform_;
-    SdlRenderer* renderer_ = nullptr;
-    Display* display_ = nullptr;
-    Window window_ = 0;
 };
 
 TEST_P(X11Window, ShowsEveryFrameWholeOrInParts) {
-    struct Step {
-        const char* what;
-        int w, h;  // the window's size for it
-        float tileX;
-    } steps[] = {
-        {"first frame", 270, 480, 40},
-        {"the tile moves", 270, 480, 180},
-        {"nothing changes", 270, 480, 180},
-        {"back again", 270, 480, 40},
-        {"a wider window: letterboxed, on new memory", 800, 480, 40},
-        {"and a part of it", 800, 480, 150},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        int w = 0, h = 0;
-        SDL_GetWindowSize(renderer_->Window(), &w, &h);
-        if (w != s.w || h != s.h) {
-            SDL_SetWindowSize(renderer_->Window(), s.w, s.h);
-            for (int i = 0; i < 100 && w != s.w; ++i) {
-                SDL_Delay(5);
-                Pump();
-                SDL_GetWindowSize(renderer_->Window(), &w, &h);
-            }
-            ASSERT_EQ(w, s.w);
+    ShowSteps([](uint32_t rgb) { return rgb; });
+}
+
+// A server of 16-bit pixels takes no 32-bit frame of ours: SDL's window surface, in the
+// server's format, is given each frame converted from one of ours.
+TEST(SixteenBitWindow, ShowsEveryFrameConvertedWholeOrInParts) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const int depth = DefaultDepth(d, DefaultScreen(d));
+    XCloseDisplay(d);
+    if (depth != 16) GTEST_SKIP() << "the server's pixels are not 16-bit";
+    struct Shows : ServerWindow {
+        void Run() {
+            std::string error;
+            platform_ = Platform::Create(WindowOptions(), &error);
+            ASSERT_NE(platform_, nullptr) << error;
+            ASSERT_NO_FATAL_FAILURE(FindWindow());
+            EXPECT_TRUE(renderer_->WindowSurface());
+            EXPECT_FALSE(renderer_->SharedWithX());
+            // RGB565, each channel's low bits dropped.
+            ShowSteps([](uint32_t rgb) { return (rgb >> 8 & 0xf800) | (rgb >> 5 & 0x07e0) | (rgb >> 3 & 0x001f); });
         }
-        renderer_->Render(Frame(270, 480, s.tileX));
-        std::vector<uint32_t> shown = Shown();
-        std::vector<uint32_t> drawn = Drawn();
-        ASSERT_EQ(shown.size(), drawn.size());
-        size_t differ = 0;
-        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != drawn[i];
-        EXPECT_EQ(differ, 0u);
-        // Not a picture of nothing: the white block, the clear colour, and the letterbox
-        // (the clear colour too) where the window is wider than the portrait.
-        ViewportRect vp = renderer_->Viewport();
-        EXPECT_EQ(vp.x > 0, s.w > 270);
-        size_t row = static_cast<size_t>(vp.h / 2) * vp.w;
-        EXPECT_EQ(drawn[row + 2], 0xffffffu);
-        EXPECT_EQ(drawn[row + vp.w - 2], kClear);
-        if (vp.x > 0) {
-            XImage* im = XGetImage(display_, window_, 0, vp.h / 2, 1, 1, AllPlanes, ZPixmap);
-            ASSERT_NE(im, nullptr);
-            EXPECT_EQ(XGetPixel(im, 0, 0) & 0xffffff, kClear);
-            XDestroyImage(im);
-        }
-    }
+    } shows;
+    shows.Run();
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameMade, X11Window, testing::Values(false, true),  // Xlib took Bool
