@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/game_slot.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "engine/counter.h"
@@ -45,6 +46,34 @@ void MergeResolution::AddScore(int n) {
 }
 
 void MergeResolution::RestartCoinScore() { nextCoinScore = Score() + HexGridManager::NextCoinScoreStep; }
+
+void MergeResolution::KeepLaunch(eng::Settings::Batch& launch) {
+    ++launchSerial;
+    launch.SetInt(GameSlot::Key(HexGridManager::PrefsChainPending), nextCoinScore)
+        .DeleteKey(GameSlot::Key(HexGridManager::PrefsChainCoins));
+}
+
+void MergeResolution::ResumeLaunch() {
+    auto& s = world().settings();
+    nextCoinScore = s.GetIntWithin(GameSlot::Key(HexGridManager::PrefsChainPending),
+                                   Score() + HexGridManager::NextCoinScoreStep, 0, eng::kCounterCeiling);
+    // The chain pays its coins again as it runs again.
+    const std::string creditedKey = GameSlot::Key(HexGridManager::PrefsChainCoins);
+    const int credited = s.GetIntWithin(creditedKey, 0, 0, CoinManager::MaxCoin);
+    if (s.HasKey(creditedKey)) {
+        eng::Settings::Batch b;
+        b.DeleteKey(creditedKey);
+        if (coinManager) {
+            coinManager->Add(-credited, std::move(b));
+        } else {
+            b.SetInt(CoinManager::CoinKey, eng::AddToCounter(s.GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin),
+                                                             -credited, CoinManager::MaxCoin));
+            s.Write(b);
+        }
+    }
+    ++launchSerial;
+    StartDeleteHexs();
+}
 
 void MergeResolution::StartDeleteHexs() {
     if (grid->connectionManager) grid->connectionManager->MakeConnections();
@@ -136,8 +165,19 @@ void MergeResolution::CheckNextCoinScore(eng::Vec2 position) {
 }
 
 eng::Routine MergeResolution::CallEarnHex(eng::Vec2 position, int coinCount) {
+    // A launch's chain (the next group still to come) notes what it credits while its
+    // launch is stored unresolved, so that a resume running it again pays each coin once.
+    const int serial = grid->Spawnable() ? launchSerial : 0;
+    eng::Ref<MergeResolution> self(this);
+    auto note = [self, serial](eng::Settings::Batch& with) {
+        if (!self || serial == 0 || serial != self->launchSerial) return;
+        const auto& s = self->world().settings();
+        if (!s.HasKey(GameSlot::Key(HexGridManager::PrefsChainPending))) return;
+        const std::string key = GameSlot::Key(HexGridManager::PrefsChainCoins);
+        with.SetInt(key, eng::AddToCounter(s.GetIntWithin(key, 0, 0, CoinManager::MaxCoin), 1, CoinManager::MaxCoin));
+    };
     for (int i = 0; i < coinCount; ++i) {
-        if (coinManager) coinManager->EarnHex(position);
+        if (coinManager) coinManager->EarnHex(position, note);
         co_await eng::Seconds(0.05);
     }
 }
