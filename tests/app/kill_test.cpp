@@ -479,4 +479,56 @@ TEST(Kill, EveryKillAmongPowerUpsAndARevivedGameResumesAMomentAtRest) {
     EXPECT_GT(covered.revived, 0) << "no round left a revived game";
 }
 
+// Runs the game to its end; its exit status, and its stdout in *out.
+int RunToEnd(const std::vector<std::string>& args, const std::string& outFile, std::string* out) {
+    int status = 0;
+    waitpid(Launch(args, outFile), &status, 0);
+    std::ifstream in(outFile);
+    std::getline(in, *out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The record of the game a kill cut between a launch and its rest replays as it was made,
+// and so does the record of the game resumed from it (on the store as the kill left it).
+TEST(Kill, TheRecordsOfAGameKilledDuringAChainAndOfItsResumeReplayIdentically) {
+    const fs::path root = fs::temp_directory_path() / ("ambrel_kill_replay_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string dir = (root / "d").string(), kept = (root / "kept").string();
+    const std::string killed = (root / "killed.jsonl").string(), resumed = (root / "resumed.jsonl").string();
+    std::mt19937 rnd(7);
+    std::uniform_int_distribution<int> delayMs(10, 400);
+    bool pending = false;
+    for (int attempt = 0; attempt < 60 && !pending; ++attempt) {
+        fs::remove_all(dir);
+        fs::remove(killed);
+        pid_t pid = Launch({AMBREL_BIN, "--headless", "--autoplay", "100000", "--seed", "3", "--data-dir", dir,
+                            "--record", killed},
+                           "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rnd)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pending = Read(dir).chainPending && Read(dir).state == 1;
+    }
+    ASSERT_TRUE(pending) << "no kill landed between a launch and its rest";
+    fs::copy(dir, kept, fs::copy_options::recursive);
+    fs::remove(fs::path(kept) / "ambrel.lock");
+
+    const std::string out = (root / "out.json").string();
+    std::string line;
+    EXPECT_EQ(RunToEnd({AMBREL_BIN, "--headless", "--replay", killed}, out, &line), 0) << line;
+    EXPECT_NE(line.find("\"identical\":true"), std::string::npos) << line;
+
+    ASSERT_EQ(RunToEnd({AMBREL_BIN, "--headless", "--autoplay", "6", "--seed", "4", "--data-dir", dir, "--record",
+                        resumed},
+                       out, &line),
+              0)
+        << line;
+    EXPECT_EQ(RunToEnd({AMBREL_BIN, "--headless", "--replay", resumed, "--data-dir", kept}, out, &line), 0) << line;
+    EXPECT_NE(line.find("\"replayed\":6,"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"identical\":true"), std::string::npos) << line;
+    fs::remove_all(root);
+}
+
 }  // namespace
