@@ -29,7 +29,8 @@ public:
     static constexpr const char* PrefsHexGridString = "HexGridString";
     static constexpr const char* PrefsHexGroupString = "HexGroupString";
     // Stored with a launch's board, removed with the next rest: the chain of that launch has
-    // not come to rest. It holds the next threshold coin's score as the chain began.
+    // not come to rest. It holds what the chain starts from: the next threshold coin's score,
+    // the merges counted towards a combo and the combos so far ("300,1,0").
     static constexpr const char* PrefsChainPending = "ChainPending";
     // The coins that chain has credited so far, taken back when it runs again on resume.
     static constexpr const char* PrefsChainCoins = "ChainCoins";

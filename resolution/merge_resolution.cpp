@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "board/game_slot.h"
 #include "board/hex.h"
@@ -17,6 +19,18 @@ namespace ambrel {
 
 namespace {
 HexGridPosPtr PosOf(Cell c) { return MakePos(c.x, c.y); }
+
+// A count as the store keeps it: plain digits, within the counters' ceiling.
+bool ParseCount(const std::string& f, int* out) {
+    if (f.empty() || f.size() > 9) return false;
+    int v = 0;
+    for (char c : f) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = v;
+    return true;
+}
 }  // namespace
 
 namespace {
@@ -49,14 +63,32 @@ void MergeResolution::RestartCoinScore() { nextCoinScore = Score() + HexGridMana
 
 void MergeResolution::KeepLaunch(eng::Settings::Batch& launch) {
     ++launchSerial;
-    launch.SetInt(GameSlot::Key(HexGridManager::PrefsChainPending), nextCoinScore)
+    const std::string start = std::to_string(nextCoinScore) + "," +
+                              std::to_string(comboManager ? comboManager->MergeCount() : 0) + "," +
+                              std::to_string(comboManager ? comboManager->ComboNumber() : 0);
+    launch.SetString(GameSlot::Key(HexGridManager::PrefsChainPending), start)
         .DeleteKey(GameSlot::Key(HexGridManager::PrefsChainCoins));
 }
 
 void MergeResolution::ResumeLaunch() {
     auto& s = world().settings();
-    nextCoinScore = s.GetIntWithin(GameSlot::Key(HexGridManager::PrefsChainPending),
-                                   Score() + HexGridManager::NextCoinScoreStep, 0, eng::kCounterCeiling);
+    const std::string key = GameSlot::Key(HexGridManager::PrefsChainPending);
+    const std::string start = s.GetString(key);
+    const auto fields = Board::Fields(start, ',');
+    int coinScore = 0, merges = 0, combos = 0;
+    if (fields.size() == 3 && ParseCount(fields[0], &coinScore) && ParseCount(fields[1], &merges) &&
+        ParseCount(fields[2], &combos)) {
+        nextCoinScore = coinScore;
+        if (comboManager) {
+            comboManager->MergeCount(merges);
+            comboManager->ComboNumber(combos);
+        }
+    } else {
+        // The chain still runs; only its coin threshold and combo start over.
+        std::fprintf(stderr, "ambrel: the stored \"%s\" (\"%s\") could not be read; the chain starts afresh\n",
+                     key.c_str(), start.substr(0, 40).c_str());
+        RestartCoinScore();
+    }
     // The chain pays its coins again as it runs again.
     const std::string creditedKey = GameSlot::Key(HexGridManager::PrefsChainCoins);
     const int credited = s.GetIntWithin(creditedKey, 0, 0, CoinManager::MaxCoin);

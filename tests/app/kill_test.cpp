@@ -393,7 +393,10 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
         EXPECT_EQ(std::atoi(Field(line, "score").c_str()), s.lastScore);
         Stored after = Read(dir);
         EXPECT_EQ(after.state, 2);
-        EXPECT_EQ(after.group, s.group) << "the resumed group is the stored one";
+        // A game stored before its first group, or on its game-over screen, has none to compare.
+        if (!s.group.empty()) {
+            EXPECT_EQ(after.group, s.group) << "the resumed group is the stored one";
+        }
         known = {s.board, s.group, s.lastScore};
         fresh = false;
         ++resumed;

@@ -95,12 +95,14 @@ void PrintTo(const Finished& f, std::ostream* os) { *os << f.board << " score " 
 
 Finished Now(Harness& h) { return {h.BoardText(), h.score().Score(), h.coins().Coin()}; }
 
-std::unique_ptr<Harness> ReadyForAChain() {
+// countedMerges: merges a hammer's chain left counted towards the next combo.
+std::unique_ptr<Harness> ReadyForAChain(int countedMerges = 0) {
     auto h = std::make_unique<Harness>(3, false);
     h->settings.SetInt(UndoController::PrefsUndoQty, 1);
     h->LoadScene();
     h->SetBoard(Harness::Board({"2.3....", ".2.....", "1.1...."}));
     h->score().Score(95);
+    h->combo().MergeCount(countedMerges);
     h->SetNextGroup(0, {1, 3, 3});
     h->Step(2);
     return h;
@@ -114,58 +116,82 @@ struct KillCase {
 };
 
 TEST(Saves, AKillDuringALaunchResumesWithItsChainRunAsItWouldHaveRun) {
-    Finished unkilled, undone;
-    {
-        auto game = ReadyForAChain();
-        Harness& h = *game;
-        LaunchTheChain(h);
-        ASSERT_TRUE(h.RunUntilIdle());
-        unkilled = Now(h);
-        ASSERT_TRUE(h.ClickButton("UndoButton"));
-        ASSERT_TRUE(h.RunUntilIdle());
-        undone = Now(h);
+    for (int counted : {0, 2}) {
+        SCOPED_TRACE("merges counted towards a combo: " + std::to_string(counted));
+        Finished unkilled, undone;
+        {
+            auto game = ReadyForAChain(counted);
+            Harness& h = *game;
+            LaunchTheChain(h);
+            ASSERT_TRUE(h.RunUntilIdle());
+            unkilled = Now(h);
+            ASSERT_TRUE(h.ClickButton("UndoButton"));
+            ASSERT_TRUE(h.RunUntilIdle());
+            undone = Now(h);
+        }
+        if (counted == 0) {
+            ASSERT_EQ(unkilled.score, 95 + 3 * 1 + 3 * 2);
+            ASSERT_EQ(unkilled.coins, CoinManager::DefaultCoin + 1) << "the chain passes the threshold at 100";
+        } else {
+            ASSERT_EQ(unkilled.score, 95 + 3 * 1 + 3 * 2 + 2 * ComboMananger::ComboScore) << "both merges make combos";
+        }
+
+        const KillCase cases[] = {
+            {"as the group flies", [](Harness& h) { return !h.grid().IsChainRunning(); }},
+            {"in the first merge", [](Harness& h) { return h.score().Score() > 95; }},
+            {"with the threshold coin in flight", [](Harness& h) { return h.coins().CoinsInFlight() > 0; }},
+            {"with the threshold coin credited, the chain still running",
+             [](Harness& h) { return h.coins().Coin() > CoinManager::DefaultCoin && h.grid().IsChainRunning(); }},
+        };
+        for (const KillCase& c : cases) {
+            SCOPED_TRACE(c.when);
+            auto game = ReadyForAChain(counted);
+            Harness& h = *game;
+            const std::string beforeLaunch = h.BoardText();
+            LaunchTheChain(h);
+            ASSERT_TRUE(h.RunUntil([&] { return c.reached(h); }, 600, c.when));
+            ASSERT_TRUE(h.grid().Spawnable()) << "killed before the chain's end";
+            const plat::MemorySettings killed = h.settings;
+
+            UndoController::Restored = false;  // a new process reads the undo snapshot again
+            auto next = Relaunch(killed);
+            EXPECT_EQ(next->game().GameState(), S::Pause);
+            EXPECT_TRUE(next->Shown("WelcomeBack"));
+            EXPECT_NE(next->BoardText(), beforeLaunch) << "the move is not taken back";
+            ASSERT_TRUE(next->RunUntilIdle());
+            EXPECT_EQ(Now(*next), unkilled);
+            EXPECT_NE(next->grid().GroupText(), "") << "the chain's end offers the next group";
+            next->Step(2);
+            EXPECT_EQ(next->GetString("HexGridString"), unkilled.board) << "and the game is stored at that rest";
+            EXPECT_EQ(next->GetInt(ScoreManager::PrefsLastScore), unkilled.score);
+            EXPECT_FALSE(next->settings.HasKey(HexGridManager::PrefsChainPending));
+
+            // The move can still be undone, as it could have been without the kill.
+            ASSERT_TRUE(next->ClickButton("WelcomeBack", "ResumeButton"));
+            next->Step(10);
+            ASSERT_TRUE(next->ClickButton("UndoButton"));
+            ASSERT_TRUE(next->RunUntilIdle());
+            EXPECT_EQ(Now(*next), undone);
+            EXPECT_EQ(next->BoardText(), beforeLaunch);
+        }
     }
-    ASSERT_EQ(unkilled.score, 95 + 3 * 1 + 3 * 2);
-    ASSERT_EQ(unkilled.coins, CoinManager::DefaultCoin + 1) << "the chain passes the threshold at 100";
+}
 
-    const KillCase cases[] = {
-        {"as the group flies", [](Harness& h) { return !h.grid().IsChainRunning(); }},
-        {"in the first merge", [](Harness& h) { return h.score().Score() > 95; }},
-        {"with the threshold coin in flight", [](Harness& h) { return h.coins().CoinsInFlight() > 0; }},
-        {"with the threshold coin credited, the chain still running",
-         [](Harness& h) { return h.coins().Coin() > CoinManager::DefaultCoin && h.grid().IsChainRunning(); }},
-    };
-    for (const KillCase& c : cases) {
-        SCOPED_TRACE(c.when);
-        auto game = ReadyForAChain();
-        Harness& h = *game;
-        const std::string beforeLaunch = h.BoardText();
-        LaunchTheChain(h);
-        ASSERT_TRUE(h.RunUntil([&] { return c.reached(h); }, 600, c.when));
-        ASSERT_TRUE(h.grid().Spawnable()) << "killed before the chain's end";
-        const plat::MemorySettings killed = h.settings;
-
-        UndoController::Restored = false;  // a new process reads the undo snapshot again
-        auto next = Relaunch(killed);
-        EXPECT_EQ(next->game().GameState(), S::Pause);
-        EXPECT_TRUE(next->Shown("WelcomeBack"));
-        EXPECT_NE(next->BoardText(), beforeLaunch) << "the move is not taken back";
-        ASSERT_TRUE(next->RunUntilIdle());
-        EXPECT_EQ(Now(*next), unkilled);
-        EXPECT_NE(next->grid().GroupText(), "") << "the chain's end offers the next group";
-        next->Step(2);
-        EXPECT_EQ(next->GetString("HexGridString"), unkilled.board) << "and the game is stored at that rest";
-        EXPECT_EQ(next->GetInt(ScoreManager::PrefsLastScore), unkilled.score);
-        EXPECT_FALSE(next->settings.HasKey(HexGridManager::PrefsChainPending));
-
-        // The move can still be undone, as it could have been without the kill.
-        ASSERT_TRUE(next->ClickButton("WelcomeBack", "ResumeButton"));
-        next->Step(10);
-        ASSERT_TRUE(next->ClickButton("UndoButton"));
-        ASSERT_TRUE(next->RunUntilIdle());
-        EXPECT_EQ(Now(*next), undone);
-        EXPECT_EQ(next->BoardText(), beforeLaunch);
-    }
+// A launch mark the game cannot read still runs the chain, with its coin threshold and
+// combo started afresh, and says so.
+TEST(Saves, AnUnreadableLaunchMarkStillRunsTheChain) {
+    auto game = ReadyForAChain();
+    LaunchTheChain(*game);
+    plat::MemorySettings killed = game->settings;
+    killed.SetString(HexGridManager::PrefsChainPending, "x");
+    UndoController::Restored = false;
+    testing::internal::CaptureStderr();
+    auto next = Relaunch(killed);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("ChainPending"), std::string::npos) << said;
+    ASSERT_TRUE(next->RunUntilIdle());
+    EXPECT_EQ(next->score().Score(), 95 + 3 * 1 + 3 * 2);
+    EXPECT_NE(next->grid().GroupText(), "");
 }
 
 // Killed twice in the same chain: the coins of the first run of it are taken back once, and
