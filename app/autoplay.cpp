@@ -24,9 +24,7 @@ constexpr float kX = HexGridManager::xStep;
 }  // namespace
 
 Autoplay::Autoplay(long moves, uint64_t seed, int framesPerStep)
-    : target_(moves), framesPerStep_(std::max(1, framesPerStep)), rnd_(seed ^ 0x9e3779b97f4a7c15ULL) {
-    if (target_ <= 0) finished_ = true;
-}
+    : target_(moves), framesPerStep_(std::max(1, framesPerStep)), rnd_(seed ^ 0x9e3779b97f4a7c15ULL) {}
 
 void Autoplay::Pointer(eng::World& w, eng::Vec2 p, bool down, bool held, bool up) {
     auto& in = w.input();
@@ -144,6 +142,18 @@ bool Autoplay::DriveScreens(eng::World& w) {
 
 void Autoplay::Drive(eng::World& w) {
     if (finished_) return;
+    if (target_ <= 0) {
+        // No move to play: the bot touches nothing and ends once the board is at rest after
+        // the first frame (in which a resumed launch's chain starts), so that the summary
+        // tells that rest and the store holds it.
+        eng::GameObject* g = w.Find("HexGridManager");
+        HexGridManager* at = g ? g->GetComponent<HexGridManager>() : nullptr;
+        // The rest comes with the next group drawn, when the game stores it; a game resumed on
+        // its game-over screen offers none until play resumes.
+        const bool atRest = at && !at->IsChainRunning() && (at->IsStable() || !at->nextHexGroup);
+        if ((++stalledFrames_ > 1 && atRest) || stalledFrames_ > kStallFrames) finished_ = true;
+        return;
+    }
     // A step that a minute of game time does not bring about will not come: the bot says
     // so and stops, rather than waiting for ever.
     if (++stalledFrames_ > kStallFrames * framesPerStep_) {

@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/hex_grid_pos.h"
 #include "engine/routine.h"
+#include "engine/services.h"
 
 namespace eng {
 class GameObject;
@@ -65,6 +66,13 @@ public:
     virtual int NextCoinScore() const = 0;
     // A resumed game pays its next threshold coin one step above its score.
     virtual void RestartCoinScore() = 0;
+    // A launch is stored as it is let go, its chain still to run: this adds the mark that
+    // says so, with what the chain needs to run on resume as it would have gone on.
+    virtual void KeepLaunch(eng::Settings::Batch& launch) = 0;
+    // On resume, with the stored launch's tiles on the board: runs its chain as it would
+    // have run (the coins it had already credited are taken back first, as it pays them
+    // again). Its end offers the next group.
+    virtual void ResumeLaunch() = 0;
 
 protected:
     ~ChainResolution() = default;
@@ -77,8 +85,11 @@ struct BoardHooks {
     std::function<void()> gameOver;         // no group fits any more
     std::function<bool()> isTipCompleted;   // the tutorial is over: more numbers may come
     std::function<void(int score)> spawned; // a group was offered: power-up buttons and the box
-    // The player released a group on a valid place: the board before it lands, for undo.
-    std::function<void(const Board& before, eng::GameObject* group)> launched;
+    // The player released a group on a valid place: the board before it lands (for undo),
+    // the board once it has, and the launch's mark. They are stored at once, in one
+    // transaction, so that a kill during the flight or the chain keeps the move.
+    std::function<void(const Board& before, const Board& landed, eng::GameObject* group, eng::Settings::Batch launch)>
+        launched;
 };
 
 }  // namespace ambrel

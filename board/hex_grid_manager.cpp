@@ -32,7 +32,8 @@ Board HexGridManager::Snapshot() const {
 }
 
 void HexGridManager::Start() {
-    if (nextHexGroup || groupOwed) {
+    // A resumed launch's chain offers the next group as it ends.
+    if (nextHexGroup || groupOwed || IsChainRunning()) {
         RefreshAvailableHexNumbers();
         return;
     }
@@ -63,8 +64,14 @@ void HexGridManager::AddAvailableHexNumber(int number) {
         availableHexNumbers.push_back(number);
 }
 
-void HexGridManager::UpdateBackHexGrid(eng::GameObject* group) {
-    if (hooks.launched) hooks.launched(Snapshot(), group);
+void HexGridManager::UpdateBackHexGrid(eng::GameObject* group, const Board& landed) {
+    eng::Settings::Batch launch;
+    resolution->KeepLaunch(launch);
+    if (hooks.launched) hooks.launched(Snapshot(), landed, group, std::move(launch));
+}
+
+void HexGridManager::ClearChainPending(eng::Settings::Batch& b) {
+    b.DeleteKey(GameSlot::Key(PrefsChainPending)).DeleteKey(GameSlot::Key(PrefsChainCoins));
 }
 
 void HexGridManager::ResetHexCheck() {
@@ -111,6 +118,7 @@ void HexGridManager::StoreHexGrid() {
     board.Settle();
     eng::Settings::Batch b;
     b.SetString(GameSlot::Key(PrefsHexGridString), board.Text()).SetString(GameSlot::Key(PrefsHexGroupString), GroupText());
+    ClearChainPending(b);
     world().settings().Write(b);
 }
 
@@ -153,6 +161,9 @@ bool HexGridManager::RestoreHexGrid() {
     // Without a group: stored at its start, before its first group came (the fresh board
     // is that game), or on its game-over screen (the board, and the spawn still to make).
     const bool noGroup = groupText.empty();
+    // A launch let go and stored before its chain came to rest (a kill during it): the
+    // board holds its landed tiles, and no group is on offer until the chain has run.
+    const bool chainPending = noGroup && s.HasKey(GameSlot::Key(PrefsChainPending));
     if (board && board->Empty() && noGroup) return false;
     if (!board || !Settled(*board) || hexGroupPrefabs.size() < 2) return refuse();
     if (!noGroup && (!groupNumbers || (groupNumbers->size() != 3 && groupNumbers->size() != 4))) return refuse();
@@ -171,6 +182,14 @@ bool HexGridManager::RestoreHexGrid() {
         }
     const eng::Template* t = hexGroupPrefabs[groupNumbers && groupNumbers->size() > 3 ? 1 : 0];
     if (nextHexGroup) world().Destroy(nextHexGroup.get());
+    if (chainPending) {
+        nextHexGroup = eng::ObjRef();
+        spawnable = true;
+        groupOwed = false;
+        if (connectionManager) connectionManager->MakeConnections();
+        resolution->ResumeLaunch();
+        return true;
+    }
     if (noGroup || !GetAvialableSpacePosition(*t)) {
         // A game ends only when its game-over screen does, so a game can be stored on that
         // screen. A group that fits nowhere, offered again, could neither be launched nor

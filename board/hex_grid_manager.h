@@ -28,6 +28,12 @@ public:
     static constexpr int NextCoinScoreStep = 100;
     static constexpr const char* PrefsHexGridString = "HexGridString";
     static constexpr const char* PrefsHexGroupString = "HexGroupString";
+    // Stored with a launch's board, removed with the next rest: the chain of that launch has
+    // not come to rest. It holds what the chain starts from: the next threshold coin's score,
+    // the merges counted towards a combo and the combos so far ("300,1,0").
+    static constexpr const char* PrefsChainPending = "ChainPending";
+    // The coins that chain has credited so far, taken back when it runs again on resume.
+    static constexpr const char* PrefsChainCoins = "ChainCoins";
 
     using PatternAndColumn = ambrel::PatternAndColumn;
 
@@ -107,8 +113,11 @@ public:
     eng::Routine DeleteHexs() { return resolution->DeleteHexs(); }
     bool DecreaseRow() { return resolution->DecreaseRow(); }
     int MergeCount() const { return resolution->MergeCount(); }
-    // Hands the board before a launch and the released group to undo.
-    void UpdateBackHexGrid(eng::GameObject* group);
+    // The released group is on its way: the board before it (for undo) and the board once
+    // it lands are handed on to be stored with the launch's mark.
+    void UpdateBackHexGrid(eng::GameObject* group, const Board& landed);
+    // Removes the launch's mark in a batch that stores a moment at rest.
+    static void ClearChainPending(eng::Settings::Batch& b);
     void ResetHexCheck();
     // A chain (merges, settling, a blast) is running; launches and power-ups wait for it.
     bool IsChainRunning() const { return resolution->IsChainRunning(); }

@@ -60,6 +60,26 @@ bool HexGroup::IsValidNearestHexGridPosByGroup() const {
     return true;
 }
 
+Board HexGroup::LandedBoard(const Board& board) const {
+    Board landed = board;
+    // The group glides to TargetPos without turning: each tile moves by the same offset,
+    // and then stops where the end of the glide aims it (GetAvailablePos).
+    const float shift = targetPos.x - gameObject().position().x;
+    std::vector<float> xs;
+    for (eng::GameObject* tile : orderedChildren) {
+        const float x = tile->position().x + shift;
+        int above = 0;
+        for (float other : xs)
+            if (std::fabs(other - x) < 0.1f) ++above;
+        xs.push_back(x);
+        const int c = HexGridManager::GetHexGridPosition({x, 0})->x;
+        if (c < 0 || c >= Board::kColumns) continue;  // a launch is only let go over the board
+        const int r = board.TopFree(c) - 2 * above;
+        if (Board::IsCell(c, r)) landed.Set(c, r, tile->GetComponent<Hex>()->HexNumber());
+    }
+    return landed;
+}
+
 void HexGroup::OrderChildrenByY() {
     orderedChildren.clear();
     if (!hexs) return;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "board/board.h"
 #include "board/hex_grid_pos.h"
 #include "pieces/group_shape.h"
 #include "engine/math.h"
@@ -48,6 +49,9 @@ public:
     static int GetMinYByX(int x) { return (x % 2 == 0) ? 1 : 0; }
     eng::Vec3 GetNearestTargetPos() const;
     bool IsValidNearestHexGridPosByGroup() const;
+    // The board once the group, released now towards TargetPos, has landed on `board`:
+    // each tile in the highest free cell of its column, under the group's tiles above it.
+    Board LandedBoard(const Board& board) const;
     const std::vector<eng::GameObject*>& OrderedChildren() const { return orderedChildren; }
 
     void Start() override;

@@ -56,7 +56,7 @@ void HexGroupControl::Update() {
             hexGroup->Action(A::ToTarget);
             hexGridManager->Spawnable(true);
             SetEnabled(false);
-            hexGridManager->UpdateBackHexGrid(&gameObject());
+            hexGridManager->UpdateBackHexGrid(&gameObject(), hexGroup->LandedBoard(hexGridManager->Snapshot()));
         } else {
             hexGroup->Action(A::ToDefault);
         }

@@ -70,6 +70,14 @@ void StoreUndoneMoment(const Board& board, const std::string& group, eng::Settin
         w->settings().Write(with);
 }
 
+void StoreLaunchedMoment(const Board& landed, eng::Settings::Batch with) {
+    GameManager* gm = GameManager::Instance;
+    if (gm && IsPlayOrPause())
+        gm->StoreLaunch(landed, std::move(with));
+    else if (eng::World* w = eng::World::Current())
+        w->settings().Write(with);
+}
+
 void ShowUsable(eng::GameObject& control, bool usable) {
     if (auto* cg = control.GetComponent<eng::CanvasGroup>()) cg->alpha = usable ? 1.0f : DisabledAlpha;
 }

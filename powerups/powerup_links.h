@@ -37,6 +37,9 @@ void PayBeforeRest(CoinManager& coins, int price);
 // Stores the moment an undo brings back, with the writes that pay for it, in one
 // transaction (outside a game only those writes).
 void StoreUndoneMoment(const Board& board, const std::string& group, eng::Settings::Batch with);
+// Stores a launch as it is let go: the board with its tiles landed, with the launch's mark
+// and undo snapshot, in one transaction (outside a game only those writes).
+void StoreLaunchedMoment(const Board& landed, eng::Settings::Batch with);
 
 // Full opacity for a usable control, half for one that is not.
 void ShowUsable(eng::GameObject& control, bool usable);

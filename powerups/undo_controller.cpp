@@ -75,7 +75,8 @@ void UndoController::OnEnable() { Refresh(); }
 
 void UndoController::OnApplicationPause(bool) { Refresh(); }
 
-void UndoController::UpdateHexGrid(const Board& board, eng::GameObject* group) {
+void UndoController::UpdateHexGrid(const Board& board, const Board& landed, eng::GameObject* group,
+                                   eng::Settings::Batch launch) {
     for (int x = 0; x < HexGridManager::column; ++x)
         for (int y = 0; y < HexGridManager::row; ++y) savedHexGrid[x][y] = board.At(x, y);
     savedNextHexGroup.gameObjectName = group ? group->name() : "";
@@ -85,12 +86,12 @@ void UndoController::UpdateHexGrid(const Board& board, eng::GameObject* group) {
         if (i) groupText += ',';
         groupText += std::to_string(savedNextHexGroup.numbers[i]);
     }
-    // The snapshot and its "not used yet" belong together: one transaction.
-    eng::Settings::Batch batch;
-    batch.SetString(PrefsSavedHexGrid, board.SnapshotText())
+    // The snapshot, its "not used yet" and the move it undoes belong together: a kill
+    // keeps all of them or none.
+    launch.SetString(PrefsSavedHexGrid, board.SnapshotText())
         .SetString(PrefsSavedHexGroup, groupText)
         .SetInt(PrefsUndoUsed, 0);
-    world().settings().Write(batch);
+    powerups::StoreLaunchedMoment(landed, std::move(launch));
 }
 
 void UndoController::SetOpacity(float a) {

@@ -48,7 +48,9 @@ public:
     void UndoUsed(bool used);
 
     void Refresh();
-    void UpdateHexGrid(const Board& board, eng::GameObject* group);
+    // A launch let go: keeps the board before it and the group as the undo snapshot, stored
+    // with the launch (the landed board and its mark, in `launch`) in one transaction.
+    void UpdateHexGrid(const Board& board, const Board& landed, eng::GameObject* group, eng::Settings::Batch launch);
     void UndoClick();
     // From the start of an undo until the group has slid onto the pad.
     bool Undoing() const { return undoing; }

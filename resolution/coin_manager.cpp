@@ -87,19 +87,24 @@ void CoinManager::RefreshText() {
     }
 }
 
-void CoinManager::EarnHex(eng::Vec2 position) {
+void CoinManager::EarnHex(eng::Vec2 position, std::function<void(eng::Settings::Batch&)> creditWith) {
     if (auto* src = gameObject().GetComponent<eng::AudioSource>()) src->Play();
     eng::Vec3 screen = world().camera().WorldToScreenPoint({position.x, position.y, 0});
+    auto credit = [this, creditWith = std::move(creditWith)] {
+        eng::Settings::Batch with;
+        if (creditWith) creditWith(with);
+        Add(1, std::move(with));
+    };
     if (!coinPrefab || !hexCoinImage) {
-        IncreaseAndRefresh();
+        credit();
         return;
     }
     eng::GameObject* coin = world().Instantiate(*coinPrefab, hexCoinImage);
     coin->SetPosition({screen.x, screen.y, 0});
     ++inFlight;
-    coin->GetComponent<CoinAnimControl>()->StartAnim(hexCoinImage->position(), [this] {
+    coin->GetComponent<CoinAnimControl>()->StartAnim(hexCoinImage->position(), [this, credit = std::move(credit)] {
         --inFlight;
-        IncreaseAndRefresh();
+        credit();
     });
 }
 

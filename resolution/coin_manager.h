@@ -54,7 +54,9 @@ public:
     static constexpr float kTextSize = 54, kSmallestTextSize = 38;
     // The size at which `text` fits `width` canvas units in the counters' bold face.
     static float FittedTextSize(const std::string& text, float width);
-    void EarnHex(eng::Vec2 position);
+    // A coin flies from the board to the counter and is credited as it lands, with the
+    // writes creditWith adds (when set) in the same transaction.
+    void EarnHex(eng::Vec2 position, std::function<void(eng::Settings::Batch&)> creditWith = {});
     void IncreaseAndRefresh() { Add(1); }
     // Coins launched and not yet credited.
     int CoinsInFlight() const { return inFlight; }

@@ -39,6 +39,9 @@ public:
     }
     int ComboNumber() const { return comboNumber; }
     void ComboNumber(int v) { comboNumber = v; }
+    // Merges counted towards the next combo (a hammer's chain leaves its merges counted).
+    int MergeCount() const { return mergeCount; }
+    void MergeCount(int v) { mergeCount = v; }
 
 private:
     int mergeCount = 0;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include "board/game_slot.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "engine/counter.h"
@@ -16,6 +19,18 @@ namespace ambrel {
 
 namespace {
 HexGridPosPtr PosOf(Cell c) { return MakePos(c.x, c.y); }
+
+// A count as the store keeps it: plain digits, within the counters' ceiling.
+bool ParseCount(const std::string& f, int* out) {
+    if (f.empty() || f.size() > 9) return false;
+    int v = 0;
+    for (char c : f) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = v;
+    return true;
+}
 }  // namespace
 
 namespace {
@@ -45,6 +60,52 @@ void MergeResolution::AddScore(int n) {
 }
 
 void MergeResolution::RestartCoinScore() { nextCoinScore = Score() + HexGridManager::NextCoinScoreStep; }
+
+void MergeResolution::KeepLaunch(eng::Settings::Batch& launch) {
+    ++launchSerial;
+    const std::string start = std::to_string(nextCoinScore) + "," +
+                              std::to_string(comboManager ? comboManager->MergeCount() : 0) + "," +
+                              std::to_string(comboManager ? comboManager->ComboNumber() : 0);
+    launch.SetString(GameSlot::Key(HexGridManager::PrefsChainPending), start)
+        .DeleteKey(GameSlot::Key(HexGridManager::PrefsChainCoins));
+}
+
+void MergeResolution::ResumeLaunch() {
+    auto& s = world().settings();
+    const std::string key = GameSlot::Key(HexGridManager::PrefsChainPending);
+    const std::string start = s.GetString(key);
+    const auto fields = Board::Fields(start, ',');
+    int coinScore = 0, merges = 0, combos = 0;
+    if (fields.size() == 3 && ParseCount(fields[0], &coinScore) && ParseCount(fields[1], &merges) &&
+        ParseCount(fields[2], &combos)) {
+        nextCoinScore = coinScore;
+        if (comboManager) {
+            comboManager->MergeCount(merges);
+            comboManager->ComboNumber(combos);
+        }
+    } else {
+        // The chain still runs; only its coin threshold and combo start over.
+        std::fprintf(stderr, "ambrel: the stored \"%s\" (\"%s\") could not be read; the chain starts afresh\n",
+                     key.c_str(), start.substr(0, 40).c_str());
+        RestartCoinScore();
+    }
+    // The chain pays its coins again as it runs again.
+    const std::string creditedKey = GameSlot::Key(HexGridManager::PrefsChainCoins);
+    const int credited = s.GetIntWithin(creditedKey, 0, 0, CoinManager::MaxCoin);
+    if (s.HasKey(creditedKey)) {
+        eng::Settings::Batch b;
+        b.DeleteKey(creditedKey);
+        if (coinManager) {
+            coinManager->Add(-credited, std::move(b));
+        } else {
+            b.SetInt(CoinManager::CoinKey, eng::AddToCounter(s.GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin),
+                                                             -credited, CoinManager::MaxCoin));
+            s.Write(b);
+        }
+    }
+    ++launchSerial;
+    StartDeleteHexs();
+}
 
 void MergeResolution::StartDeleteHexs() {
     if (grid->connectionManager) grid->connectionManager->MakeConnections();
@@ -136,8 +197,19 @@ void MergeResolution::CheckNextCoinScore(eng::Vec2 position) {
 }
 
 eng::Routine MergeResolution::CallEarnHex(eng::Vec2 position, int coinCount) {
+    // A launch's chain (the next group still to come) notes what it credits while its
+    // launch is stored unresolved, so that a resume running it again pays each coin once.
+    const int serial = grid->Spawnable() ? launchSerial : 0;
+    eng::Ref<MergeResolution> self(this);
+    auto note = [self, serial](eng::Settings::Batch& with) {
+        if (!self || serial == 0 || serial != self->launchSerial) return;
+        const auto& s = self->world().settings();
+        if (!s.HasKey(GameSlot::Key(HexGridManager::PrefsChainPending))) return;
+        const std::string key = GameSlot::Key(HexGridManager::PrefsChainCoins);
+        with.SetInt(key, eng::AddToCounter(s.GetIntWithin(key, 0, 0, CoinManager::MaxCoin), 1, CoinManager::MaxCoin));
+    };
     for (int i = 0; i < coinCount; ++i) {
-        if (coinManager) coinManager->EarnHex(position);
+        if (coinManager) coinManager->EarnHex(position, note);
         co_await eng::Seconds(0.05);
     }
 }

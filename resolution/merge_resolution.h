@@ -37,6 +37,8 @@ public:
     int BombCount() const override { return bombCount; }
     int NextCoinScore() const override { return nextCoinScore; }
     void RestartCoinScore() override;
+    void KeepLaunch(eng::Settings::Batch& launch) override;
+    void ResumeLaunch() override;
 
     void Awake() override;
 
@@ -72,6 +74,10 @@ private:
     int chains = 0;  // chain routines alive (a landing's, a hammer blow's, a revive's)
     int comboCount = 0;
     int bombCount = 0;
+    // Counts the launches stored in this world; a coin earned by a launch's chain carries
+    // its number, so that a coin still flying from an earlier chain is never taken for one
+    // of the stored launch's.
+    int launchSerial = 0;
 };
 
 }  // namespace ambrel

@@ -502,8 +502,9 @@ void ConnectPowerUps(const PowerUpsScene& p, HexGridManager* grid, const eng::Te
         undo->Refresh();
         box->Refresh(score);
     };
-    grid->hooks.launched = [undo = p.undo](const Board& before, eng::GameObject* group) {
-        undo->UpdateHexGrid(before, group);
+    grid->hooks.launched = [undo = p.undo](const Board& before, const Board& landed, eng::GameObject* group,
+                                           eng::Settings::Batch launch) {
+        undo->UpdateHexGrid(before, landed, group, std::move(launch));
     };
     p.undo->hexGridManager = grid;
     p.undo->hexagon = boardTile;

@@ -223,6 +223,7 @@ void DailyChallenge::Begin(const std::string& date, bool resume, bool underWelco
         .SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), Board().Text())
         .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), "")
         .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), 0);
+    HexGridManager::ClearChainPending(b);
     s.Write(b);
     world().random().Seed(daily::Seed(date));
     analytics::DailyStarted(date);

@@ -239,6 +239,8 @@ void GameManager::ResetTutorial() {
             .SetString(HexGridManager::PrefsHexGroupString, "")
             .SetInt(ScoreManager::PrefsLastScore, 0)
             .SetInt(PrefGameState, static_cast<int>(States::Start))
+            .DeleteKey(HexGridManager::PrefsChainPending)
+            .DeleteKey(HexGridManager::PrefsChainCoins)
             .SetInt(PrefsRetry, 1);
         // The game given up keeps a best it reached.
         if (score > s.GetInt(ScoreManager::PrefsBestScore, 0)) b.SetInt(ScoreManager::PrefsBestScore, score);
@@ -260,6 +262,16 @@ bool GameManager::StoreStableGame() {
 }
 
 void GameManager::StoreMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with) {
+    WriteMoment(board, group, state, std::move(with), true);
+}
+
+void GameManager::StoreLaunch(const Board& landed, eng::Settings::Batch launch) {
+    WriteMoment(landed, "", gameState, std::move(launch), false);
+}
+
+void GameManager::WriteMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with,
+                              bool atRest) {
+    if (atRest) HexGridManager::ClearChainPending(with);
     with.SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), board.Text())
         .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), group)
         .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), scoreMngr ? scoreMngr->Score() : 0)
@@ -303,6 +315,7 @@ void GameManager::StoreNewGame() {
         .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), 0)
         .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState))
         .DeleteKey(PrefsPaidBeforeRest);
+    HexGridManager::ClearChainPending(b);
     if (scoreMngr) b.SetInt(ScoreManager::PrefsBestBeforeGame, scoreMngr->GetBestScore());
     for (const auto& part : startParts) part(b);
     world().settings().Write(b);

@@ -97,6 +97,11 @@ public:
     // brings back, the board a revive sweeps), with the writes that pay for it, in one
     // transaction: a kill then keeps both or neither.
     void StoreMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with);
+    // Stores a launch the moment it is let go, before its tiles have landed: the board as
+    // they will land, no group on offer, the score before its chain, and `launch` (the mark
+    // that its chain is still to run, the undo snapshot), in one transaction. A kill during
+    // the flight or the chain resumes with that chain run, never with the move taken back.
+    void StoreLaunch(const Board& landed, eng::Settings::Batch launch);
     // Plays the stored game of the current slot on: paused under welcome back as a launch
     // does, or at once.
     void ResumeStoredGame(bool underWelcomeBack);
@@ -128,6 +133,8 @@ private:
     // A new game's start, in one transaction: the state with an empty board, no group yet and
     // a score of 0, so a kill before its first rest never brings back the game before it.
     void StoreNewGame();
+    // The moment's keys; a moment at rest also ends a stored launch's mark.
+    void WriteMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with, bool atRest);
     float SurpriseBoxFill() const;
     // A resumed game goes on from its last rest: coins paid after it come back.
     void RefundPaidBeforeRest();

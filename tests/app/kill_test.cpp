@@ -2,7 +2,8 @@
 // the same data folder. After every kill the next launch must resume the game paused under
 // the welcome-back popup, with the board, next group and score of one of the last two
 // moments the game was at rest: never a board of one move beside the group or score of
-// another.
+// another. A kill between a launch and its rest keeps the move: the resumed game runs its
+// chain and comes to rest with the board and score that move led to.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -132,9 +133,58 @@ std::vector<Rest> Rests(const std::string& record, const Rest& start, int* moves
     return rests;
 }
 
+// The board text with the numbers of a move's "group" field set in their cells.
+std::string WithTiles(const std::string& board, const std::string& group) {
+    std::vector<std::vector<std::string>> rows;
+    std::stringstream in(board);
+    for (std::string row; std::getline(in, row, ';');) {
+        std::vector<std::string> cells;
+        std::stringstream r(row);
+        for (std::string cell; std::getline(r, cell, ',');) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    std::vector<int> v;
+    int n = 0;
+    bool in_number = false;
+    for (char c : group) {
+        if (c >= '0' && c <= '9') {
+            n = n * 10 + (c - '0');
+            in_number = true;
+            continue;
+        }
+        if (in_number) v.push_back(n);
+        n = 0;
+        in_number = false;
+    }
+    for (size_t k = 0; k + 2 < v.size(); k += 3)
+        if (static_cast<size_t>(v[k + 1]) < rows.size() && static_cast<size_t>(v[k]) < rows[v[k + 1]].size())
+            rows[v[k + 1]][v[k]] = std::to_string(v[k + 2]);
+    std::string out;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        if (y) out += ';';
+        for (size_t x = 0; x < rows[y].size(); ++x) out += (x ? "," : "") + rows[y][x];
+    }
+    return out;
+}
+
+// The moment a record's move came to rest at, for the move whose landed tiles make the
+// board and whose score before is the score given: where a launch stored as it was let go
+// leads.
+bool RestAfterLaunch(const std::string& record, const std::string& landed, int scoreBefore, Rest* out) {
+    std::ifstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.back() != '}' || Field(line, "kind") != "move") continue;
+        if (std::atoi(Field(line, "scoreBefore").c_str()) != scoreBefore) continue;
+        if (WithTiles(Field(line, "before"), Field(line, "group")) != landed) continue;
+        *out = {Field(line, "after"), "", std::atoi(Field(line, "scoreAfter").c_str())};
+        return true;
+    }
+    return false;
+}
+
 struct Stored {
     int state = -1, lastScore = -1;
-    bool revived = false;
+    bool revived = false, chainPending = false;
     std::string board, group;
 };
 
@@ -149,6 +199,7 @@ Stored Read(const std::string& dir) {
     store->GetString("HexGroupString", &s.group);
     int revive = 0;
     s.revived = store->GetInt("ReviveRequested", &revive) && revive == 1;
+    s.chainPending = store->HasKey("ChainPending");
     return s;
 }
 
@@ -156,6 +207,7 @@ Stored Read(const std::string& dir) {
 struct Coverage {
     std::map<std::string, int> uses;  // rounds whose record holds such a power-up line
     int revived = 0;                  // rounds that left a revived game to resume
+    int launches = 0;                 // rounds killed between a launch and its rest
     int rounds = 0;                   // rounds run
 };
 
@@ -203,7 +255,7 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
     const std::string before = (root / "before").string();  // the folder as a round begins
     Rest known{EmptyBoard(), "", 0};  // what the folder holds at rest before a round
     bool fresh = true;                  // no game in the folder: one begins
-    int resumed = 0;
+    int resumed = 0, launchKills = 0;
     int rounds = plan.rounds;
     for (int round = 0; round < rounds; ++round) {
         if (round == rounds - 1 && plan.until && coverage && !plan.until(*coverage) && rounds < plan.maxRounds) ++rounds;
@@ -244,6 +296,67 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
         }
         if (coverage && s.revived) ++coverage->revived;
         ASSERT_TRUE(s.state == 1 || s.state == 2) << s.state;
+        // The bot's game is the same on every run from the same folder and seed: what a
+        // kill cut short is had by playing the round again without one.
+        const auto playAgain = [&](std::vector<Rest>* replayed, std::string* againRecord) {
+            const std::string again = (root / "again").string();
+            *againRecord = (root / "again.jsonl").string();
+            fs::remove_all(again);
+            fs::remove(*againRecord);
+            if (fs::exists(before)) fs::copy(before, again, fs::copy_options::recursive);
+            int againStatus = 0;
+            waitpid(Launch({AMBREL_BIN, "--headless", "--autoplay", std::to_string(moves + 2), "--seed", seed,
+                            "--data-dir", again, "--record", *againRecord},
+                           ""),
+                    &againStatus, 0);
+            int replayedMoves = 0;
+            *replayed = Rests(*againRecord, start, &replayedMoves);
+            ASSERT_GT(replayed->size(), rests.size()) << "the round played again did not get past the kill";
+            for (size_t k = 0; k < rests.size(); ++k)
+                ASSERT_TRUE((*replayed)[k].board == rests[k].board && (*replayed)[k].score == rests[k].score)
+                    << "the round played again differs at step " << k;
+        };
+        const std::string summary = (root / "summary.json").string();
+        int status2 = 0;
+        if (s.chainPending) {
+            // Killed between a launch and its rest: the store holds the launch, its tiles
+            // landed, no group yet and the score before its chain. Its record line (written
+            // as the chain ends) may be there already; else the round played again has it.
+            ++launchKills;
+            if (coverage) ++coverage->launches;
+            EXPECT_EQ(s.group, "") << "no group is on offer while a launch's chain is to run";
+            Rest after;
+            bool found = RestAfterLaunch(record, s.board, s.lastScore, &after);
+            if (!found) {
+                std::vector<Rest> replayed;
+                std::string againRecord;
+                playAgain(&replayed, &againRecord);
+                if (::testing::Test::HasFatalFailure()) return;
+                found = RestAfterLaunch(againRecord, s.board, s.lastScore, &after);
+            }
+            ASSERT_TRUE(found) << "the stored launch " << s.board << " at score " << s.lastScore
+                               << " is no move of the game";
+            // The next launch resumes it, paused under the welcome-back popup, with the chain
+            // run: the board after the move, not before it.
+            waitpid(Launch({AMBREL_BIN, "--headless", "--autoplay", "0", "--data-dir", dir}, summary), &status2, 0);
+            ASSERT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0);
+            std::ifstream sj(summary);
+            std::string line;
+            std::getline(sj, line);
+            EXPECT_EQ(Field(line, "state"), "Pause") << line;
+            EXPECT_EQ(Field(line, "board"), after.board) << "the resumed chain ends where the move did";
+            EXPECT_EQ(std::atoi(Field(line, "score").c_str()), after.score);
+            Stored rested = Read(dir);
+            EXPECT_EQ(rested.state, 2);
+            EXPECT_FALSE(rested.chainPending) << line;
+            EXPECT_EQ(rested.board, after.board) << "and is stored at that rest";
+            EXPECT_EQ(rested.lastScore, after.score);
+            EXPECT_NE(rested.group, "") << "with the next group";
+            known = {rested.board, rested.group, rested.lastScore};
+            fresh = false;
+            ++resumed;
+            continue;
+        }
         // One of the last two moments at rest, whole.
         bool matched = false;
         for (size_t k = rests.size() >= 2 ? rests.size() - 2 : 0; k < rests.size(); ++k) {
@@ -256,23 +369,11 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
         if (!matched) {
             // The store commits as the board comes to rest, the record's line once its
             // recorder sees the step end; a kill between the two leaves the store one step
-            // past the record. The bot's game is the same on every run from the same folder
-            // and seed, so that step is had by playing the round again without a kill.
-            const std::string again = (root / "again").string();
-            const std::string againRecord = (root / "again.jsonl").string();
-            fs::remove_all(again);
-            fs::remove(againRecord);
-            if (fs::exists(before)) fs::copy(before, again, fs::copy_options::recursive);
-            waitpid(Launch({AMBREL_BIN, "--headless", "--autoplay", std::to_string(moves + 2), "--seed", seed,
-                            "--data-dir", again, "--record", againRecord},
-                           ""),
-                    &status, 0);
-            int replayedMoves = 0;
-            const std::vector<Rest> replayed = Rests(againRecord, start, &replayedMoves);
-            ASSERT_GT(replayed.size(), rests.size()) << "the round played again did not get past the kill";
-            for (size_t k = 0; k < rests.size(); ++k)
-                ASSERT_TRUE(replayed[k].board == rests[k].board && replayed[k].score == rests[k].score)
-                    << "the round played again differs at step " << k;
+            // past the record.
+            std::vector<Rest> replayed;
+            std::string againRecord;
+            playAgain(&replayed, &againRecord);
+            if (::testing::Test::HasFatalFailure()) return;
             const Rest& next = replayed[rests.size()];
             matched = next.board == s.board && next.score == s.lastScore &&
                       (next.group.empty() || s.group.empty() || next.group == s.group);
@@ -281,10 +382,9 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
                              << "\nlast at rest: " << rests.back().board << " score " << rests.back().score;
 
         // The next launch resumes it, paused, under the welcome-back popup.
-        const std::string summary = (root / "summary.json").string();
         pid_t check = Launch({AMBREL_BIN, "--headless", "--autoplay", "0", "--data-dir", dir}, summary);
-        waitpid(check, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        waitpid(check, &status2, 0);
+        ASSERT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0);
         std::ifstream sj(summary);
         std::string line;
         std::getline(sj, line);
@@ -293,19 +393,27 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
         EXPECT_EQ(std::atoi(Field(line, "score").c_str()), s.lastScore);
         Stored after = Read(dir);
         EXPECT_EQ(after.state, 2);
-        EXPECT_EQ(after.group, s.group) << "the resumed group is the stored one";
+        // A game stored before its first group, or on its game-over screen, has none to compare.
+        if (!s.group.empty()) {
+            EXPECT_EQ(after.group, s.group) << "the resumed group is the stored one";
+        }
         known = {s.board, s.group, s.lastScore};
         fresh = false;
         ++resumed;
     }
-    std::printf("%s: %d of %d kills resumed a game\n", plan.name.c_str(), resumed, rounds);
+    std::printf("%s: %d of %d kills resumed a game, %d of them between a launch and its rest\n", plan.name.c_str(),
+                resumed, rounds, launchKills);
     if (coverage) coverage->rounds = rounds;
     EXPECT_GE(resumed, rounds / 2) << "most kills should land in a game";
     fs::remove_all(root);
 }
 
-TEST(Kill, EveryKillResumesAMomentAtRest) {
-    KillRounds({"new", 30, nullptr, {}, nullptr, 1.0 / 3, 4, {"--autoplay", "3", "--seed", "1"}, nullptr, 0}, nullptr);
+TEST(Kill, EveryKillResumesAMomentAtRestOrTheLaunchItCutShort) {
+    Coverage covered;
+    KillRounds({"new", 30, nullptr, {}, nullptr, 1.0 / 3, 4, {"--autoplay", "3", "--seed", "1"},
+                [](const Coverage& c) { return c.launches > 0; }, 60},
+               &covered);
+    EXPECT_GT(covered.launches, 0) << "no kill landed between a launch and its rest";
 }
 
 // A full board of numbers that merge with nothing.
@@ -372,6 +480,58 @@ TEST(Kill, EveryKillAmongPowerUpsAndARevivedGameResumesAMomentAtRest) {
     for (const char* kind : {"hammer", "replace", "undo", "surpriseBox"})
         EXPECT_GT(covered.uses[kind], 0) << "no round used the " << kind;
     EXPECT_GT(covered.revived, 0) << "no round left a revived game";
+}
+
+// Runs the game to its end; its exit status, and its stdout in *out.
+int RunToEnd(const std::vector<std::string>& args, const std::string& outFile, std::string* out) {
+    int status = 0;
+    waitpid(Launch(args, outFile), &status, 0);
+    std::ifstream in(outFile);
+    std::getline(in, *out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The record of the game a kill cut between a launch and its rest replays as it was made,
+// and so does the record of the game resumed from it (on the store as the kill left it).
+TEST(Kill, TheRecordsOfAGameKilledDuringAChainAndOfItsResumeReplayIdentically) {
+    const fs::path root = fs::temp_directory_path() / ("ambrel_kill_replay_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string dir = (root / "d").string(), kept = (root / "kept").string();
+    const std::string killed = (root / "killed.jsonl").string(), resumed = (root / "resumed.jsonl").string();
+    std::mt19937 rnd(7);
+    std::uniform_int_distribution<int> delayMs(10, 400);
+    bool pending = false;
+    for (int attempt = 0; attempt < 60 && !pending; ++attempt) {
+        fs::remove_all(dir);
+        fs::remove(killed);
+        pid_t pid = Launch({AMBREL_BIN, "--headless", "--autoplay", "100000", "--seed", "3", "--data-dir", dir,
+                            "--record", killed},
+                           "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rnd)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pending = Read(dir).chainPending && Read(dir).state == 1;
+    }
+    ASSERT_TRUE(pending) << "no kill landed between a launch and its rest";
+    fs::copy(dir, kept, fs::copy_options::recursive);
+    fs::remove(fs::path(kept) / "ambrel.lock");
+
+    const std::string out = (root / "out.json").string();
+    std::string line;
+    EXPECT_EQ(RunToEnd({AMBREL_BIN, "--headless", "--replay", killed}, out, &line), 0) << line;
+    EXPECT_NE(line.find("\"identical\":true"), std::string::npos) << line;
+
+    ASSERT_EQ(RunToEnd({AMBREL_BIN, "--headless", "--autoplay", "6", "--seed", "4", "--data-dir", dir, "--record",
+                        resumed},
+                       out, &line),
+              0)
+        << line;
+    EXPECT_EQ(RunToEnd({AMBREL_BIN, "--headless", "--replay", resumed, "--data-dir", kept}, out, &line), 0) << line;
+    EXPECT_NE(line.find("\"replayed\":6,"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"identical\":true"), std::string::npos) << line;
+    fs::remove_all(root);
 }
 
 }  // namespace

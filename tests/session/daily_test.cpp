@@ -7,6 +7,7 @@
 
 #include "board/game_slot.h"
 #include "economy/daily_bonus.h"
+#include "powerups/undo_controller.h"
 #include "session/daily_challenge.h"
 #include "tests/game/harness.h"
 
@@ -190,6 +191,43 @@ TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
     EXPECT_EQ(b.BoardText(), board);
     EXPECT_EQ(b.score().Score(), score);
     EXPECT_FALSE(b.Shown("DailyPanel"));
+}
+
+TEST_F(Daily, AKillDuringItsLaunchResumesTheDailyWithTheChainRun) {
+    Harness a(3, false);
+    a.settings.SetString(HexGridManager::PrefsHexGridString, "normal board");
+    a.LoadScene(Harness::Begin::AsLaunched);
+    PlayFirstFit(a, 5);
+    ASSERT_TRUE(a.RunUntilIdle());
+    const std::string atRest = a.BoardText();
+    // One more launch, killed as the group flies.
+    for (int c = 0; c < Board::kColumns && !a.grid().Spawnable(); ++c) a.DragAndRelease({c * HexGridManager::xStep, 7.5f});
+    ASSERT_TRUE(a.grid().Spawnable());
+    plat::MemorySettings killed = a.settings;
+    EXPECT_TRUE(killed.HasKey("daily/ChainPending"));
+    EXPECT_FALSE(killed.HasKey(HexGridManager::PrefsChainPending)) << "the normal game is not touched";
+    ASSERT_TRUE(a.RunUntilIdle());
+    const std::string board = a.BoardText();
+    const int score = a.score().Score();
+    ASSERT_NE(board, atRest);
+
+    DailyChallenge::launchDate.clear();
+    UndoController::Restored = false;
+    Harness b(4, false);
+    b.settings = killed;
+    b.clock.now = 1798848000 + 3600;  // 2027-01-02 01:00 UTC
+    b.settings.SetString(DailyDate::PrefsLastDailyBonusDate,
+                         eng::Dates::Format(eng::Dates::FromUnix(b.clock.now), DailyDate::DatePattern));
+    b.LoadScene(Harness::Begin::AsLaunched);
+    EXPECT_TRUE(GameSlot::daily);
+    EXPECT_EQ(b.game().GameState(), S::Pause);
+    ASSERT_TRUE(b.RunUntilIdle());
+    EXPECT_EQ(b.BoardText(), board);
+    EXPECT_EQ(b.score().Score(), score);
+    b.Step(2);
+    EXPECT_EQ(b.GetString("daily/HexGridString"), board);
+    EXPECT_FALSE(b.settings.HasKey("daily/ChainPending"));
+    EXPECT_EQ(b.GetString(HexGridManager::PrefsHexGridString), "normal board");
 }
 
 TEST_F(Daily, CountsOnceAndEndsWithItsResult) {

@@ -6,11 +6,13 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/counter.h"
 #include "powerups/powerups.h"
+#include "powerups/undo_controller.h"
 #include "resolution/score_manager.h"
 #include "session/game_manager.h"
 #include "tests/game/harness.h"
@@ -70,7 +72,8 @@ TEST(Saves, ANewBestIsKeptHoweverTheGameIsLeftInTheMiddleOfItsChain) {
         c.leave(h);
         EXPECT_EQ(h.GetInt(ScoreManager::PrefsBestScore), reached);
         EXPECT_EQ(h.GetInt(ScoreManager::PrefsLastScore), 98) << "the score stays with the board at rest";
-        EXPECT_EQ(h.GetString("HexGridString"), atRest);
+        EXPECT_NE(h.GetString("HexGridString"), atRest) << "the move is kept from the moment it was let go";
+        EXPECT_TRUE(h.settings.HasKey(HexGridManager::PrefsChainPending));
 
         // Killed now; the next launch's welcome back, then a new game.
         auto next = Relaunch(h.settings);
@@ -78,6 +81,142 @@ TEST(Saves, ANewBestIsKeptHoweverTheGameIsLeftInTheMiddleOfItsChain) {
         next->Step(30);
         EXPECT_EQ(next->GetInt(ScoreManager::PrefsBestScore), reached);
     }
+}
+
+// A launch whose chain merges twice (the group's 1 joins two 1s, the 2 they make joins two
+// 2s) and passes a coin threshold on the way. What a game leaves once every coin has landed.
+struct Finished {
+    std::string board;
+    int score = 0, coins = 0;
+    bool operator==(const Finished&) const = default;
+};
+
+void PrintTo(const Finished& f, std::ostream* os) { *os << f.board << " score " << f.score << " coins " << f.coins; }
+
+Finished Now(Harness& h) { return {h.BoardText(), h.score().Score(), h.coins().Coin()}; }
+
+// countedMerges: merges a hammer's chain left counted towards the next combo.
+std::unique_ptr<Harness> ReadyForAChain(int countedMerges = 0) {
+    auto h = std::make_unique<Harness>(3, false);
+    h->settings.SetInt(UndoController::PrefsUndoQty, 1);
+    h->LoadScene();
+    h->SetBoard(Harness::Board({"2.3....", ".2.....", "1.1...."}));
+    h->score().Score(95);
+    h->combo().MergeCount(countedMerges);
+    h->SetNextGroup(0, {1, 3, 3});
+    h->Step(2);
+    return h;
+}
+
+void LaunchTheChain(Harness& h) { h.DragAndRelease({HexGridManager::xStep, 6.0f}); }
+
+struct KillCase {
+    const char* when;
+    std::function<bool(Harness&)> reached;
+};
+
+TEST(Saves, AKillDuringALaunchResumesWithItsChainRunAsItWouldHaveRun) {
+    for (int counted : {0, 2}) {
+        SCOPED_TRACE("merges counted towards a combo: " + std::to_string(counted));
+        Finished unkilled, undone;
+        {
+            auto game = ReadyForAChain(counted);
+            Harness& h = *game;
+            LaunchTheChain(h);
+            ASSERT_TRUE(h.RunUntilIdle());
+            unkilled = Now(h);
+            ASSERT_TRUE(h.ClickButton("UndoButton"));
+            ASSERT_TRUE(h.RunUntilIdle());
+            undone = Now(h);
+        }
+        if (counted == 0) {
+            ASSERT_EQ(unkilled.score, 95 + 3 * 1 + 3 * 2);
+            ASSERT_EQ(unkilled.coins, CoinManager::DefaultCoin + 1) << "the chain passes the threshold at 100";
+        } else {
+            ASSERT_EQ(unkilled.score, 95 + 3 * 1 + 3 * 2 + 2 * ComboMananger::ComboScore) << "both merges make combos";
+        }
+
+        const KillCase cases[] = {
+            {"as the group flies", [](Harness& h) { return !h.grid().IsChainRunning(); }},
+            {"in the first merge", [](Harness& h) { return h.score().Score() > 95; }},
+            {"with the threshold coin in flight", [](Harness& h) { return h.coins().CoinsInFlight() > 0; }},
+            {"with the threshold coin credited, the chain still running",
+             [](Harness& h) { return h.coins().Coin() > CoinManager::DefaultCoin && h.grid().IsChainRunning(); }},
+        };
+        for (const KillCase& c : cases) {
+            SCOPED_TRACE(c.when);
+            auto game = ReadyForAChain(counted);
+            Harness& h = *game;
+            const std::string beforeLaunch = h.BoardText();
+            LaunchTheChain(h);
+            ASSERT_TRUE(h.RunUntil([&] { return c.reached(h); }, 600, c.when));
+            ASSERT_TRUE(h.grid().Spawnable()) << "killed before the chain's end";
+            const plat::MemorySettings killed = h.settings;
+
+            UndoController::Restored = false;  // a new process reads the undo snapshot again
+            auto next = Relaunch(killed);
+            EXPECT_EQ(next->game().GameState(), S::Pause);
+            EXPECT_TRUE(next->Shown("WelcomeBack"));
+            EXPECT_NE(next->BoardText(), beforeLaunch) << "the move is not taken back";
+            ASSERT_TRUE(next->RunUntilIdle());
+            EXPECT_EQ(Now(*next), unkilled);
+            EXPECT_NE(next->grid().GroupText(), "") << "the chain's end offers the next group";
+            next->Step(2);
+            EXPECT_EQ(next->GetString("HexGridString"), unkilled.board) << "and the game is stored at that rest";
+            EXPECT_EQ(next->GetInt(ScoreManager::PrefsLastScore), unkilled.score);
+            EXPECT_FALSE(next->settings.HasKey(HexGridManager::PrefsChainPending));
+
+            // The move can still be undone, as it could have been without the kill.
+            ASSERT_TRUE(next->ClickButton("WelcomeBack", "ResumeButton"));
+            next->Step(10);
+            ASSERT_TRUE(next->ClickButton("UndoButton"));
+            ASSERT_TRUE(next->RunUntilIdle());
+            EXPECT_EQ(Now(*next), undone);
+            EXPECT_EQ(next->BoardText(), beforeLaunch);
+        }
+    }
+}
+
+// A launch mark the game cannot read still runs the chain, with its coin threshold and
+// combo started afresh, and says so.
+TEST(Saves, AnUnreadableLaunchMarkStillRunsTheChain) {
+    auto game = ReadyForAChain();
+    LaunchTheChain(*game);
+    plat::MemorySettings killed = game->settings;
+    killed.SetString(HexGridManager::PrefsChainPending, "x");
+    UndoController::Restored = false;
+    testing::internal::CaptureStderr();
+    auto next = Relaunch(killed);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("ChainPending"), std::string::npos) << said;
+    ASSERT_TRUE(next->RunUntilIdle());
+    EXPECT_EQ(next->score().Score(), 95 + 3 * 1 + 3 * 2);
+    EXPECT_NE(next->grid().GroupText(), "");
+}
+
+// Killed twice in the same chain: the coins of the first run of it are taken back once, and
+// those of the second once more.
+TEST(Saves, AChainKilledAgainOnItsResumePaysItsCoinsOnce) {
+    Finished unkilled;
+    {
+        auto game = ReadyForAChain();
+        LaunchTheChain(*game);
+        ASSERT_TRUE(game->RunUntilIdle());
+        unkilled = Now(*game);
+    }
+    auto game = ReadyForAChain();
+    LaunchTheChain(*game);
+    const auto coinCredited = [](Harness& h) {
+        return h.coins().Coin() > CoinManager::DefaultCoin && h.grid().IsChainRunning();
+    };
+    ASSERT_TRUE(game->RunUntil([&] { return coinCredited(*game); }, 600, "the coin credited"));
+    UndoController::Restored = false;
+    auto second = Relaunch(game->settings);
+    ASSERT_TRUE(second->RunUntil([&] { return coinCredited(*second); }, 600, "the coin credited again"));
+    UndoController::Restored = false;
+    auto third = Relaunch(second->settings);
+    ASSERT_TRUE(third->RunUntilIdle());
+    EXPECT_EQ(Now(*third), unkilled);
 }
 
 TEST(Saves, EveryRestRaisesTheBestAndTheEndStillCountsItAsANewBest) {

@@ -10,6 +10,7 @@
 
 #include "economy/purchaser.h"
 #include "powerups/surprise_box.h"
+#include "powerups/undo_controller.h"
 #include "resolution/score_manager.h"
 #include "services/publishing_service.h"
 #include "screens/panel_manager.h"
@@ -200,7 +201,7 @@ TEST(Session, QuittingSavesAndReportsOnlyAGameInPlayOrPaused) {
     }
 }
 
-TEST(Session, EveryRestOfTheBoardIsStoredWholeAndAChainInFlightIsNot) {
+TEST(Session, EveryRestOfTheBoardIsStoredWholeAndALaunchAsItIsLetGo) {
     Harness h(3);
     h.SetBoard(Harness::Board({"1.1...."}));
     h.SetNextGroup(0, {1, 3, 3});
@@ -208,18 +209,28 @@ TEST(Session, EveryRestOfTheBoardIsStoredWholeAndAChainInFlightIsNot) {
     EXPECT_EQ(h.GetString("HexGroupString"), "1,3,3");
     const std::string atRest = h.BoardText();
     EXPECT_EQ(h.GetString("HexGridString"), atRest);
-    // Launch; while the group flies and the chain runs the store keeps the moment before.
+    EXPECT_FALSE(h.settings.HasKey(HexGridManager::PrefsChainPending));
+    // Let go: the move is stored at once, its tiles where they will land, no group on
+    // offer and the score before its chain, while the group still flies.
     h.DragAndRelease({HexGridManager::xStep, 6.0f});
     ASSERT_TRUE(h.grid().Spawnable());
     h.world->SendApplicationPause(true);
-    EXPECT_EQ(h.GetString("HexGridString"), atRest);
-    EXPECT_EQ(h.GetString("HexGroupString"), "1,3,3");
+    auto launched = Board::FromText(h.GetString("HexGridString"));
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->TileCount(), Board::FromText(atRest)->TileCount() + 3);
+    EXPECT_EQ(launched->At(0, 15), 1);
+    EXPECT_EQ(launched->At(2, 15), 1);
+    EXPECT_EQ(h.GetString("HexGroupString"), "");
+    EXPECT_EQ(h.GetInt("LastScore"), 0);
+    EXPECT_TRUE(h.settings.HasKey(HexGridManager::PrefsChainPending));
+    EXPECT_EQ(h.GetString(UndoController::PrefsSavedHexGrid), Board::FromText(atRest)->SnapshotText());
     ASSERT_TRUE(h.RunUntilIdle());
     h.Step(2);
     EXPECT_EQ(h.GetString("HexGridString"), h.BoardText());
     EXPECT_EQ(h.GetString("HexGroupString"), h.grid().GroupText());
     EXPECT_EQ(h.GetInt("LastScore"), h.score().Score());
     EXPECT_NE(h.BoardText(), atRest);
+    EXPECT_FALSE(h.settings.HasKey(HexGridManager::PrefsChainPending)) << "the rest ends the launch's mark";
 }
 
 TEST(Session, TheMusicPausesAroundAdvertsAndTheSessionStartScreen) {

@@ -443,3 +443,32 @@ test("a phone on its side is asked to turn upright; a desktop's wide window is n
     await context.close();
   }
 });
+
+// A group let go is the player's move at once: leaving the page while it flies (or while
+// its chain runs) brings back the board it lands on, its chain run, never the board before.
+test("a reload while a launched group flies keeps the move", { timeout: 3 * SLOW }, async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  const { page, problems } = await openPage(context);
+  await startGame(page);
+  const from = await groupReady(page);
+  const empty = await board(page);
+  await mouseDrag(page, from, await page.evaluate(() => ambrelTest.columnPoint(3)));
+  // Stored as it is let go, with the mark that its chain is still to run: leave then.
+  const stored = JSON.parse(await page.waitForFunction(() => {
+    const s = localStorage.getItem("ambrel.settings");
+    return s && JSON.parse(s).ChainPending !== undefined && s;
+  }).then((h) => h.jsonValue()));
+  assert.notEqual(stored.HexGridString, empty, "the launch is stored with its tiles where they land");
+  assert.equal(stored.HexGroupString, "", "and no group on offer yet");
+  await page.reload();
+  await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
+  await page.waitForFunction(() => ambrelTest.objectPoint("ResumeButton") !== null);
+  assert.equal(await page.evaluate(() => ambrelTest.gameState()), 2, "paused under the popup");
+  const resumed = await boardChangedFrom(page, empty);
+  assertDroppedNear(empty, resumed, 3);
+  await page.waitForFunction(() => ambrelTest.groupPoint() !== null);
+  // Its chain's rest is stored as any other, and ends the mark.
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem("ambrel.settings")).ChainPending === undefined);
+  assert.deepEqual(problems, [], "no errors in the console");
+  await context.close();
+});
