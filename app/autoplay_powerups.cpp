@@ -6,6 +6,7 @@
 #include "app/autoplay.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "powerups/powerup_links.h"
@@ -123,7 +124,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     }
     // Hammer: the tile whose loss, after the chain it starts, leaves the most room.
     HammerController* hammer = w.FindObjectOfType<HammerController>(true);
-    bool hammerPaid = hammer && (Coins(w) >= hammer->Price() || (HammerController::HammerForRV && video));
+    bool hammerPaid = hammer && (Coins(w) >= hammer->Price() || (Launch(w).HammerForRV && video));
     if (hammerPaid && Usable(w, powerups::kHammer.button)) {
         const Board board = grid.Snapshot();
         int best = -1, bx = -1, by = -1;
@@ -144,7 +145,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
         if (Coins(w) < hammer->Price()) {
             // The free video first; the next press arms the hammer.
             script_.push_back(Click(powerups::kHammer.button));
-            script_.push_back(WaitFor([](eng::World&) { return !HammerController::HammerForRV; }, 600));
+            script_.push_back(WaitFor([](eng::World& world) { return !Launch(world).HammerForRV; }, 600));
         }
         script_.push_back(Click(powerups::kHammer.button));
         script_.push_back(WaitFor([hammer](eng::World&) { return hammer->IsArmed(); }, 3));
@@ -158,7 +159,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     }
     // Replace: another group, chosen to help.
     TrashController* trash = w.FindObjectOfType<TrashController>(true);
-    bool trashPaid = trash && (Coins(w) >= trash->Price() || (TrashController::TrashForRV && video));
+    bool trashPaid = trash && (Coins(w) >= trash->Price() || (Launch(w).TrashForRV && video));
     if (trashPaid && Usable(w, powerups::kReplace.button)) {
         script_.push_back(Click(powerups::kReplace.button));
         script_.push_back(WaitFor([trash](eng::World&) { return trash->Discarding(); }, 600));

@@ -12,6 +12,7 @@
 #endif
 
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/startup_trace.h"
@@ -118,8 +119,6 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         });
     // The bot cannot close adverts: unless told otherwise they answer at once for it.
     std::string ads = opts.adsSet || (opts.autoplay < 0 && opts.replay.empty()) ? opts.ads : "instant";
-    // Before the scene: its first start plays that day's daily.
-    DailyChallenge::launchDate = opts.daily;
     eng::WorldServices ws;
     ws.settings = settings_.get();
     ws.sound = &sound_;
@@ -145,6 +144,8 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         ws.device = device_.get();
         ws.analytics = sdk_.get();
         world_ = std::make_unique<eng::World>(ws);
+        // Before the scene: its first start plays that day's daily.
+        Launch(*world_).launchDate = opts_.daily;
         world_->SetScreenSize(width, height);
         world_->SetSceneBuilder(BuildScene);
         world_->LoadScene();

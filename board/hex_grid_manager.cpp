@@ -110,7 +110,7 @@ void HexGridManager::StoreHexGrid() {
     Board board = Snapshot();
     board.Settle();
     eng::Settings::Batch b;
-    b.SetString(GameSlot::Key(PrefsHexGridString), board.Text()).SetString(GameSlot::Key(PrefsHexGroupString), GroupText());
+    b.SetString(GameSlot::Key(world(), PrefsHexGridString), board.Text()).SetString(GameSlot::Key(world(), PrefsHexGroupString), GroupText());
     world().settings().Write(b);
 }
 
@@ -141,8 +141,8 @@ void HexGridManager::SpawnOwedGroup() {
 
 bool HexGridManager::RestoreHexGrid() {
     auto& s = world().settings();
-    auto board = Board::FromText(s.GetString(GameSlot::Key(PrefsHexGridString), ""));
-    const std::string groupText = s.GetString(GameSlot::Key(PrefsHexGroupString), "");
+    auto board = Board::FromText(s.GetString(GameSlot::Key(world(), PrefsHexGridString), ""));
+    const std::string groupText = s.GetString(GameSlot::Key(world(), PrefsHexGroupString), "");
     auto groupNumbers = ParseGroupText(groupText);
     // A text the store never writes, or a game no play could have led to: keep the fresh
     // board and its new group, say so.

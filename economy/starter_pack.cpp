@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/launch_state.h"
 #include "economy/purchaser.h"
 #include "engine/counter.h"
 #include "engine/world.h"
@@ -26,7 +27,7 @@ void StarterPackManager::OnEnable() {
 }
 
 void StarterPackManager::OnClickCloseButton() {
-    StarterPackShowed = true;
+    Launch(world()).StarterPackShowed = true;
     analytics::ButtonClick(DDNAConstants::PopupStarterPack, DDNAConstants::ButtonClose);
     Close();
 }

@@ -4,6 +4,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
 #include "engine/motion.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
@@ -17,6 +18,7 @@ void HammerController::Awake() {
     hammerButton = gameObject().GetComponent<eng::Button>();
     if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
     if (auto* c = world().Find("ConnectionManager")) connectionManager = c->GetComponent<ConnectionManager>();
+    price.BindVideo(Launch(world()).HammerForRV);
     price.Restore(world().settings());
 }
 

@@ -1,6 +1,7 @@
 #include "powerups/undo_controller.h"
 
 #include "board/hex.h"
+#include "board/launch_state.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
 #include "pieces/hex_group.h"
@@ -51,11 +52,11 @@ bool UndoController::ParseSnapshotGroupText(const std::string& text, HexGroupSto
 
 void UndoController::Awake() {
     if (auto* c = world().Find("Coin")) coinManager = c->GetComponent<CoinManager>();
-    if (Restored) return;
+    if (Launch(world()).Restored) return;
     auto& s = world().settings();
     const std::string grid = s.GetString(PrefsSavedHexGrid, "");
     if (grid.empty()) return;
-    Restored = true;
+    Launch(world()).Restored = true;
     std::optional<Board> numbers = Board::FromSnapshotText(grid);
     HexGroupStore group;
     // A snapshot we cannot read is left alone: the undo then offers an empty board's

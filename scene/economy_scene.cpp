@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "board/launch_state.h"
 #include "economy/daily_bonus.h"
 #include "economy/purchase_toast.h"
 #include "economy/purchaser.h"
@@ -221,7 +222,7 @@ void BuildEconomy(PanelContext& ctx) {
     }
     eng::Ref<Countdown> cd = countdown;
     home->starterPackTimeOver = [cd] { return !cd || cd->CheckZeroTime(); };
-    home->starterPackShowed = [] { return StarterPackManager::StarterPackShowed; };
+    home->starterPackShowed = [&w] { return Launch(w).StarterPackShowed; };
     eng::Ref<DailyDate> dates = canvas->GetComponent<DailyDate>();
     home->dailyBonusDue = [dates] { return dates && dates->CheckRangeOfDates(); };
     home->buyRemoveAds = [buyer](const char* source, const char* sourceType) {

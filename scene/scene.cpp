@@ -7,6 +7,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
 #include "engine/motion.h"
 #include "engine/animator.h"
 #include "engine/render.h"
@@ -303,7 +304,7 @@ void BuildScene(eng::World& w) {
     if (auto* daily = canvas->GetComponent<DailyChallenge>()) daily->powerUpRow = hud->FindChild("Footer");
 
     gm->surpriseBoxController = powerUps.box;
-    gm->onPlay = powerups::OfferVideosAgain;
+    gm->onPlay = [&w] { powerups::OfferVideosAgain(w); };
     if (auto* gom = panels->gameOverPanel ? panels->gameOverPanel->GetComponent<GameOverManager>() : nullptr)
         gom->surpriseBoxController = powerUps.box;
     // The warning stays above every popup, the power-ups' own too.

@@ -1,5 +1,6 @@
 #include "screens/dont_destroy_onload_object.h"
 
+#include "board/launch_state.h"
 #include "engine/sound.h"
 #include "engine/world.h"
 #include "services/analytics_events.h"
@@ -17,8 +18,8 @@ void DontDestroyOnloadObject::Awake() {
     Instance = this;
     gameObject().DontDestroyOnLoad();
     if (auto* music = gameObject().GetComponent<eng::AudioSource>()) music->ignoreListenerVolume = true;
-    if (isSeasonStart) {
-        isSeasonStart = false;
+    if (Launch(world()).isSeasonStart) {
+        Launch(world()).isSeasonStart = false;
         analytics::GameStarted();
         analytics::ClientDevice();
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/launch_state.h"
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "resolution/coin_manager.h"
@@ -183,7 +184,7 @@ void HUDLayout::OnEnable() { Fit(); }
 void HUDLayout::Update() {
     const auto& c = world().camera();
     if (c.screenWidth != fittedW_ || c.screenHeight != fittedH_ || CameraSizeControl::AdsShown() != fittedAds_ ||
-        BackgroundController::backgroundLastHeight != fittedBanner_)
+        Launch(world()).backgroundLastHeight != fittedBanner_)
         Fit();
 }
 
@@ -192,7 +193,7 @@ void HUDLayout::Fit() {
     fittedW_ = c.screenWidth;
     fittedH_ = c.screenHeight;
     fittedAds_ = CameraSizeControl::AdsShown();
-    fittedBanner_ = BackgroundController::backgroundLastHeight;
+    fittedBanner_ = Launch(world()).backgroundLastHeight;
     // The same fit as the camera's, so that the row stands beside the pad.
     PlayFit f = FitPlay(fittedW_, fittedH_, fittedAds_, static_cast<float>(fittedBanner_));
     if (header) {

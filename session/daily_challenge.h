@@ -75,8 +75,7 @@ class HexGridManager;
 
 class DailyChallenge : public eng::Component {
 public:
-    // The day to play instead of today (--daily); with it the daily starts at launch.
-    static inline std::string launchDate;
+    // The day to play instead of today (--daily) is the launch's `launchDate` (LaunchState).
     static inline DailyChallenge* Instance = nullptr;
 
     GameManager* game = nullptr;                 // set in the scene

@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "board/game_slot.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
 #include "engine/counter.h"
 #include "engine/services.h"
 #include "engine/world.h"
@@ -57,9 +58,9 @@ void GameManager::Start() {
         };
     }
     auto& s = world().settings();
-    if (GameStart) {
-        GameStart = false;
-        GameSlot::daily = false;
+    if (Launch(world()).GameStart) {
+        Launch(world()).GameStart = false;
+        GameSlot::Daily(world(), false);
         int stored = s.GetInt(PrefGameState, 0);
         if (stored == static_cast<int>(States::Play) || stored == static_cast<int>(States::Pause)) {
             // A game was on the board when the app last left: resume it, paused.
@@ -72,7 +73,7 @@ void GameManager::Start() {
     }
     // Leaving a game beside the normal one marks it left, then the normal one is current.
     GameState(States::Start);
-    GameSlot::daily = false;
+    GameSlot::Daily(world(), false);
     int retry = s.GetInt(PrefsRetry, 0);
     if (retry >= 1) {
         if (retry == 2) missionStartedType = "restarted";
@@ -100,7 +101,7 @@ void GameManager::ResumeStoredGame(bool underWelcomeBack) {
 
 void GameManager::GameState(States st) {
     gameState = st;
-    world().settings().SetInt(GameSlot::Key(PrefGameState), static_cast<int>(st));
+    world().settings().SetInt(GameSlot::Key(world(), PrefGameState), static_cast<int>(st));
 }
 
 bool GameManager::IsReviveRequested() const { return world().settings().GetInt(PrefsReviveRequested, 0) == 1; }
@@ -123,7 +124,7 @@ void GameManager::Play() {
     if (panelMngr) panelMngr->ShowHUDPanel();
     missionDuration = static_cast<float>(world().time().realtime);
     DontDestroyOnloadObject::GameCount(world(), eng::AddToCounter(DontDestroyOnloadObject::GameCount(world()), 1));
-    analytics::MissionStarted(DontDestroyOnloadObject::isMissionTutorial, missionStartedType);
+    analytics::MissionStarted(Launch(world()).isMissionTutorial, missionStartedType);
     if (missionStartedType != "revived" && scoreMngr) scoreMngr->Score(0);
 }
 
@@ -153,7 +154,7 @@ void GameManager::GameOver() {
     const int score = scoreMngr ? scoreMngr->Score() : 0;
     gameState = States::GameOver;
     eng::Settings::Batch end;
-    end.SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState));
+    end.SetInt(GameSlot::Key(world(), PrefGameState), static_cast<int>(gameState));
     for (const auto& part : endParts) part(end, score);
     world().settings().Write(end);
     for (const auto& after : onGameEnded) after(score);
@@ -208,7 +209,7 @@ void GameManager::Restart() { world().ReloadScene(); }
 
 void GameManager::MissionAbandon() {
     missionDuration = static_cast<float>(world().time().realtime) - missionDuration;
-    analytics::MissionAbandoned(DontDestroyOnloadObject::isMissionTutorial, missionDuration, missionStartedType,
+    analytics::MissionAbandoned(Launch(world()).isMissionTutorial, missionDuration, missionStartedType,
                                 SurpriseBoxFill());
 }
 
@@ -260,10 +261,10 @@ bool GameManager::StoreStableGame() {
 }
 
 void GameManager::StoreMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with) {
-    with.SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), board.Text())
-        .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), group)
-        .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), scoreMngr ? scoreMngr->Score() : 0)
-        .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(state))
+    with.SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGridString), board.Text())
+        .SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGroupString), group)
+        .SetInt(GameSlot::Key(world(), ScoreManager::PrefsLastScore), scoreMngr ? scoreMngr->Score() : 0)
+        .SetInt(GameSlot::Key(world(), PrefGameState), static_cast<int>(state))
         .DeleteKey(PrefsPaidBeforeRest);
     for (const auto& part : restParts) part(with);
     // The best rises with the game, not only when it ends: a kill keeps it too.
@@ -298,10 +299,10 @@ void GameManager::StoreNewGame() {
     gameState = States::Play;
     paidBeforeRest = false;
     eng::Settings::Batch b;
-    b.SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), Board().Text())
-        .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), "")
-        .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), 0)
-        .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState))
+    b.SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGridString), Board().Text())
+        .SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGroupString), "")
+        .SetInt(GameSlot::Key(world(), ScoreManager::PrefsLastScore), 0)
+        .SetInt(GameSlot::Key(world(), PrefGameState), static_cast<int>(gameState))
         .DeleteKey(PrefsPaidBeforeRest);
     if (scoreMngr) b.SetInt(ScoreManager::PrefsBestBeforeGame, scoreMngr->GetBestScore());
     for (const auto& part : startParts) part(b);

@@ -33,8 +33,8 @@ public:
     static constexpr const char* PrefsPaidBeforeRest = "PaidBeforeRest";
     static constexpr double secondsInBgToPause = 300.0;
 
-    // The first scene start of this process run is still to be handled.
-    static inline bool GameStart = true;
+    // `GameStart`, the first scene start of this run still to be handled, is the launch's
+    // (LaunchState).
     static inline GameManager* Instance = nullptr;
 
     CoinManager* coinManager = nullptr;                      // set in the scene

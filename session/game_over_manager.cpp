@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/game_slot.h"
+#include "board/launch_state.h"
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "resolution/score_manager.h"
@@ -62,7 +63,7 @@ void GameOverManager::OnEnable() {
 
     // The 24-hour best is read before this game is stored into it.
     // No revive in the daily: its results compare fairly.
-    bool offered = !GameSlot::daily && !gm->IsReviveRequested() && GameManager::RewardedVideoReady() &&
+    bool offered = !GameSlot::Daily(world()) && !gm->IsReviveRequested() && GameManager::RewardedVideoReady() &&
                    ScoreEarnsRevive(score, sm->GetBestScore24());
     SetShown(tapToContinueButton, offered);
     SetShown(reviveText, offered);
@@ -87,7 +88,7 @@ void GameOverManager::OnEnable() {
                              ? gm->MissionDuration()
                              : static_cast<float>(world().time().realtime) - gm->MissionDuration();
         float fill = surpriseBoxController ? surpriseBoxController->GetFillPercent(score) : 0.0f;
-        analytics::MissionFailed(offered, DontDestroyOnloadObject::isMissionTutorial, duration, fill);
+        analytics::MissionFailed(offered, Launch(world()).isMissionTutorial, duration, fill);
     }
 
     StartCoroutine(CountRevive());

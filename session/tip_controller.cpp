@@ -1,6 +1,7 @@
 #include "session/tip_controller.h"
 
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
 #include "engine/animator.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -39,9 +40,9 @@ void TipController::Awake() {
     // The overlay wakes as the HUD is shown for a game, in the step that reports the
     // game's start: the flag is set here so that report already says whether it teaches.
     if (IsTipCompleted(world()))
-        DontDestroyOnloadObject::isMissionTutorial = false;
+        Launch(world()).isMissionTutorial = false;
     else if (!IsTip2Completed(world()))
-        DontDestroyOnloadObject::isMissionTutorial = true;
+        Launch(world()).isMissionTutorial = true;
 }
 
 void TipController::Start() {

@@ -1,4 +1,5 @@
 // The starter-pack offer: its two-day countdown, closing it, and what closing changes.
+#include "board/launch_state.h"
 #include "screens/home_manager.h"
 #include "tests/economy/fixture.h"
 
@@ -75,7 +76,7 @@ TEST_F(StarterPack, ClosingTwiceCountsTwoAndTheCloseButtonMarksItShown) {
     ASSERT_TRUE(h->ClickButton("CloseButton"));
     h->Step(10);
     EXPECT_FALSE(Open("StarterPackPanel"));
-    EXPECT_TRUE(StarterPackManager::StarterPackShowed);
+    EXPECT_TRUE(Launch(*h->world).StarterPackShowed);
     EXPECT_EQ(h->GetInt(StarterPackManager::PrefsStarterPackCloseCounter), 1);
     panels().ShowStarterPackPanel();
     h->Step(2);
@@ -83,7 +84,7 @@ TEST_F(StarterPack, ClosingTwiceCountsTwoAndTheCloseButtonMarksItShown) {
     h->Step(10);
     EXPECT_FALSE(Open("StarterPackPanel"));
     EXPECT_EQ(h->GetInt(StarterPackManager::PrefsStarterPackCloseCounter), 2);
-    EXPECT_TRUE(StarterPackManager::StarterPackShowed);
+    EXPECT_TRUE(Launch(*h->world).StarterPackShowed);
     // Shown this run: the home screen does not open it by itself again.
     h->world->ReloadScene();
     h->Step(3);
@@ -97,7 +98,7 @@ TEST_F(StarterPack, BackOnlyLetsTheHomeScreenOfferItAgain) {
     Back();
     h->Step(10);
     EXPECT_FALSE(Open("StarterPackPanel"));
-    EXPECT_FALSE(StarterPackManager::StarterPackShowed);
+    EXPECT_FALSE(Launch(*h->world).StarterPackShowed);
     EXPECT_EQ(h->GetInt(StarterPackManager::PrefsStarterPackCloseCounter), 1);
     EXPECT_TRUE(Events().empty() || Events() == std::vector<std::string>{"mainScreen"});
     h->world->ReloadScene();

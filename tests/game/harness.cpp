@@ -11,11 +11,6 @@
 namespace ambrel::test {
 
 Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk, Begin begin) {
-    GameManager::GameStart = true;
-    DontDestroyOnloadObject::isSeasonStart = true;
-    DontDestroyOnloadObject::isMissionTutorial = false;
-    TrashController::TrashForRV = true;
-    HammerController::HammerForRV = true;
     eng::WorldServices s;
     s.settings = &settings;
     s.sound = &sound;

@@ -40,14 +40,7 @@ Seen Watch(Harness& h, double seconds) {
     return seen;
 }
 
-class Captions_ : public ::testing::Test {
-protected:
-    void SetUp() override {
-        HammerController::HammerForRV = true;
-        TrashController::TrashForRV = true;
-    }
-    void TearDown() override { SetUp(); }
-};
+using Captions_ = ::testing::Test;
 
 TEST_F(Captions_, EachShowsOnceByItsControlWhenItCanFirstBeUsed) {
     struct Case {

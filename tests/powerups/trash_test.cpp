@@ -1,3 +1,4 @@
+#include "board/launch_state.h"
 #include "tests/powerups/fixture.h"
 
 #include "pieces/hex_group_control.h"
@@ -107,7 +108,7 @@ TEST_F(Replace, TheFreeVideoReplacesWithoutCost) {
     Replaced();
     EXPECT_EQ(Coins(), 10);
     EXPECT_EQ(trash().Price(), 40);
-    EXPECT_FALSE(TrashController::TrashForRV);
+    EXPECT_FALSE(ambrel::Launch(*h.world).TrashForRV);
     auto events = Events();
     EXPECT_TRUE(Has(events, "rvWatched Replace"));
     EXPECT_TRUE(Has(events, "powerUpUsed ReplacePowerUp"));
@@ -122,7 +123,7 @@ TEST_F(Replace, AFailedVideoKeepsTheGroupAndTheFreeUse) {
     h.Step(30);
     EXPECT_TRUE(old);
     EXPECT_EQ(grid().nextHexGroup, old);
-    EXPECT_TRUE(TrashController::TrashForRV);
+    EXPECT_TRUE(ambrel::Launch(*h.world).TrashForRV);
     EXPECT_FALSE(Has(Events(), "rvWatched Replace"));
 }
 
@@ -184,7 +185,7 @@ TEST_F(Replace, OtherPowerUpsWaitForADiscardStartedByAVideo) {
 }
 
 TEST_F(Replace, TooFewCoinsAfterTheFreeVideoOpenTheCoinShop) {
-    TrashController::TrashForRV = false;
+    ambrel::Launch(*h.world).TrashForRV = false;
     SetCoins(10);
     eng::ObjRef old = grid().nextHexGroup;
     ASSERT_TRUE(h.ClickButton("ReplaceButton"));

@@ -125,7 +125,6 @@ TEST(AnalyticsScene, AStarterPackOfferHiddenBeforeItsFirstFrameIsNotCountedNorSt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        StarterPackManager::StarterPackShowed = false;
         Harness h(5, false);
         for (auto& [k, v] : c.ints) h.settings.SetInt(k, v);
         h.settings.SetString("HexGridString", board);

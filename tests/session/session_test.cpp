@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/launch_state.h"
 #include "economy/purchaser.h"
 #include "powerups/surprise_box.h"
 #include "resolution/score_manager.h"
@@ -404,7 +405,7 @@ TEST(TutorialAgain, DuringAGameItAsksFirstAndTheGameLastsUntilTheAdvertIsOver) {
     EXPECT_EQ(h.game().GameState(), S::Play) << "the tutorial's game starts at once";
     EXPECT_FALSE(h.Shown("HomePanel"));
     EXPECT_TRUE(TutorialRuns(h));
-    EXPECT_TRUE(DontDestroyOnloadObject::isMissionTutorial);
+    EXPECT_TRUE(ambrel::Launch(*h.world).isMissionTutorial);
     EXPECT_EQ(h.score().Score(), 0);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 7; ++x) EXPECT_EQ(h.number(x, y), 0) << x << "," << y;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/launch_state.h"
 #include "engine/animator.h"
 #include "screens/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
@@ -62,7 +63,7 @@ TEST(Tutorial, EachStoredProgressStartsWhereItShould) {
         h->Step(2);
         ASSERT_EQ(Tip(*h) != nullptr, c.overlay);
         // Analytics call the game a tutorial from tip 1 on, until a run finds it completed.
-        EXPECT_EQ(DontDestroyOnloadObject::isMissionTutorial, c.stored < 2);
+        EXPECT_EQ(Launch(*h->world).isMissionTutorial, c.stored < 2);
         if (c.overlay) {
             EXPECT_EQ(Thumb(*h)->activeSelf(), c.thumb);
         }
