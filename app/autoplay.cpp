@@ -110,7 +110,7 @@ bool Autoplay::DriveScreens(eng::World& w) {
         --screenWait_;
         return true;
     }
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::InstanceIn(w);
     PanelManager* pm = gm ? gm->PanelMngr() : nullptr;
     if (!pm) return false;
     // The topmost popup first: welcome back is answered with resume, any other is closed.
@@ -150,7 +150,7 @@ void Autoplay::Drive(eng::World& w) {
         if (record_) {
             problem_ = "the game stopped before step " + std::to_string(followAt_ + 1) + " of the record could be played";
         } else {
-            GameManager* stuck = GameManager::Instance;
+            GameManager* stuck = GameManager::InstanceIn(w);
             problem_ = "the bot could not act for a minute of game time after move " + std::to_string(moves_) +
                        " (game state " + std::to_string(stuck ? static_cast<int>(stuck->State()) : -1) + ")";
         }
@@ -159,7 +159,7 @@ void Autoplay::Drive(eng::World& w) {
     }
     eng::GameObject* gridObj = w.Find("HexGridManager");
     HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::InstanceIn(w);
     eng::Vec2 idle = w.camera().ScreenToWorldPoint({w.input().pointer.x, w.input().pointer.y, 0}).xy();
     Pointer(w, idle, false, false, false);
     // An advert or a store sheet of the SDK covers the game: the bot sits it out to the

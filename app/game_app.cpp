@@ -287,8 +287,9 @@ bool GameApp::Frame() {
 }
 
 std::string GameApp::StateName() const {
-    if (!GameManager::Instance) return "Start";
-    switch (GameManager::Instance->GameState()) {
+    GameManager* gm = world_ ? GameManager::InstanceIn(*world_) : nullptr;
+    if (!gm) return "Start";
+    switch (gm->GameState()) {
         case GameManager::States::Start: return "Start";
         case GameManager::States::Play: return "Play";
         case GameManager::States::Pause: return "Pause";
@@ -302,7 +303,8 @@ std::string GameApp::Summary() const {
     auto* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
     eng::GameObject* canvas = world_->Find("Canvas");
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
-    const bool over = GameManager::Instance && GameManager::Instance->State() == GameManager::States::GameOver;
+    GameManager* gm = GameManager::InstanceIn(*world_);
+    const bool over = gm && gm->State() == GameManager::States::GameOver;
     JsonLine line;
     line.Int("moves", autoplay_ ? autoplay_->moves() : 0)
         .Int("frames", step_->frames())

@@ -94,9 +94,10 @@ bool PowerUpRecorder::Settled(eng::World& w) const {
         return false;
     eng::GameObject* g = grid->nextHexGroup.get();
     HexGroup* hg = g ? g->GetComponent<HexGroup>() : nullptr;
-    if (!hg || !hg->hexs || hg->Action() != HexGroup::Actions::None) return GameManager::Instance &&
-                                                                            GameManager::Instance->State() ==
-                                                                                GameManager::States::GameOver;
+    if (!hg || !hg->hexs || hg->Action() != HexGroup::Actions::None) {
+        GameManager* gm = GameManager::InstanceIn(w);
+        return gm && gm->State() == GameManager::States::GameOver;
+    }
     for (auto* t : hg->hexs->children())
         if (t->GetComponent<Hex>()->HexNumber() < 1) return false;
     return true;
@@ -115,7 +116,7 @@ std::vector<PowerUpLine> PowerUpRecorder::Observe(eng::World& w) {
     Listen(w);
     HexGridManager* grid = Grid(w);
     if (version_ >= 2 && grid) {
-        GameManager* gm = GameManager::Instance;
+        GameManager* gm = GameManager::InstanceIn(w);
         const bool revived = gm && gm->MissionStartedType() == "revived";
         if (gm != reviveWatch_.get()) {
             // Another scene's session: a game that was revived before it came is no revive.

@@ -156,7 +156,8 @@ EMSCRIPTEN_KEEPALIVE int ambrel_object_point(const char* name, float* out) {
 
 // The game manager's state: 0 start (home), 1 play, 2 pause, 3 game over; -1 none.
 EMSCRIPTEN_KEEPALIVE int ambrel_game_state() {
-    return ambrel::GameManager::Instance ? static_cast<int>(ambrel::GameManager::Instance->State()) : -1;
+    ambrel::GameManager* gm = g_app && g_app->world ? ambrel::GameManager::InstanceIn(*g_app->world) : nullptr;
+    return gm ? static_cast<int>(gm->State()) : -1;
 }
 
 // The world position of a board cell.

@@ -13,10 +13,6 @@
 
 namespace ambrel {
 
-namespace {
-PanelManager* Panels() { return GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr; }
-
-}  // namespace
 
 void Shop::Awake() {
     if (auto* c = world().Find("Canvas")) purchaser = c->GetComponent<Purchaser>();
@@ -25,7 +21,7 @@ void Shop::Awake() {
 
 void Shop::OnEnable() {
     // Whoever opened the shop told the panel manager where from.
-    if (PanelManager* p = Panels()) {
+    if (PanelManager* p = GameManager::PanelsIn(world())) {
         shopSource = p->shopSource;
         shopSourceType = p->shopSourceType;
     }
@@ -34,13 +30,13 @@ void Shop::OnEnable() {
 }
 
 void Shop::ClosePanel() {
-    if (PanelManager* p = Panels()) p->CloseShopPanel();
+    if (PanelManager* p = GameManager::PanelsIn(world())) p->CloseShopPanel();
 }
 
 void Shop::OnClickCloseButton() { ClosePanel(); }
 
 void Shop::Update() {
-    PanelManager* p = Panels();
+    PanelManager* p = GameManager::PanelsIn(world());
     if (world().input().backDown && p && p->IsLastOpenedPopup(&gameObject())) p->CloseShopPanel();
 }
 

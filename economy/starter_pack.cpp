@@ -33,7 +33,7 @@ void StarterPackManager::OnClickCloseButton() {
 }
 
 void StarterPackManager::Update() {
-    PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr;
+    PanelManager* panels = GameManager::PanelsIn(world());
     if (world().input().backDown && panels && panels->IsLastOpenedPopup(&gameObject())) Close();
 }
 
@@ -41,7 +41,7 @@ void StarterPackManager::Close() {
     eng::Settings& s = world().settings();
     s.SetInt(PrefsStarterPackCloseCounter, eng::AddToCounter(s.GetInt(PrefsStarterPackCloseCounter, 0), 1));
     if (homeManager) homeManager->CheckStarterPackButton();
-    if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
+    if (PanelManager* panels = GameManager::PanelsIn(world()))
         panels->CloseStarterPackPanel();
 }
 

@@ -31,7 +31,7 @@ void HammerController::Start() {
 // Until its chain has come to rest a blow is not in the stored game, which resumes from
 // before it: so is its price.
 void HammerController::OnApplicationQuit() {
-    if (powerups::IsPlayOrPause()) price.Store(world().settings(), striking);
+    if (powerups::IsPlayOrPause(world())) price.Store(world().settings(), striking);
 }
 
 void HammerController::Refresh() {
@@ -88,7 +88,7 @@ void HammerController::HoldNextGroup(bool hold) {
 }
 
 void HammerController::Click() {
-    powerups::IsPowerUpAble(false);
+    powerups::IsPowerUpAble(world(), false);
     HoldNextGroup(true);
     for (int x = 0; x < HexGridManager::column; ++x)
         for (int y = 0; y < HexGridManager::row; ++y) {
@@ -103,7 +103,7 @@ void HammerController::Click() {
 
 void HammerController::Unclick() {
     if (!clicked) return;  // a hit came first
-    powerups::IsPowerUpAble(true);
+    powerups::IsPowerUpAble(world(), true);
     clicked = false;
     ClearX();
     HoldNextGroup(false);
@@ -148,7 +148,7 @@ void HammerController::Update() {
             }
             striking = true;
             StartCoroutine(MoveTargetPosition(x, y));
-            powerups::IsPowerUpAble(true);
+            powerups::IsPowerUpAble(world(), true);
             powerups::ReportPowerUpUsed(world(), std::string(powerups::kHammer.analytics) + "PowerUp");
             if (!usedWithRV) powerups::ReportTransaction(world(), powerups::kHammer.record, paid);
             usedWithRV = false;

@@ -81,7 +81,7 @@ void SurpriseBoxPanel::OnEnable() {
     if (cardCoin && cardCoin->parent()) cardCoin->parent()->SetActive(true);
     if (cardUndo && cardUndo->parent()) cardUndo->parent()->SetActive(true);
     if (rVideoButton) rVideoButton->interactable = true;
-    powerups::PauseGame();
+    powerups::PauseGame(world());
 }
 
 void SurpriseBoxPanel::Update() {
@@ -154,7 +154,7 @@ void SurpriseBoxPanel::ClickClose() {
         surpriseBoxController->SucceedSurpriseBox(s ? s->Score() : 0);
     }
     isSuccessVideo = false;
-    powerups::UnpauseGame();
+    powerups::UnpauseGame(world());
 }
 
 void SurpriseBoxPanel::TakeCardOut() {

@@ -26,7 +26,7 @@ void TrashController::OnEnable() { Refresh(); }
 // Until the new group is offered the replace is not in the stored game, which resumes from
 // before it: so is its price.
 void TrashController::OnApplicationQuit() {
-    if (powerups::IsPlayOrPause()) price.Store(world().settings(), discarding);
+    if (powerups::IsPlayOrPause(world())) price.Store(world().settings(), discarding);
 }
 
 void TrashController::Refresh() {
@@ -69,7 +69,7 @@ void TrashController::TrashClick() {
 void TrashController::StartDiscard(bool usedWithRV) {
     // Also on the video path nothing else may start until the new group is offered: the
     // board and the group control rely on one change at a time.
-    powerups::IsPowerUpAble(false);
+    powerups::IsPowerUpAble(world(), false);
     discarding = true;
     price.MarkBeforeUse();
     if (eng::GameObject* group = GetNextHexGroup())
@@ -144,7 +144,7 @@ void TrashController::Spawn() {
     // The copy stands where its template does; the pad may have been moved by the layout.
     if (group && hexGridManager->rotator) group->SetPosition(hexGridManager->rotator->position());
     hexGridManager->Spawn(group);
-    powerups::IsPowerUpAble(true);
+    powerups::IsPowerUpAble(world(), true);
     discarding = false;
 }
 

@@ -163,7 +163,7 @@ void UndoController::UndoClick() {
 
 void UndoController::Undo(bool paidByVideo) {
     if (onUsed) onUsed(PowerUpUse{"undo", -1, -1, "", 0});
-    powerups::IsPowerUpAble(false);
+    powerups::IsPowerUpAble(world(), false);
     undoing = true;
     // The move's undo is spent, the stock paid and the board it brings back stored in one
     // step (a video pays instead): a kill keeps all of it or none.
@@ -177,7 +177,7 @@ void UndoController::Undo(bool paidByVideo) {
     std::string groupText;
     for (size_t i = 0; i < savedNextHexGroup.numbers.size(); ++i)
         groupText += (i ? "," : "") + std::to_string(savedNextHexGroup.numbers[i]);
-    powerups::StoreUndoneMoment(undone, groupText, std::move(batch));
+    powerups::StoreUndoneMoment(world(), undone, groupText, std::move(batch));
 
     HexGridManager& grid = *hexGridManager;
     grid.DeleteAllHex();
@@ -224,7 +224,7 @@ void UndoController::Undo(bool paidByVideo) {
 eng::Routine UndoController::MoveFirstPosition() {
     eng::ObjRef group = hexGridManager->nextHexGroup;
     if (!group) {
-        powerups::IsPowerUpAble(true);
+        powerups::IsPowerUpAble(world(), true);
         undoing = false;
         co_return;
     }
@@ -244,7 +244,7 @@ eng::Routine UndoController::MoveFirstPosition() {
         if (auto* hg = group->GetComponent<HexGroup>()) hg->DefaultPos(group->position());
         if (control) control->SetEnabled(true);
     }
-    powerups::IsPowerUpAble(true);
+    powerups::IsPowerUpAble(world(), true);
     undoing = false;
 }
 

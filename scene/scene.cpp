@@ -270,9 +270,8 @@ void BuildScene(eng::World& w) {
     canvas->AddComponent<eng::Canvas>();
     canvas->AddComponent<CanvasScalerControl>();
     auto* gm = canvas->AddComponent<GameManager>();
-    canvas->AddComponent<SocialManager>()->showNoInternetWarning = [] {
-        if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
-            panels->ShowWarningPanel(WarningTypes::NoInternet);
+    canvas->AddComponent<SocialManager>()->showNoInternetWarning = [&w] {
+        if (PanelManager* panels = GameManager::PanelsIn(w)) panels->ShowWarningPanel(WarningTypes::NoInternet);
     };
     auto* score = canvas->AddComponent<ScoreManager>();
     auto* combo = canvas->AddComponent<ComboMananger>();

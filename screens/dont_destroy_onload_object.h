@@ -13,7 +13,6 @@ namespace ambrel {
 class DontDestroyOnloadObject : public eng::Component {
 public:
     static constexpr const char* KeyGameCount = "GameCount";
-    static inline DontDestroyOnloadObject* Instance = nullptr;
     // `isSeasonStart` and `isMissionTutorial` live for the launch (LaunchState), as this
     // object does.
 

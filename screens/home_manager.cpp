@@ -21,7 +21,10 @@
 namespace ambrel {
 
 namespace {
-PanelManager* Panels() { return GameSession::Current ? GameSession::Current->PanelMngr() : nullptr; }
+PanelManager* Panels(eng::World& w) {
+    GameSession* session = GameSession::CurrentIn(w);
+    return session ? session->PanelMngr() : nullptr;
+}
 
 bool AdsEnabled() { return !PublishingService::Instance || PublishingService::Instance->AreAdsEnabled(); }
 }  // namespace
@@ -52,7 +55,7 @@ void HomeManager::Shown() {
     bool showed = starterPackShowed ? starterPackShowed() : false;
     if (s.GetInt("purchasedStarterPack", 0) == 0 && DontDestroyOnloadObject::GameCount(world()) > 0 && !showed &&
         !OfferTimeOver())
-        if (auto* pm = Panels()) pm->ShowStarterPackPanel();
+        if (auto* pm = Panels(world())) pm->ShowStarterPackPanel();
     CheckStarterPackButton();
     if (bestScoreText) bestScoreText->text = "Best score: " + std::to_string(s.GetInt(ScoreManager::PrefsBestScore, 0));
     if (coin) coin->text = std::to_string(s.GetInt("coin", 0));
@@ -62,7 +65,7 @@ void HomeManager::Shown() {
     if (firstShowDone) return;
     firstShowDone = true;
     if (dailyBonusDue && dailyBonusDue())
-        if (auto* pm = Panels()) pm->ShowDailyBonusPanel();
+        if (auto* pm = Panels(world())) pm->ShowDailyBonusPanel();
 }
 
 void HomeManager::Update() {
@@ -90,18 +93,19 @@ void HomeManager::CheckStarterPackButton() {
 }
 
 void HomeManager::OnClickPlayButton() {
-    if (GameSession::Current && GameSession::Current->IsStart()) GameSession::Current->Play();
+    GameSession* session = GameSession::CurrentIn(world());
+    if (session && session->IsStart()) session->Play();
 }
 
 void HomeManager::OnClickCoinButton() {
-    if (auto* pm = Panels()) pm->ShowShopPanel("HomeScreen", "AddCoinButton");
+    if (auto* pm = Panels(world())) pm->ShowShopPanel("HomeScreen", "AddCoinButton");
 }
 
 void HomeManager::OnClickGetCoinRVButton() {
     if (!coinRVButton) return;
     // Offline no video can come: say why rather than nothing.
     if (!InternetChecker::Status()) {
-        if (auto* pm = Panels()) pm->ShowWarningPanel(WarningTypes::NoInternet);
+        if (auto* pm = Panels(world())) pm->ShowWarningPanel(WarningTypes::NoInternet);
         return;
     }
     coinRVButton->interactable = false;
@@ -123,7 +127,7 @@ void HomeManager::OnClickGetCoinRVButton() {
 
 void HomeManager::OnClickStarterPack() {
     Report("StarterPackButton");
-    if (auto* pm = Panels()) pm->ShowStarterPackPanel();
+    if (auto* pm = Panels(world())) pm->ShowStarterPackPanel();
 }
 
 void HomeManager::OnClickRemoveAds() {
@@ -155,7 +159,7 @@ eng::Routine HomeManager::LogMainScreenEvent() {
 // ------------------------------------------------------------------ HUD
 
 void HUD::OnClickCoinButton() {
-    if (auto* pm = Panels()) pm->ShowShopPanel("MainScreen", "AddCoinButton");
+    if (auto* pm = Panels(world())) pm->ShowShopPanel("MainScreen", "AddCoinButton");
 }
 
 void HUD::OnClickChangeSkinButton() {
@@ -168,9 +172,10 @@ void HUD::OnClickChangeSkinButton() {
 
 void HUD::OnClickPauseButton() {
     // The pause button only pauses a game that is being played.
-    if (!GameSession::Current || !GameSession::Current->IsPlay()) return;
+    GameSession* session = GameSession::CurrentIn(world());
+    if (!session || !session->IsPlay()) return;
     analytics::ButtonClick(DDNAConstants::ScreenMainScreen, DDNAConstants::ButtonPause);
-    GameSession::Current->Pause(true);
+    session->Pause(true);
 }
 
 // ------------------------------------------------------------------ layouts

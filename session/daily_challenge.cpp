@@ -133,8 +133,12 @@ void DailyChallenge::Connect() {
     }
 }
 
+DailyChallenge* DailyChallenge::InstanceIn(eng::World& w) { return w.Slot<DailyChallenge>().get(); }
+
+void DailyChallenge::Awake() { world().Slot<DailyChallenge>() = this; }
+
 void DailyChallenge::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (auto& slot = world().Slot<DailyChallenge>(); slot.get() == this) slot.reset();
 }
 
 std::string DailyChallenge::Today() const {

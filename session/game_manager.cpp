@@ -17,15 +17,22 @@
 
 namespace ambrel {
 
+GameManager* GameManager::InstanceIn(eng::World& w) { return w.Slot<GameManager>().get(); }
+
+PanelManager* GameManager::PanelsIn(eng::World& w) {
+    GameManager* gm = InstanceIn(w);
+    return gm ? gm->PanelMngr() : nullptr;
+}
+
 void GameManager::Awake() {
-    // A second copy in the same world goes; a copy in another world (tests run several)
-    // takes over.
-    if (Instance && Instance != this && &Instance->world() == &world()) {
+    // A second copy in the same world goes.
+    auto& slot = world().Slot<GameManager>();
+    if (slot && slot.get() != this) {
         world().Destroy(&gameObject());
         return;
     }
-    Instance = this;
-    Current = this;
+    slot = this;
+    world().Slot<GameSession>() = this;
     world().time().timeScale = 1;
     isReviveClosed = false;
     isPowerUpAble = true;
@@ -43,8 +50,8 @@ void GameManager::OnDestroy() {
         ps->RemoveOnSessionStartShown(IPublishingService::Action::Of(this, &GameManager::OnSessionStartShown));
         ps->RemoveOnSessionStartHidden(IPublishingService::Action::Of(this, &GameManager::OnSessionStartHidden));
     }
-    if (Instance == this) Instance = nullptr;
-    if (Current == this) Current = nullptr;
+    if (auto& slot = world().Slot<GameManager>(); slot.get() == this) slot.reset();
+    if (auto& session = world().Slot<GameSession>(); session.get() == this) session.reset();
 }
 
 void GameManager::Start() {
@@ -159,8 +166,8 @@ void GameManager::GameOver() {
     world().settings().Write(end);
     for (const auto& after : onGameEnded) after(score);
     MusicPause(true);
-    ShowInterstitial(world(), InterstitialLocation::FAIL, [] {
-        if (Instance) Instance->MusicPause(false);
+    ShowInterstitial(world(), InterstitialLocation::FAIL, [w = &world()] {
+        if (GameManager* gm = InstanceIn(*w)) gm->MusicPause(false);
     });
 }
 
@@ -195,7 +202,7 @@ void GameManager::Retry(bool isMissionAbandoned) {
     MusicPause(true);
     eng::World* w = &world();
     ShowInterstitial(world(), InterstitialLocation::RETRY, [w, isMissionAbandoned] {
-        if (Instance) Instance->MusicPause(false);
+        if (GameManager* gm = InstanceIn(*w)) gm->MusicPause(false);
         auto& s = w->settings();
         // Until the starter-pack offer has been bought or closed once, a retry goes home,
         // where that offer is shown.
@@ -215,10 +222,11 @@ void GameManager::MissionAbandon() {
 
 void GameManager::CallBackToMainMenuLocation() {
     MusicPause(true);
-    ShowInterstitial(world(), InterstitialLocation::BACK_TO_MAIN_MENU, [] {
-        if (!Instance) return;
-        Instance->MusicPause(false);
-        Instance->Restart();
+    ShowInterstitial(world(), InterstitialLocation::BACK_TO_MAIN_MENU, [w = &world()] {
+        GameManager* gm = InstanceIn(*w);
+        if (!gm) return;
+        gm->MusicPause(false);
+        gm->Restart();
     });
 }
 
@@ -232,7 +240,7 @@ void GameManager::ResetTutorial() {
     eng::World* w = &world();
     int score = scoreMngr ? scoreMngr->Score() : 0;
     ShowInterstitial(world(), InterstitialLocation::RETRY, [w, score] {
-        if (Instance) Instance->MusicPause(false);
+        if (GameManager* gm = InstanceIn(*w)) gm->MusicPause(false);
         eng::Settings& s = w->settings();
         eng::Settings::Batch b;
         TipController::ResetTip(b);

@@ -35,7 +35,10 @@ public:
 
     // `GameStart`, the first scene start of this run still to be handled, is the launch's
     // (LaunchState).
-    static inline GameManager* Instance = nullptr;
+    // The game manager of the world's running scene; null when there is none.
+    static GameManager* InstanceIn(eng::World& w);
+    // Its panel manager, or null.
+    static PanelManager* PanelsIn(eng::World& w);
 
     CoinManager* coinManager = nullptr;                      // set in the scene
     SurpriseBoxMeter* surpriseBoxController = nullptr;   // set in the scene

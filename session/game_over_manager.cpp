@@ -39,7 +39,7 @@ void GameOverManager::Report(const char* button) {
 }
 
 void GameOverManager::OnEnable() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::InstanceIn(world());
     ScoreManager* sm = scoreManager.get();
     if (!gm || !sm) return;
     auto* anim = gameObject().GetComponent<eng::Animator>();
@@ -134,7 +134,7 @@ void GameOverManager::CloseOffer() {
 void GameOverManager::OnReviveCountdownAnimationFinished() {
     if (!offerOpen) return;
     CloseOffer();
-    if (GameManager::Instance) GameManager::Instance->GameOver();
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->GameOver();
 }
 
 void GameOverManager::OnClickTapToContinueButton() {
@@ -142,12 +142,12 @@ void GameOverManager::OnClickTapToContinueButton() {
     Report("TapToContinueButton");
     if (auto* anim = gameObject().GetComponent<eng::Animator>()) anim->SetEnabled(false);
     CloseOffer();
-    if (GameManager::Instance) GameManager::Instance->GameOver();
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->GameOver();
 }
 
 void GameOverManager::OnClickRetryButton() {
     Report("RetryButton");
-    if (GameManager::Instance) GameManager::Instance->Retry(false);
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->Retry(false);
 }
 
 void GameOverManager::OnClickReviveButton() {
@@ -162,7 +162,7 @@ void GameOverManager::OnClickReviveButton() {
     offerOpen = false;
     int secondsLeft = reviveSecondsLeft;
     gameObject().SetActive(false);
-    if (GameManager::Instance) GameManager::Instance->Revive(secondsLeft);
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->Revive(secondsLeft);
 }
 
 void GameOverManager::OnClickRemoveAds() {
@@ -182,7 +182,7 @@ void GameOverManager::OnClickShareButton() {
 
 void GameOverManager::OnClickHomeButton() {
     Report("HomeButton");
-    if (GameManager::Instance) GameManager::Instance->CallBackToMainMenuLocation();
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->CallBackToMainMenuLocation();
 }
 
 void GameOverManager::OnClickRateButton() {

@@ -107,8 +107,12 @@ std::string Duration(int seconds) {
 
 }  // namespace stats
 
+Statistics* Statistics::InstanceIn(eng::World& w) { return w.Slot<Statistics>().get(); }
+
+void Statistics::Awake() { world().Slot<Statistics>() = this; }
+
 void Statistics::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (auto& slot = world().Slot<Statistics>(); slot.get() == this) slot.reset();
 }
 
 void Statistics::Connect() {

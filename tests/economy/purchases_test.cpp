@@ -142,7 +142,7 @@ TEST_F(Shopping, WithoutInternetNoBuyReachesTheStore) {
         h->Step(10);
     }
     // The starter pack and the removal of adverts alike.
-    Purchaser& buyer = *Purchaser::Instance;
+    Purchaser& buyer = *Purchaser::InstanceIn(*h->world);
     buyer.BuyStarterPack("HomeScreen", "PurchaseStarterPackButton");
     buyer.BuyRemoveAds("HomeScreen", "NoAdsButton");
     buyer.RestorePurchases();
@@ -217,14 +217,14 @@ TEST_F(Shopping, TheStarterPackGrantsCoinsUndoAndTheMarkAndClosesItsPopup) {
 
 TEST_F(Shopping, RemoveAdsButtonsLeaveAtTheLoadAfterAdvertsAreRemoved) {
     Load();
-    ASSERT_EQ(Purchaser::Instance->removeAdsButtons.size(), 2u);  // home screen and game over
-    EXPECT_TRUE(Purchaser::Instance->removeAdsButtons[0]->activeSelf());
+    ASSERT_EQ(Purchaser::InstanceIn(*h->world)->removeAdsButtons.size(), 2u);  // home screen and game over
+    EXPECT_TRUE(Purchaser::InstanceIn(*h->world)->removeAdsButtons[0]->activeSelf());
     PublishingService::Instance->DisableAdsPermanently();
     h->Step(3);
-    EXPECT_TRUE(Purchaser::Instance->removeAdsButtons[0]->activeSelf());
+    EXPECT_TRUE(Purchaser::InstanceIn(*h->world)->removeAdsButtons[0]->activeSelf());
     h->world->ReloadScene();
     h->Step(3);
-    for (auto* b : Purchaser::Instance->removeAdsButtons) EXPECT_FALSE(b->activeSelf()) << b->name();
+    for (auto* b : Purchaser::InstanceIn(*h->world)->removeAdsButtons) EXPECT_FALSE(b->activeSelf()) << b->name();
 }
 
 // ---- a purchase a kill interrupted
@@ -243,7 +243,7 @@ Relaunch KilledAfterTheStoreAnswered(bool grantWritten) {
     h.world->LoadScene();
     h.Step(3);
     h.fakeSdk.manual = true;
-    Purchaser::Instance->BuyCoinPack(Purchaser::productIDCoinPack5, "HomeScreen", "AddCoinButton");
+    Purchaser::InstanceIn(*h.world)->BuyCoinPack(Purchaser::productIDCoinPack5, "HomeScreen", "AddCoinButton");
     h.Step();
     // The store's side of the answer, as it is recorded before any callback runs.
     eng::PurchaseResult r = FakeSdk::Result(Purchaser::productIDCoinPack5, eng::PurchaseCode::Bought);

@@ -115,12 +115,12 @@ TEST_F(StarterPack, UntilTheOfferIsClosedOnceARetryGoesBackToTheHomeScreen) {
     for (Case c : {Case{0, false}, Case{1, true}}) {
         SCOPED_TRACE(c.closes);
         h->settings.SetInt(StarterPackManager::PrefsStarterPackCloseCounter, c.closes);
-        GameManager::Instance->Play();
+        GameManager::InstanceIn(*h->world)->Play();
         h->Step();
-        GameManager::Instance->Retry(false);
+        GameManager::InstanceIn(*h->world)->Retry(false);
         h->Step(10);  // the advert's answer, then the reload
-        EXPECT_EQ(GameManager::Instance->IsPlay(), c.playing);
-        EXPECT_EQ(GameManager::Instance->IsStart(), !c.playing);
+        EXPECT_EQ(GameManager::InstanceIn(*h->world)->IsPlay(), c.playing);
+        EXPECT_EQ(GameManager::InstanceIn(*h->world)->IsStart(), !c.playing);
     }
 }
 

@@ -222,7 +222,7 @@ CoinManager& Harness::coins() const { return *world->Find("Coin")->GetComponent<
 ConnectionManager& Harness::connections() const {
     return *world->Find("ConnectionManager")->GetComponent<ConnectionManager>();
 }
-GameManager& Harness::game() const { return *GameManager::Instance; }
+GameManager& Harness::game() const { return *GameManager::InstanceIn(*world); }
 PanelManager& Harness::panels() const { return *world->Find("Canvas")->GetComponent<PanelManager>(); }
 
 HexGroup* Harness::nextGroup() const {

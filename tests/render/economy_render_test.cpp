@@ -52,7 +52,7 @@ protected:
 
 TEST_F(EconomyRender, TheShopShowsSixTilesEachWithItsPricePill) {
     Load();
-    GameManager::Instance->PanelMngr()->ShowShopPanel("HomeScreen", "AddCoinButton");
+    GameManager::InstanceIn(*h->world)->PanelMngr()->ShowShopPanel("HomeScreen", "AddCoinButton");
     ASSERT_NO_FATAL_FAILURE(Shoot("shop"));
     Rgb accent = ToRgb(PaletteOf(0).accent);
     eng::GameObject* card = Child(h->world->Find("ShopPanel"), {"Card"});
@@ -64,7 +64,7 @@ TEST_F(EconomyRender, TheShopShowsSixTilesEachWithItsPricePill) {
 
 TEST_F(EconomyRender, APurchaseIsThankedOverTheShop) {
     Load();
-    GameManager::Instance->PanelMngr()->ShowShopPanel("HomeScreen", "AddCoinButton");
+    GameManager::InstanceIn(*h->world)->PanelMngr()->ShowShopPanel("HomeScreen", "AddCoinButton");
     h->Step(30);
     ASSERT_TRUE(h->ClickButton("CoinPack5Button"));
     h->Step(3);
@@ -104,7 +104,7 @@ TEST_F(EconomyRender, TheStarterPackShowsItsTimeLeftAndPrice) {
 
 TEST_F(EconomyRender, TheThumbPressesTheFirstGroupThenTapsTheSecond) {
     Load([](Harness& hh) { hh.settings.SetInt(TipController::KeyTipStatus, 0); });
-    GameManager::Instance->Play();
+    GameManager::InstanceIn(*h->world)->Play();
     h->Step();
     ASSERT_NO_FATAL_FAILURE(Shoot("tip1"));
     eng::GameObject* hand = Child(h->world->Find("TipOverlay"), {"ThumbRoot", "Thumb", "Hand"});

@@ -157,15 +157,13 @@ TEST_F(Skins, TextRolesTakeTheirColours) {
 
 TEST_F(Skins, DestroyedComponentsLeaveTheRegistry) {
     Start();
-    size_t before = SkinManager::SkinBehaviours().size();
+    size_t before = SkinManager::SkinBehaviours(*world).size();
     eng::SpriteRenderer* sr = Sprite(SpriteTypes::Hex1);
     world->Frame(1.0 / 60);
-    EXPECT_EQ(SkinManager::SkinBehaviours().size(), before + 1);
+    EXPECT_EQ(SkinManager::SkinBehaviours(*world).size(), before + 1);
     world->Destroy(&sr->gameObject());
     world->Frame(1.0 / 60);
-    EXPECT_EQ(SkinManager::SkinBehaviours().size(), before);
-    world.reset();
-    EXPECT_TRUE(SkinManager::SkinBehaviours().empty());
+    EXPECT_EQ(SkinManager::SkinBehaviours(*world).size(), before);
 }
 
 

@@ -46,7 +46,7 @@ TEST_F(Social, LeaderboardAndRateNeedTheInternet) {
 }
 
 TEST_F(Social, TheGameOverScreensButtonsReachTheSocialFeatures) {
-    auto* gom = GameManager::Instance->PanelMngr()->gameOverPanel->GetComponent<GameOverManager>();
+    auto* gom = GameManager::InstanceIn(*h.world)->PanelMngr()->gameOverPanel->GetComponent<GameOverManager>();
     ASSERT_NE(gom, nullptr);
     h.device.dataFolder = "/data";
     gom->OnClickLeaderboardButton();
@@ -62,7 +62,7 @@ TEST(SocialWarning, WithoutInternetThePanelManagersWarningPopupShows) {
     h.device.online = false;
     h.fakeSdk.ClearLog();
     h.world->Find("Canvas")->GetComponent<SocialManager>()->ShowLeaderboard();
-    PanelManager* panels = GameManager::Instance->PanelMngr();
+    PanelManager* panels = GameManager::InstanceIn(*h.world)->PanelMngr();
     ASSERT_NE(panels, nullptr);
     ASSERT_NE(panels->warningPanel, nullptr);
     EXPECT_TRUE(panels->warningPanel->activeInHierarchy());

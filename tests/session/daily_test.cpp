@@ -216,7 +216,7 @@ TEST_F(Daily, CountsOnceAndEndsWithItsResult) {
     EXPECT_EQ(h.fakeSdk.shares.back().body.rfind("Ambrel daily 2027-01-02 \u00b7 3,412 \u00b7 best tile ", 0), 0u);
 
     // Finished: no second try that day, not even by launching it again.
-    DailyChallenge* d = DailyChallenge::Instance;
+    DailyChallenge* d = DailyChallenge::InstanceIn(*h.world);
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->Play());
     DailyLaunch again(6, false);

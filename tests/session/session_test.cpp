@@ -639,9 +639,9 @@ TEST(GameOver, EachRemoveAdsButtonAsksTheStoreWithItsOwnScreen) {
         ASSERT_TRUE(h->ClickButton(c.parent, c.button));
         h->Step(2);
         EXPECT_EQ(h->fakeSdk.Count("Purchase(" + h->fakeSdk.noAdsProduct + ")"), 1u);
-        ASSERT_NE(Purchaser::Instance, nullptr);
-        EXPECT_EQ(Purchaser::Instance->shopSource, c.screen);
-        EXPECT_EQ(Purchaser::Instance->shopSourceType, "NoAdsButton");
+        ASSERT_NE(Purchaser::InstanceIn(*h->world), nullptr);
+        EXPECT_EQ(Purchaser::InstanceIn(*h->world)->shopSource, c.screen);
+        EXPECT_EQ(Purchaser::InstanceIn(*h->world)->shopSourceType, "NoAdsButton");
     }
 }
 
