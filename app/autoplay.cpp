@@ -7,6 +7,7 @@
 #include "app/replay.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/group_shape.h"
 #include "pieces/hex_group.h"
@@ -157,7 +158,7 @@ void Autoplay::Drive(eng::World& w) {
         finished_ = true;
         return;
     }
-    eng::GameObject* gridObj = w.Find("HexGridManager");
+    eng::GameObject* gridObj = w.Find(names::kHexGridManager);
     HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
     GameManager* gm = GameManager::InstanceIn(w);
     eng::Vec2 idle = w.camera().ScreenToWorldPoint({w.input().pointer.x, w.input().pointer.y, 0}).xy();
@@ -202,7 +203,7 @@ void Autoplay::Drive(eng::World& w) {
             }
             // Coins on their way to the counter land first: the purse a move starts with is
             // then the same whatever frame the move is made in, so records replay exactly.
-            if (eng::GameObject* c = w.Find("Coin"))
+            if (eng::GameObject* c = w.Find(names::kCoin))
                 if (auto* coins = c->GetComponent<CoinManager>(); coins && coins->CoinsInFlight() > 0) return;
             if (record_) {
                 FollowNext(w, *group);

@@ -7,6 +7,7 @@
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "powerups/powerup_links.h"
@@ -26,7 +27,7 @@ bool Usable(eng::World& w, const char* name) {
 // Coins still on their way to the counter: a power-up waits for them, so that the purse it
 // sees (and the record writes) does not depend on the frame it was pressed in.
 bool CoinsFlying(eng::World& w) {
-    eng::GameObject* c = w.Find("Coin");
+    eng::GameObject* c = w.Find(names::kCoin);
     auto* coins = c ? c->GetComponent<CoinManager>() : nullptr;
     return coins && coins->CoinsInFlight() > 0;
 }
@@ -82,7 +83,7 @@ Autoplay::Action Autoplay::Then(std::function<void(eng::World&)> f) {
 bool Autoplay::OpenSurpriseBox(eng::World& w) {
     if (CoinsFlying(w)) return false;
     SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
-    eng::GameObject* canvas = w.Find("Canvas");
+    eng::GameObject* canvas = w.Find(names::kCanvas);
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
     if (!box || !score || !box->surpriseBoxPanel || score->Score() - box->SurpriseBoxScore() < 500) return false;
     if (!powerups::RewardedVideoReady() || !Usable(w, powerups::kSurpriseBox.button)) return false;

@@ -13,6 +13,7 @@
 
 #include "board/hex_grid_manager.h"
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/startup_trace.h"
@@ -299,9 +300,9 @@ std::string GameApp::StateName() const {
 }
 
 std::string GameApp::Summary() const {
-    eng::GameObject* gridObj = world_->Find("HexGridManager");
+    eng::GameObject* gridObj = world_->Find(names::kHexGridManager);
     auto* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
-    eng::GameObject* canvas = world_->Find("Canvas");
+    eng::GameObject* canvas = world_->Find(names::kCanvas);
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
     GameManager* gm = GameManager::InstanceIn(*world_);
     const bool over = gm && gm->State() == GameManager::States::GameOver;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
@@ -47,7 +48,7 @@ bool KeyboardPlay::PadToKeys(eng::World& w, bool groupInPlay) {
         // resumes from the pause popup (or the welcome back) on top.
         auto* gm = dynamic_cast<GameManager*>(session);
         if (session->IsPlay()) {
-            eng::GameObject* pause = w.Find("PauseButton");
+            eng::GameObject* pause = w.Find(names::kPauseButton);
             eng::Button* b = pause ? pause->GetComponent<eng::Button>() : nullptr;
             if (b && ui.Focus(*b)) ui.PressFocused();
         } else if (gm && gm->IsPause()) {
@@ -63,7 +64,7 @@ void KeyboardPlay::Drive(eng::World& w) {
     if (in.PadDown(eng::Pad::B)) in.backDown = true;
     // An SDK overlay (advert, store sheet) covers the game: keys are its own (Escape).
     if (w.sdk().OverlayShown()) return;
-    eng::GameObject* gridObj = w.Find("HexGridManager");
+    eng::GameObject* gridObj = w.Find(names::kHexGridManager);
     HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
     eng::GameObject* groupObj = grid ? grid->nextHexGroup.get() : nullptr;
     HexGroup* group = groupObj ? groupObj->GetComponent<HexGroup>() : nullptr;

@@ -3,6 +3,7 @@
 #include "app/move_record.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 #include "powerups/hint_controller.h"
@@ -16,11 +17,11 @@ namespace ambrel::app {
 
 namespace {
 HexGridManager* Grid(eng::World& w) {
-    eng::GameObject* g = w.Find("HexGridManager");
+    eng::GameObject* g = w.Find(names::kHexGridManager);
     return g ? g->GetComponent<HexGridManager>() : nullptr;
 }
 int Score(eng::World& w) {
-    eng::GameObject* c = w.Find("Canvas");
+    eng::GameObject* c = w.Find(names::kCanvas);
     auto* s = c ? c->GetComponent<ScoreManager>() : nullptr;
     return s ? s->Score() : 0;
 }

@@ -5,6 +5,7 @@
 #include "app/json_fields.h"
 #include "board/hex_grid_manager.h"
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "powerups/powerups.h"
@@ -15,7 +16,7 @@ namespace ambrel::app {
 
 namespace {
 HexGridManager* Grid(eng::World& w) {
-    eng::GameObject* g = w.Find("HexGridManager");
+    eng::GameObject* g = w.Find(names::kHexGridManager);
     return g ? g->GetComponent<HexGridManager>() : nullptr;
 }
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "app/frame_step.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
@@ -52,7 +53,7 @@ struct WebApp {
 WebApp* g_app = nullptr;  // lives as long as the page
 
 ambrel::HexGridManager* Grid() {
-    eng::GameObject* o = g_app ? g_app->world->Find("HexGridManager") : nullptr;
+    eng::GameObject* o = g_app ? g_app->world->Find(names::kHexGridManager) : nullptr;
     return o ? o->GetComponent<ambrel::HexGridManager>() : nullptr;
 }
 

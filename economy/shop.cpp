@@ -1,6 +1,7 @@
 #include "economy/shop.h"
 
 
+#include "board/scene_names.h"
 #include "economy/purchaser.h"
 #include "engine/debug_log.h"
 #include "engine/world.h"
@@ -15,7 +16,7 @@ namespace ambrel {
 
 
 void Shop::Awake() {
-    if (auto* c = world().Find("Canvas")) purchaser = c->GetComponent<Purchaser>();
+    if (auto* c = world().Find(names::kCanvas)) purchaser = c->GetComponent<Purchaser>();
     eng::DebugLog("Orv coins Shop " + std::to_string(coinManager ? coinManager->Coin() : 0));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "economy/purchaser.h"
 #include "engine/counter.h"
 #include "engine/world.h"
@@ -17,7 +18,7 @@ namespace ambrel {
 // ---------------------------------------------------------------- StarterPackManager
 
 void StarterPackManager::Awake() {
-    if (auto* c = world().Find("Canvas")) purchaser = c->GetComponent<Purchaser>();
+    if (auto* c = world().Find(names::kCanvas)) purchaser = c->GetComponent<Purchaser>();
     if (homeManager) homeManager = homeManager->gameObject().GetComponent<HomeManager>();
 }
 

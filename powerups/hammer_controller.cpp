@@ -5,6 +5,7 @@
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/motion.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
@@ -16,8 +17,8 @@ namespace ambrel {
 
 void HammerController::Awake() {
     hammerButton = gameObject().GetComponent<eng::Button>();
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
-    if (auto* c = world().Find("ConnectionManager")) connectionManager = c->GetComponent<ConnectionManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* c = world().Find(names::kConnectionManager)) connectionManager = c->GetComponent<ConnectionManager>();
     price.BindVideo(Launch(world()).HammerForRV);
     price.Restore(world().settings());
 }

@@ -5,6 +5,7 @@
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
@@ -13,7 +14,7 @@
 namespace ambrel {
 
 void TrashController::Awake() {
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
     trashButton = gameObject().GetComponent<eng::Button>();
     price.BindVideo(Launch(world()).TrashForRV);
     price.Restore(world().settings());

@@ -2,6 +2,7 @@
 
 #include "board/hex.h"
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
 #include "pieces/hex_group.h"
@@ -51,7 +52,7 @@ bool UndoController::ParseSnapshotGroupText(const std::string& text, HexGroupSto
 }
 
 void UndoController::Awake() {
-    if (auto* c = world().Find("Coin")) coinManager = c->GetComponent<CoinManager>();
+    if (auto* c = world().Find(names::kCoin)) coinManager = c->GetComponent<CoinManager>();
     if (Launch(world()).Restored) return;
     auto& s = world().settings();
     const std::string grid = s.GetString(PrefsSavedHexGrid, "");

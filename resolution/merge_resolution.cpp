@@ -5,6 +5,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/counter.h"
 #include "engine/world.h"
 #include "resolution/bomb.h"
@@ -32,7 +33,7 @@ struct Running {
 
 void MergeResolution::Awake() {
     grid = gameObject().GetComponent<HexGridManager>();
-    if (auto* canvas = world().Find("Canvas")) {
+    if (auto* canvas = world().Find(names::kCanvas)) {
         scoreManager = canvas->GetComponent<ScoreManager>();
         comboManager = canvas->GetComponent<ComboMananger>();
     }

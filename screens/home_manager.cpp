@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "resolution/coin_manager.h"
@@ -207,7 +208,7 @@ void HUDLayout::Fit() {
         // than the reference the pause and coins sit in the same corners on both.
         header->SetAnchors({0, 1}, {1, 1});
         header->sizeDelta.x = 0;
-        if (eng::GameObject* score = header->gameObject().FindChild("ScoreText"))
+        if (eng::GameObject* score = header->gameObject().FindChild(names::kScoreText))
             if (auto* rt = score->GetComponent<eng::RectTransform>()) {
                 float x = f.wide ? f.scoreX : 0;
                 rt->SetAnchors({f.wide ? 0.0f : 0.5f, 0.5f}, {f.wide ? 0.0f : 0.5f, 0.5f});

@@ -4,6 +4,7 @@
 #include "board/game_slot.h"
 #include "board/hex_grid_manager.h"
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/counter.h"
 #include "engine/services.h"
 #include "engine/world.h"
@@ -38,7 +39,7 @@ void GameManager::Awake() {
     isPowerUpAble = true;
     panelMngr = gameObject().GetComponent<PanelManager>();
     scoreMngr = gameObject().GetComponent<ScoreManager>();
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
     if (PublishingService* ps = PublishingService::Instance) {
         ps->AddOnSessionStartShown(IPublishingService::Action::Of(this, &GameManager::OnSessionStartShown));
         ps->AddOnSessionStartHidden(IPublishingService::Action::Of(this, &GameManager::OnSessionStartHidden));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/scene_names.h"
 #include "economy/daily_bonus.h"
 #include "powerups/powerups.h"
 #include "scene/scene.h"
@@ -215,15 +216,15 @@ bool Harness::WaitForGroup() {
         600, "the next group");
 }
 
-HexGridManager& Harness::grid() const { return *world->Find("HexGridManager")->GetComponent<HexGridManager>(); }
-ScoreManager& Harness::score() const { return *world->Find("Canvas")->GetComponent<ScoreManager>(); }
-ComboMananger& Harness::combo() const { return *world->Find("Canvas")->GetComponent<ComboMananger>(); }
-CoinManager& Harness::coins() const { return *world->Find("Coin")->GetComponent<CoinManager>(); }
+HexGridManager& Harness::grid() const { return *world->Find(names::kHexGridManager)->GetComponent<HexGridManager>(); }
+ScoreManager& Harness::score() const { return *world->Find(names::kCanvas)->GetComponent<ScoreManager>(); }
+ComboMananger& Harness::combo() const { return *world->Find(names::kCanvas)->GetComponent<ComboMananger>(); }
+CoinManager& Harness::coins() const { return *world->Find(names::kCoin)->GetComponent<CoinManager>(); }
 ConnectionManager& Harness::connections() const {
-    return *world->Find("ConnectionManager")->GetComponent<ConnectionManager>();
+    return *world->Find(names::kConnectionManager)->GetComponent<ConnectionManager>();
 }
 GameManager& Harness::game() const { return *GameManager::InstanceIn(*world); }
-PanelManager& Harness::panels() const { return *world->Find("Canvas")->GetComponent<PanelManager>(); }
+PanelManager& Harness::panels() const { return *world->Find(names::kCanvas)->GetComponent<PanelManager>(); }
 
 HexGroup* Harness::nextGroup() const {
     eng::GameObject* g = grid().nextHexGroup.get();

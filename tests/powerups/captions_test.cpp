@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/scene_names.h"
 #include "powerups/powerups.h"
 #include "powerups/usage_captions.h"
 #include "tests/game/harness.h"
@@ -33,7 +34,7 @@ Seen Watch(Harness& h, double seconds) {
         if (!now.empty() && now != last) {
             seen.order.push_back(now);
             seen.storedAsItAppeared[now] = h.GetInt(now) == 1;
-            if (auto* t = h.world->Find("UsageCaption")) seen.text[now] = t->FindChild("Text")->GetComponent<eng::Text>()->text;
+            if (auto* t = h.world->Find(names::kUsageCaption)) seen.text[now] = t->FindChild("Text")->GetComponent<eng::Text>()->text;
         }
         last = now;
     }

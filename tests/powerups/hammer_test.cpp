@@ -1,4 +1,5 @@
 #include "board/launch_state.h"
+#include "powerups/powerup_use.h"
 #include "tests/powerups/fixture.h"
 
 #include <functional>
@@ -312,7 +313,7 @@ TEST_F(Hammer, TheArmedControlShowsHowToPutItDown) {
         ASSERT_TRUE(hammer().IsArmed());
         EXPECT_TRUE(shown(cancel)) << "the cancel sign is on the control";
         h.world->ui().Layout();
-        eng::Rect sign = h.world->ui().RectOf(*cancel), control = h.world->ui().RectOf(*h.world->Find("HammerButton"));
+        eng::Rect sign = h.world->ui().RectOf(*cancel), control = h.world->ui().RectOf(*h.world->Find(powerups::kHammer.button));
         EXPECT_TRUE(sign.x < control.x + control.w && sign.x + sign.w > control.x && sign.y < control.y + control.h &&
                     sign.y + sign.h > control.y)
             << "on the control, where a press puts the hammer down";

@@ -1,4 +1,6 @@
 #include "board/launch_state.h"
+#include "board/scene_names.h"
+#include "powerups/powerup_use.h"
 #include "tests/powerups/fixture.h"
 
 #include "pieces/hex_group_control.h"
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 class Replace : public PowerUpTest {
 protected:
     void Replaced() { ASSERT_TRUE(RunUntilSettled()); }
-    eng::GameObject* Can() { return h.world->Find("TrashAnim(Clone)"); }
+    eng::GameObject* Can() { return h.world->Find(std::string(names::kTrashAnim) + "(Clone)"); }
 };
 
 TEST_F(Replace, TheNewGroupCompletesThePairOrDoublesTheNeighbour) {
@@ -149,7 +151,7 @@ TEST_F(Replace, TheGroupFliesIntoTheCanAndTheNewOneComesAFifthOfASecondLater) {
     ASSERT_TRUE(Can()) << "the can opens";
     EXPECT_FALSE(trash().bgHexImage->enabled());
     // Drawn with the canvas over the button's disc, where the button's own can was.
-    eng::GameObject* replace = h.world->Find("ReplaceButton");
+    eng::GameObject* replace = h.world->Find(powerups::kReplace.button);
     EXPECT_EQ(Can()->parent(), replace) << "the can stands on the button";
     h.world->ui().Layout();
     eng::Vec2 canAt = h.world->ui().RectOf(*Can()).Center();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "economy/purchaser.h"
 #include "powerups/surprise_box.h"
 #include "resolution/score_manager.h"
@@ -315,7 +316,7 @@ TEST(Home, TheCoinVideoOfflineSaysWhyInsteadOfNothing) {
         h.LoadScene(Harness::Begin::AsLaunched);
         h.Step(2);
         ASSERT_TRUE(h.Shown("HomePanel"));
-        auto* button = h.world->Find("CoinVideoButton")->GetComponent<eng::Button>();
+        auto* button = h.world->Find(names::kCoinVideoButton)->GetComponent<eng::Button>();
         EXPECT_EQ(button->interactable, c.pressable);
         h.fakeSdk.ClearLog();
         ASSERT_TRUE(h.ClickButton("CoinVideoButton"));
@@ -337,7 +338,7 @@ std::unique_ptr<Harness> Relaunch(const Harness& killed) {
     return h;
 }
 
-bool TutorialRuns(Harness& h) { return h.world->Find("TipOverlay") != nullptr; }
+bool TutorialRuns(Harness& h) { return h.world->Find(names::kTipOverlay) != nullptr; }
 
 TEST(TutorialAgain, DuringAGameItAsksFirstAndTheGameLastsUntilTheAdvertIsOver) {
     Harness h(3);
@@ -364,7 +365,7 @@ TEST(TutorialAgain, DuringAGameItAsksFirstAndTheGameLastsUntilTheAdvertIsOver) {
 
     openTutorial();
     ASSERT_TRUE(h.Shown("TutorialConfirm")) << "a game on the board is not given up unasked";
-    auto* question = h.world->Find("TutorialConfirm")->FindChild("Card")->FindChild("Question")->GetComponent<eng::Text>();
+    auto* question = h.world->Find(names::kTutorialConfirm)->FindChild("Card")->FindChild("Question")->GetComponent<eng::Text>();
     std::string asked = question->text;
     std::replace(asked.begin(), asked.end(), '\n', ' ');
     EXPECT_EQ(asked, "Start the tutorial? This game ends.");
@@ -547,7 +548,7 @@ TEST(GameOver, TheCountUpShowsTheFullScoreAfterHalfASecondAtAnyFrameRate) {
         Harness h(3);
         h.fakeSdk.rewardedReady = false;
         h.EndGame(1234);
-        auto* text = h.world->Find("GameOverScore")->GetComponent<eng::Text>();
+        auto* text = h.world->Find(names::kGameOverScore)->GetComponent<eng::Text>();
         int frames = static_cast<int>(0.25 * fps);
         for (int i = 0; i < frames; ++i) h.world->Frame(1.0 / fps);
         int half = std::stoi(text->text);
@@ -591,7 +592,7 @@ TEST(GameOver, ANewBestPopsOnceTheScoreHasCountedUp) {
             ASSERT_TRUE(h.ClickButton("TapToContinueButton"));
         }
         EXPECT_EQ(h.Shown("NewBestBadge"), c.badge);
-        EXPECT_EQ(h.world->Find("GameOverBestScore")->GetComponent<eng::Text>()->text,
+        EXPECT_EQ(h.world->Find(names::kGameOverBestScore)->GetComponent<eng::Text>()->text,
                   "Best Score " + std::to_string(std::max(c.score, c.bestBefore)));
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/animator.h"
 #include "screens/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
@@ -27,11 +28,11 @@ std::unique_ptr<Harness> Start(int tipStatus, int isTipIntro = 0) {
 }
 
 TipController* Tip(Harness& h) {
-    eng::GameObject* o = h.world->Find("TipOverlay");
+    eng::GameObject* o = h.world->Find(names::kTipOverlay);
     return o && !o->destroyed() ? o->GetComponent<TipController>() : nullptr;
 }
-eng::GameObject* Thumb(Harness& h) { return h.world->Find("TipOverlay")->FindChild("ThumbRoot")->FindChild("Thumb"); }
-std::string AnimState(Harness& h) { return h.world->Find("TipOverlay")->GetComponent<eng::Animator>()->state(); }
+eng::GameObject* Thumb(Harness& h) { return h.world->Find(names::kTipOverlay)->FindChild("ThumbRoot")->FindChild("Thumb"); }
+std::string AnimState(Harness& h) { return h.world->Find(names::kTipOverlay)->GetComponent<eng::Animator>()->state(); }
 bool ControlOn(HexGroup* g) { return g->gameObject().GetComponent<HexGroupControl>()->enabled(); }
 
 // The "tutorial" events sent so far, as "step/id/type", after checking their keys.
@@ -137,7 +138,7 @@ TEST(Tutorial, TheFirstLaunchSlowsDownStepByStepThenHandsOverTip2) {
     EXPECT_EQ(g->gameObject().name(), h->grid().hexGroupPrefabs[1]->name + "(Clone)");
     EXPECT_FALSE(ControlOn(g));
     EXPECT_TRUE(Thumb(*h)->activeSelf());
-    EXPECT_EQ(h->world->Find("TipOverlay")->GetComponent<eng::Animator>()->GetBool("Tap"), true);
+    EXPECT_EQ(h->world->Find(names::kTipOverlay)->GetComponent<eng::Animator>()->GetBool("Tap"), true);
 }
 
 TEST(Tutorial, OnlyATapWithinEightTenthsTurnsTheSecondGroupOnce) {
@@ -238,7 +239,7 @@ TEST(TutorialOverlay, TheFingertipRestsOnTheTaughtGroupOnEveryScreenShape) {
         h->LoadScene();
         h->Step(3);
         h->world->ui().Layout();
-        eng::GameObject* ring = h->world->Find("TipOverlay")->FindChild("ThumbRoot")->FindChild("Thumb")->FindChild("Ring");
+        eng::GameObject* ring = h->world->Find(names::kTipOverlay)->FindChild("ThumbRoot")->FindChild("Thumb")->FindChild("Ring");
         eng::Vec2 tip = h->world->ui().RectOf(*ring).Center();
         eng::Vec3 group = h->world->camera().WorldToScreenPoint(h->grid().nextHexGroup->position());
         float tolerance = 0.02f * static_cast<float>(hgt);
