@@ -94,9 +94,9 @@ public:
     void SetScreenSize(int w, int h);
 
     // ---- the game's own state
-    // One T per world, value-initialised on first use and gone with the world. What a launch
-    // keeps across scene reloads lives here rather than in statics, so that every world (a
-    // test's, a replay's) starts clean.
+    // One T per world, value-initialised on first use and gone with the world (the reference
+    // stays good until then). What a launch keeps across scene reloads lives here rather
+    // than in statics, so that every world (a test's, a replay's) starts clean.
     template <class T>
     T& State();
     // The one T of this world that others find (a manager that registers itself as it

@@ -90,6 +90,14 @@ TEST_F(StarterPack, ClosingTwiceCountsTwoAndTheCloseButtonMarksItShown) {
     h->world->ReloadScene();
     h->Step(3);
     EXPECT_FALSE(Open("StarterPackPanel"));
+    // The mark is not stored: the next launch, on the same store, offers it again.
+    Harness next(4, false);
+    next.settings = h->settings;
+    next.clock.now = kNoon;
+    next.world->LoadScene();
+    next.Step(10);
+    EXPECT_FALSE(Launch(*next.world).StarterPackShowed);
+    EXPECT_NE(next.world->Find(names::kStarterPackPanel), nullptr);
 }
 
 TEST_F(StarterPack, BackOnlyLetsTheHomeScreenOfferItAgain) {
