@@ -53,7 +53,7 @@ struct WebApp {
 WebApp* g_app = nullptr;  // lives as long as the page
 
 ambrel::HexGridManager* Grid() {
-    eng::GameObject* o = g_app ? g_app->world->Find(names::kHexGridManager) : nullptr;
+    eng::GameObject* o = g_app ? g_app->world->Find(ambrel::names::kHexGridManager) : nullptr;
     return o ? o->GetComponent<ambrel::HexGridManager>() : nullptr;
 }
 

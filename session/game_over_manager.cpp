@@ -9,7 +9,6 @@
 #include "engine/world.h"
 #include "resolution/score_manager.h"
 #include "screens/camera_size_control.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "screens/panel_manager.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"

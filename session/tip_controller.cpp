@@ -9,7 +9,6 @@
 #include "pieces/connection_manager.h"
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "services/analytics_events.h"
 
 namespace ambrel {

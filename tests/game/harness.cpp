@@ -6,7 +6,6 @@
 #include "economy/daily_bonus.h"
 #include "powerups/powerups.h"
 #include "scene/scene.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
 
 namespace ambrel::test {

@@ -15,7 +15,6 @@
 #include "resolution/score_manager.h"
 #include "services/publishing_service.h"
 #include "screens/panel_manager.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "session/game_manager.h"
 #include "session/game_over_manager.h"
 #include "tests/game/harness.h"
@@ -59,7 +58,7 @@ TEST(Session, AFreshLaunchWaitsOnTheHomeScreen) {
     EXPECT_EQ(Sent(*h, "clientDevice"), 1u);
     h->world->ReloadScene();
     h->Step(2);
-    EXPECT_EQ(Sent(*h, "gameStarted"), 1u) << "once per process run, also across reloads";
+    EXPECT_EQ(Sent(*h, "gameStarted"), 1u) << "once per launch, also across reloads";
     // Play through the home screen's control.
     ASSERT_TRUE(h->ClickButton("PlayButton"));
     EXPECT_EQ(h->game().GameState(), S::Play);

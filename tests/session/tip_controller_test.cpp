@@ -9,7 +9,6 @@
 #include "board/launch_state.h"
 #include "board/scene_names.h"
 #include "engine/animator.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
 #include "tests/game/harness.h"
 
