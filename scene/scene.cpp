@@ -241,7 +241,7 @@ void BuildScene(eng::World& w) {
 
     // Objects that outlive reloads: the first load's are kept; a reload makes new copies,
     // which see the kept one and go.
-    GameObject* keep = w.CreateObject(names::kKeep);
+    GameObject* keep = w.CreateObject(names::kDontDestroyOnloadObject);
     auto* music = keep->AddComponent<eng::AudioSource>();
     music->clip = Clip("music");
     music->volume = 0.35f;

@@ -26,7 +26,7 @@ PanelManager* Panels(eng::World& w) {
 // ------------------------------------------------------------------ sound
 
 void SoundManager::Awake() {
-    if (eng::GameObject* keeper = world().Find(names::kKeep))
+    if (eng::GameObject* keeper = world().Find(names::kDontDestroyOnloadObject))
         bgMusic = keeper->GetComponent<eng::AudioSource>();
     auto& s = world().settings();
     soundMute = s.GetInt(SoundMuteKey, 0) == 1;

@@ -21,7 +21,7 @@ struct Settings : ::testing::Test {
     }
     SoundManager& sound() { return *h->world->Find(names::kCanvas)->GetComponent<SoundManager>(); }
     PanelManager& panels() { return *h->world->Find(names::kCanvas)->GetComponent<PanelManager>(); }
-    eng::AudioSource& music() { return *h->world->Find(names::kKeep)->GetComponent<eng::AudioSource>(); }
+    eng::AudioSource& music() { return *h->world->Find(names::kDontDestroyOnloadObject)->GetComponent<eng::AudioSource>(); }
     float listener() { return h->world->sound().listenerVolume(); }
 };
 
