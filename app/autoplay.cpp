@@ -7,6 +7,7 @@
 #include "app/replay.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/group_shape.h"
 #include "pieces/hex_group.h"
@@ -108,7 +109,7 @@ bool Autoplay::DriveScreens(eng::World& w) {
         --screenWait_;
         return true;
     }
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::InstanceIn(w);
     PanelManager* pm = gm ? gm->PanelMngr() : nullptr;
     if (!pm) return false;
     // The topmost popup first: welcome back is answered with resume, any other is closed.
@@ -146,7 +147,7 @@ void Autoplay::Drive(eng::World& w) {
         // No move to play: the bot touches nothing and ends once the board is at rest after
         // the first frame (in which a resumed launch's chain starts), so that the summary
         // tells that rest and the store holds it.
-        eng::GameObject* g = w.Find("HexGridManager");
+        eng::GameObject* g = w.Find(names::kHexGridManager);
         HexGridManager* at = g ? g->GetComponent<HexGridManager>() : nullptr;
         // The rest comes with the next group drawn, when the game stores it; a game resumed on
         // its game-over screen offers none until play resumes.
@@ -160,16 +161,16 @@ void Autoplay::Drive(eng::World& w) {
         if (record_) {
             problem_ = "the game stopped before step " + std::to_string(followAt_ + 1) + " of the record could be played";
         } else {
-            GameManager* stuck = GameManager::Instance;
+            GameManager* stuck = GameManager::InstanceIn(w);
             problem_ = "the bot could not act for a minute of game time after move " + std::to_string(moves_) +
                        " (game state " + std::to_string(stuck ? static_cast<int>(stuck->State()) : -1) + ")";
         }
         finished_ = true;
         return;
     }
-    eng::GameObject* gridObj = w.Find("HexGridManager");
+    eng::GameObject* gridObj = w.Find(names::kHexGridManager);
     HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::InstanceIn(w);
     eng::Vec2 idle = w.camera().ScreenToWorldPoint({w.input().pointer.x, w.input().pointer.y, 0}).xy();
     Pointer(w, idle, false, false, false);
     // An advert or a store sheet of the SDK covers the game: the bot sits it out to the
@@ -212,7 +213,7 @@ void Autoplay::Drive(eng::World& w) {
             }
             // Coins on their way to the counter land first: the purse a move starts with is
             // then the same whatever frame the move is made in, so records replay exactly.
-            if (eng::GameObject* c = w.Find("Coin"))
+            if (eng::GameObject* c = w.Find(names::kCoin))
                 if (auto* coins = c->GetComponent<CoinManager>(); coins && coins->CoinsInFlight() > 0) return;
             if (record_) {
                 FollowNext(w, *group);

@@ -6,6 +6,8 @@
 #include "app/autoplay.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "powerups/powerup_links.h"
@@ -25,7 +27,7 @@ bool Usable(eng::World& w, const char* name) {
 // Coins still on their way to the counter: a power-up waits for them, so that the purse it
 // sees (and the record writes) does not depend on the frame it was pressed in.
 bool CoinsFlying(eng::World& w) {
-    eng::GameObject* c = w.Find("Coin");
+    eng::GameObject* c = w.Find(names::kCoin);
     auto* coins = c ? c->GetComponent<CoinManager>() : nullptr;
     return coins && coins->CoinsInFlight() > 0;
 }
@@ -81,7 +83,7 @@ Autoplay::Action Autoplay::Then(std::function<void(eng::World&)> f) {
 bool Autoplay::OpenSurpriseBox(eng::World& w) {
     if (CoinsFlying(w)) return false;
     SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
-    eng::GameObject* canvas = w.Find("Canvas");
+    eng::GameObject* canvas = w.Find(names::kCanvas);
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
     if (!box || !score || !box->surpriseBoxPanel || score->Score() - box->SurpriseBoxScore() < 500) return false;
     if (!powerups::RewardedVideoReady() || !Usable(w, powerups::kSurpriseBox.button)) return false;
@@ -123,7 +125,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     }
     // Hammer: the tile whose loss, after the chain it starts, leaves the most room.
     HammerController* hammer = w.FindObjectOfType<HammerController>(true);
-    bool hammerPaid = hammer && (Coins(w) >= hammer->Price() || (HammerController::HammerForRV && video));
+    bool hammerPaid = hammer && (Coins(w) >= hammer->Price() || (Launch(w).HammerForRV && video));
     if (hammerPaid && Usable(w, powerups::kHammer.button)) {
         const Board board = grid.Snapshot();
         int best = -1, bx = -1, by = -1;
@@ -144,7 +146,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
         if (Coins(w) < hammer->Price()) {
             // The free video first; the next press arms the hammer.
             script_.push_back(Click(powerups::kHammer.button));
-            script_.push_back(WaitFor([](eng::World&) { return !HammerController::HammerForRV; }, 600));
+            script_.push_back(WaitFor([](eng::World& world) { return !Launch(world).HammerForRV; }, 600));
         }
         script_.push_back(Click(powerups::kHammer.button));
         script_.push_back(WaitFor([hammer](eng::World&) { return hammer->IsArmed(); }, 3));
@@ -158,7 +160,7 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     }
     // Replace: another group, chosen to help.
     TrashController* trash = w.FindObjectOfType<TrashController>(true);
-    bool trashPaid = trash && (Coins(w) >= trash->Price() || (TrashController::TrashForRV && video));
+    bool trashPaid = trash && (Coins(w) >= trash->Price() || (Launch(w).TrashForRV && video));
     if (trashPaid && Usable(w, powerups::kReplace.button)) {
         script_.push_back(Click(powerups::kReplace.button));
         script_.push_back(WaitFor([trash](eng::World&) { return trash->Discarding(); }, 600));

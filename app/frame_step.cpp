@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/scene_names.h"
 #include "engine/frame_trace.h"
 #include "engine/render.h"
 #include "engine/sound.h"
@@ -133,7 +134,7 @@ void FrameStep::StartMusic() {
     if (!host_.Sound().Available()) return;
     // Through the game's own source, so the music switch and the pauses around adverts
     // govern it.
-    if (eng::GameObject* keep = world_.Find("DontDestroyOnloadObject"))
+    if (eng::GameObject* keep = world_.Find(names::kDontDestroyOnloadObject))
         if (auto* source = keep->GetComponent<eng::AudioSource>()) source->Play();
 }
 

@@ -6,6 +6,8 @@
 #include <random>
 
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/startup_trace.h"
 #include "engine/world.h"
 #include "app/output_check.h"
@@ -75,14 +77,13 @@ bool GameApp::Init(const Options& given, const StartupPlan& plan, std::string* e
     if (plan.threads.makeClips) clips_ = std::async(std::launch::async, MakeClips);
 
     const std::string ads = AdsModeFor(opts);
-    // Before the scene: its first start plays that day's daily.
-    DailyChallenge::launchDate = opts.daily;
     WorldInputs inputs;
     inputs.dataDir = saves_.dir;
     inputs.offline = opts.offline;
     inputs.ads = ads;
     inputs.store = opts.store;
     inputs.seed = opts.seedSet ? opts.seed : std::random_device{}();
+    inputs.daily = opts.daily;
     inputs.settings = saves_.settings.get();
     inputs.sound = &sound_;
     // Both are called later, on the frames' thread.
@@ -202,8 +203,9 @@ bool GameApp::Frame() {
 }
 
 std::string GameApp::StateName() const {
-    if (!GameManager::Instance) return "Start";
-    switch (GameManager::Instance->GameState()) {
+    GameManager* gm = parts_.world ? GameManager::InstanceIn(*parts_.world) : nullptr;
+    if (!gm) return "Start";
+    switch (gm->GameState()) {
         case GameManager::States::Start: return "Start";
         case GameManager::States::Play: return "Play";
         case GameManager::States::Pause: return "Pause";
@@ -213,11 +215,12 @@ std::string GameApp::StateName() const {
 }
 
 std::string GameApp::Summary() const {
-    eng::GameObject* gridObj = parts_.world->Find("HexGridManager");
+    eng::GameObject* gridObj = parts_.world->Find(names::kHexGridManager);
     auto* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
-    eng::GameObject* canvas = parts_.world->Find("Canvas");
+    eng::GameObject* canvas = parts_.world->Find(names::kCanvas);
     auto* score = canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
-    const bool over = GameManager::Instance && GameManager::Instance->State() == GameManager::States::GameOver;
+    GameManager* gm = GameManager::InstanceIn(*parts_.world);
+    const bool over = gm && gm->State() == GameManager::States::GameOver;
     JsonLine line;
     line.Int("moves", autoplay_ ? autoplay_->moves() : 0)
         .Int("frames", step_->frames())

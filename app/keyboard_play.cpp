@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
@@ -42,12 +43,12 @@ bool KeyboardPlay::PadToKeys(eng::World& w, bool groupInPlay) {
     }
     if (in.PadDown(eng::Pad::X) || in.PadDown(eng::Pad::Y)) press(eng::Key::R);
     if (in.PadDown(eng::Pad::B)) press(eng::Key::Escape);
-    if (in.PadDown(eng::Pad::Start) && GameSession::Current) {
+    if (GameSession* session = GameSession::CurrentIn(w); in.PadDown(eng::Pad::Start) && session) {
         // Start pauses through the HUD's own button, and on a paused game it is Back, which
         // resumes from the pause popup (or the welcome back) on top.
-        auto* gm = dynamic_cast<GameManager*>(GameSession::Current);
-        if (GameSession::Current->IsPlay()) {
-            eng::GameObject* pause = w.Find("PauseButton");
+        auto* gm = dynamic_cast<GameManager*>(session);
+        if (session->IsPlay()) {
+            eng::GameObject* pause = w.Find(names::kPauseButton);
             eng::Button* b = pause ? pause->GetComponent<eng::Button>() : nullptr;
             if (b && ui.Focus(*b)) ui.PressFocused();
         } else if (gm && gm->IsPause()) {
@@ -63,13 +64,14 @@ void KeyboardPlay::Drive(eng::World& w) {
     if (in.PadDown(eng::Pad::B)) in.backDown = true;
     // An SDK overlay (advert, store sheet) covers the game: keys are its own (Escape).
     if (w.sdk().OverlayShown()) return;
-    eng::GameObject* gridObj = w.Find("HexGridManager");
+    eng::GameObject* gridObj = w.Find(names::kHexGridManager);
     HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
     eng::GameObject* groupObj = grid ? grid->nextHexGroup.get() : nullptr;
     HexGroup* group = groupObj ? groupObj->GetComponent<HexGroup>() : nullptr;
     bool usable = group && group->isActiveAndEnabled() && queue_.empty();
     eng::Vec2 pad = group ? group->DefaultPos().xy() : eng::Vec2{};
-    const bool launchFromPad = PadToKeys(w, grabbed_ || (usable && GameSession::Current && GameSession::Current->IsPlay()));
+    GameSession* session = GameSession::CurrentIn(w);
+    const bool launchFromPad = PadToKeys(w, grabbed_ || (usable && session && session->IsPlay()));
     // Tab walks the buttons; with one focused, Enter and Space press it instead of
     // turning or launching the group.
     if (in.KeyDown(eng::Key::Tab)) w.ui().MoveFocus(in.shiftHeld ? -1 : 1);

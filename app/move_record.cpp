@@ -8,6 +8,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "engine/shown_text.h"
 #include "pieces/group_shape.h"
@@ -62,16 +63,16 @@ std::string MoveLine::Json() const {
 int RecordedCoins(eng::World& w, int version) {
     const int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
     if (version < 2) return coins;
-    eng::GameObject* c = w.Find("Coin");
+    eng::GameObject* c = w.Find(names::kCoin);
     auto* manager = c ? c->GetComponent<CoinManager>() : nullptr;
     return manager ? eng::AddToCounter(coins, manager->CoinsInFlight(), CoinManager::MaxCoin) : coins;
 }
 
 std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
     std::vector<MoveLine> out;
-    eng::GameObject* gridObj = w.Find("HexGridManager");
-    eng::GameObject* canvas = w.Find("Canvas");
-    eng::GameObject* coinObj = w.Find("Coin");
+    eng::GameObject* gridObj = w.Find(names::kHexGridManager);
+    eng::GameObject* canvas = w.Find(names::kCanvas);
+    eng::GameObject* coinObj = w.Find(names::kCoin);
     if (!gridObj || !canvas || !coinObj) return out;
     auto* grid = gridObj->GetComponent<HexGridManager>();
     auto* score = canvas->GetComponent<ScoreManager>();

@@ -3,6 +3,7 @@
 #include "app/move_record.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 #include "powerups/hint_controller.h"
@@ -16,11 +17,11 @@ namespace ambrel::app {
 
 namespace {
 HexGridManager* Grid(eng::World& w) {
-    eng::GameObject* g = w.Find("HexGridManager");
+    eng::GameObject* g = w.Find(names::kHexGridManager);
     return g ? g->GetComponent<HexGridManager>() : nullptr;
 }
 int Score(eng::World& w) {
-    eng::GameObject* c = w.Find("Canvas");
+    eng::GameObject* c = w.Find(names::kCanvas);
     auto* s = c ? c->GetComponent<ScoreManager>() : nullptr;
     return s ? s->Score() : 0;
 }
@@ -94,9 +95,10 @@ bool PowerUpRecorder::Settled(eng::World& w) const {
         return false;
     eng::GameObject* g = grid->nextHexGroup.get();
     HexGroup* hg = g ? g->GetComponent<HexGroup>() : nullptr;
-    if (!hg || !hg->hexs || hg->Action() != HexGroup::Actions::None) return GameManager::Instance &&
-                                                                            GameManager::Instance->State() ==
-                                                                                GameManager::States::GameOver;
+    if (!hg || !hg->hexs || hg->Action() != HexGroup::Actions::None) {
+        GameManager* gm = GameManager::InstanceIn(w);
+        return gm && gm->State() == GameManager::States::GameOver;
+    }
     for (auto* t : hg->hexs->children())
         if (t->GetComponent<Hex>()->HexNumber() < 1) return false;
     return true;
@@ -115,7 +117,7 @@ std::vector<PowerUpLine> PowerUpRecorder::Observe(eng::World& w) {
     Listen(w);
     HexGridManager* grid = Grid(w);
     if (version_ >= 2 && grid) {
-        GameManager* gm = GameManager::Instance;
+        GameManager* gm = GameManager::InstanceIn(w);
         const bool revived = gm && gm->MissionStartedType() == "revived";
         if (gm != reviveWatch_.get()) {
             // Another scene's session: a game that was revived before it came is no revive.

@@ -4,6 +4,8 @@
 
 #include "app/json_fields.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "powerups/powerups.h"
@@ -14,7 +16,7 @@ namespace ambrel::app {
 
 namespace {
 HexGridManager* Grid(eng::World& w) {
-    eng::GameObject* g = w.Find("HexGridManager");
+    eng::GameObject* g = w.Find(names::kHexGridManager);
     return g ? g->GetComponent<HexGridManager>() : nullptr;
 }
 }  // namespace
@@ -89,10 +91,10 @@ void PowerUpReplay::Start(eng::World& w, const PowerUpLine& line) {
     if (line.powerup == powerups::kHammer.record) {
         HammerController* hammer = w.FindObjectOfType<HammerController>(true);
         int coins = w.settings().GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin);
-        if (hammer && coins < hammer->Price() && HammerController::HammerForRV) {
+        if (hammer && coins < hammer->Price() && Launch(w).HammerForRV) {
             // The free video first, as the player did; the next press arms the hammer.
             steps_.push_back(Click(powerups::kHammer.button));
-            steps_.push_back(WaitFor([](eng::World&) { return !HammerController::HammerForRV; }, 600));
+            steps_.push_back(WaitFor([](eng::World& world) { return !Launch(world).HammerForRV; }, 600));
         }
         steps_.push_back(Click(powerups::kHammer.button));
         steps_.push_back(Tap(HexGridManager::GetPosition(HexGridPos(line.x, line.y))));

@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include "board/launch_state.h"
 #include "engine/render.h"
 #include "engine/startup_trace.h"
 #include "engine/world.h"
@@ -104,6 +105,8 @@ WorldParts BuildWorld(const WorldInputs& in, int width, int height) {
     ws.device = parts.device.get();
     ws.analytics = parts.sdk.get();
     parts.world = std::make_unique<eng::World>(ws);
+    // Before the scene: its first start plays that day's daily.
+    Launch(*parts.world).launchDate = in.daily;
     parts.world->SetScreenSize(width, height);
     parts.world->SetSceneBuilder(BuildScene);
     parts.world->LoadScene();

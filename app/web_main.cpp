@@ -15,6 +15,7 @@
 
 #include "app/frame_step.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
@@ -52,7 +53,7 @@ struct WebApp {
 WebApp* g_app = nullptr;  // lives as long as the page
 
 ambrel::HexGridManager* Grid() {
-    eng::GameObject* o = g_app ? g_app->world->Find("HexGridManager") : nullptr;
+    eng::GameObject* o = g_app ? g_app->world->Find(ambrel::names::kHexGridManager) : nullptr;
     return o ? o->GetComponent<ambrel::HexGridManager>() : nullptr;
 }
 
@@ -156,7 +157,8 @@ EMSCRIPTEN_KEEPALIVE int ambrel_object_point(const char* name, float* out) {
 
 // The game manager's state: 0 start (home), 1 play, 2 pause, 3 game over; -1 none.
 EMSCRIPTEN_KEEPALIVE int ambrel_game_state() {
-    return ambrel::GameManager::Instance ? static_cast<int>(ambrel::GameManager::Instance->State()) : -1;
+    ambrel::GameManager* gm = g_app && g_app->world ? ambrel::GameManager::InstanceIn(*g_app->world) : nullptr;
+    return gm ? static_cast<int>(gm->State()) : -1;
 }
 
 // The world position of a board cell.

@@ -5,13 +5,18 @@
 
 #include <string>
 
+#include "board/launch_state.h"
+
 namespace ambrel {
 
 struct GameSlot {
     static constexpr const char* kDailyPrefix = "daily/";
     // The game on the board is the daily challenge.
-    static inline bool daily = false;
-    static std::string Key(const char* base) { return daily ? std::string(kDailyPrefix) + base : std::string(base); }
+    static bool Daily(eng::World& w) { return Launch(w).daily; }
+    static void Daily(eng::World& w, bool daily) { Launch(w).daily = daily; }
+    static std::string Key(eng::World& w, const char* base) {
+        return Daily(w) ? std::string(kDailyPrefix) + base : std::string(base);
+    }
 };
 
 }  // namespace ambrel

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/render.h"
 #include "engine/world.h"
 
 namespace ambrel {
 
 void Hex::Awake() {
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
 }
 
 void Hex::Start() {

@@ -70,8 +70,8 @@ void HexGridManager::UpdateBackHexGrid(eng::GameObject* group, const Board& land
     if (hooks.launched) hooks.launched(Snapshot(), landed, group, std::move(launch));
 }
 
-void HexGridManager::ClearChainPending(eng::Settings::Batch& b) {
-    b.DeleteKey(GameSlot::Key(PrefsChainPending)).DeleteKey(GameSlot::Key(PrefsChainCoins));
+void HexGridManager::ClearChainPending(eng::World& w, eng::Settings::Batch& b) {
+    b.DeleteKey(GameSlot::Key(w, PrefsChainPending)).DeleteKey(GameSlot::Key(w, PrefsChainCoins));
 }
 
 void HexGridManager::ResetHexCheck() {
@@ -117,8 +117,8 @@ void HexGridManager::StoreHexGrid() {
     Board board = Snapshot();
     board.Settle();
     eng::Settings::Batch b;
-    b.SetString(GameSlot::Key(PrefsHexGridString), board.Text()).SetString(GameSlot::Key(PrefsHexGroupString), GroupText());
-    ClearChainPending(b);
+    b.SetString(GameSlot::Key(world(), PrefsHexGridString), board.Text()).SetString(GameSlot::Key(world(), PrefsHexGroupString), GroupText());
+    ClearChainPending(world(), b);
     world().settings().Write(b);
 }
 
@@ -149,8 +149,8 @@ void HexGridManager::SpawnOwedGroup() {
 
 bool HexGridManager::RestoreHexGrid() {
     auto& s = world().settings();
-    auto board = Board::FromText(s.GetString(GameSlot::Key(PrefsHexGridString), ""));
-    const std::string groupText = s.GetString(GameSlot::Key(PrefsHexGroupString), "");
+    auto board = Board::FromText(s.GetString(GameSlot::Key(world(), PrefsHexGridString), ""));
+    const std::string groupText = s.GetString(GameSlot::Key(world(), PrefsHexGroupString), "");
     auto groupNumbers = ParseGroupText(groupText);
     // A text the store never writes, or a game no play could have led to: keep the fresh
     // board and its new group, say so.
@@ -163,7 +163,7 @@ bool HexGridManager::RestoreHexGrid() {
     const bool noGroup = groupText.empty();
     // A launch let go and stored before its chain came to rest (a kill during it): the
     // board holds its landed tiles, and no group is on offer until the chain has run.
-    const bool chainPending = noGroup && s.HasKey(GameSlot::Key(PrefsChainPending));
+    const bool chainPending = noGroup && s.HasKey(GameSlot::Key(world(), PrefsChainPending));
     if (board && board->Empty() && noGroup) return false;
     if (!board || !Settled(*board) || hexGroupPrefabs.size() < 2) return refuse();
     if (!noGroup && (!groupNumbers || (groupNumbers->size() != 3 && groupNumbers->size() != 4))) return refuse();

@@ -117,7 +117,7 @@ public:
     // it lands are handed on to be stored with the launch's mark.
     void UpdateBackHexGrid(eng::GameObject* group, const Board& landed);
     // Removes the launch's mark in a batch that stores a moment at rest.
-    static void ClearChainPending(eng::Settings::Batch& b);
+    static void ClearChainPending(eng::World& w, eng::Settings::Batch& b);
     void ResetHexCheck();
     // A chain (merges, settling, a blast) is running; launches and power-ups wait for it.
     bool IsChainRunning() const { return resolution->IsChainRunning(); }

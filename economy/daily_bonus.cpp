@@ -1,5 +1,6 @@
 #include "economy/daily_bonus.h"
 
+#include "board/scene_names.h"
 #include "economy/purchaser.h"
 #include "engine/counter.h"
 #include "engine/world.h"
@@ -44,7 +45,7 @@ bool DailyDate::CheckRangeOfDates() {
 
 void DailyBonusManager::FindManagers() {
     if (panelManager) return;
-    if (auto* c = world().Find("Canvas")) {
+    if (auto* c = world().Find(names::kCanvas)) {
         purchaser = c->GetComponent<Purchaser>();
         panelManager = c->GetComponent<PanelManager>();
         dailyDate = c->GetComponent<DailyDate>();

@@ -33,12 +33,15 @@ const IAPItem* Purchaser::Item(const std::string& productId) {
     return nullptr;
 }
 
+Purchaser* Purchaser::InstanceIn(eng::World& w) { return w.Slot<Purchaser>().get(); }
+
 void Purchaser::Awake() {
-    if (Instance && Instance != this && &Instance->world() == &world()) {
+    auto& slot = world().Slot<Purchaser>();
+    if (slot && slot.get() != this) {
         world().Destroy(&gameObject());
         return;
     }
-    Instance = this;
+    slot = this;
     if (PublishingService::Instance)
         PublishingService::Instance->AddOnPurchaseOrRestoreSucceeded(
             IPublishingService::ItemRestoreAction::Of(this, &Purchaser::OnPurchaseOrRestoreSucceeded));
@@ -46,15 +49,16 @@ void Purchaser::Awake() {
 }
 
 void Purchaser::OnDestroy() {
-    if (Instance != this) return;
+    auto& slot = world().Slot<Purchaser>();
+    if (slot.get() != this) return;
     if (PublishingService::Instance)
         PublishingService::Instance->RemoveOnPurchaseOrRestoreSucceeded(
             IPublishingService::ItemRestoreAction::Of(this, &Purchaser::OnPurchaseOrRestoreSucceeded));
-    Instance = nullptr;
+    slot.reset();
 }
 
 void Purchaser::Start() {
-    if (Instance != this) return;
+    if (InstanceIn(world()) != this) return;
     CheckRemoveAds();
     GrantPendingPurchases();
 }
@@ -69,7 +73,7 @@ void Purchaser::CheckRemoveAds() {
 
 bool Purchaser::StartPurchase(const std::string& source, const std::string& sourceType) {
     if (!world().device().InternetReachable()) {
-        if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
+        if (PanelManager* panels = GameManager::PanelsIn(world()))
             panels->ShowWarningPanel(WarningTypes::NoInternet);
         return false;
     }
@@ -82,19 +86,20 @@ void Purchaser::BuyCoinPack(const std::string& productId, const std::string& sou
     if (!StartPurchase(source, sourceType)) return;
     eng::DebugLog("Orv BuyCoinPack + productId " + productId);
     eng::Ref<Purchaser> self(this);
-    world().sdk().Purchase(productId, [self, productId](const eng::PurchaseResult& r) {
+    world().sdk().Purchase(productId, [self, w = &world(), productId](const eng::PurchaseResult& r) {
         if (r.resultCode != eng::PurchaseCode::Bought || r.item.mainId != productId) return;
         // A scene reload during the store sheet leaves the grant to the next purchaser.
-        if (Purchaser* p = self ? self.get() : Instance) p->Grant(r);
+        if (Purchaser* p = self ? self.get() : InstanceIn(*w)) p->Grant(r);
     });
 }
 
 void Purchaser::BuyStarterPack(const std::string& source, const std::string& sourceType) {
     if (!StartPurchase(source, sourceType)) return;
     eng::Ref<Purchaser> self(this);
-    world().sdk().Purchase(productIDStarterPack, [self](const eng::PurchaseResult& r) {
+    // The world's SDK answers inside the world's frame, so the world is there to ask.
+    world().sdk().Purchase(productIDStarterPack, [self, w = &world()](const eng::PurchaseResult& r) {
         if (r.resultCode != eng::PurchaseCode::Bought || r.item.mainId != productIDStarterPack) return;
-        if (Purchaser* p = self ? self.get() : Instance) {
+        if (Purchaser* p = self ? self.get() : InstanceIn(*w)) {
             p->Grant(r);
             p->OnStarterPackGranted();
         }
@@ -108,7 +113,7 @@ void Purchaser::BuyRemoveAds(const std::string& source, const std::string& sourc
 
 void Purchaser::RestorePurchases() {
     if (!world().device().InternetReachable()) {
-        if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
+        if (PanelManager* panels = GameManager::PanelsIn(world()))
             panels->ShowWarningPanel(WarningTypes::NoInternet);
         return;
     }
@@ -151,7 +156,7 @@ void Purchaser::Grant(const eng::PurchaseResult& r) {
 
 void Purchaser::OnStarterPackGranted() {
     if (homeManager) homeManager->CheckStarterPackButton();
-    if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
+    if (PanelManager* panels = GameManager::PanelsIn(world()))
         panels->CloseStarterPackPanel();
 }
 

@@ -41,7 +41,8 @@ public:
     static const std::vector<IAPItem>& Items();
     static const IAPItem* Item(const std::string& productId);
 
-    static inline Purchaser* Instance = nullptr;
+    // The world's purchaser (its slot); null when there is none.
+    static Purchaser* InstanceIn(eng::World& w);
 
     std::vector<eng::GameObject*> removeAdsButtons;  // set in the scene
     eng::GameObject* loadingPanel = nullptr;         // set in the scene; nothing uses it

@@ -1,6 +1,7 @@
 #include "economy/shop.h"
 
 
+#include "board/scene_names.h"
 #include "economy/purchaser.h"
 #include "engine/debug_log.h"
 #include "engine/world.h"
@@ -13,19 +14,15 @@
 
 namespace ambrel {
 
-namespace {
-PanelManager* Panels() { return GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr; }
-
-}  // namespace
 
 void Shop::Awake() {
-    if (auto* c = world().Find("Canvas")) purchaser = c->GetComponent<Purchaser>();
+    if (auto* c = world().Find(names::kCanvas)) purchaser = c->GetComponent<Purchaser>();
     eng::DebugLog("Orv coins Shop " + std::to_string(coinManager ? coinManager->Coin() : 0));
 }
 
 void Shop::OnEnable() {
     // Whoever opened the shop told the panel manager where from.
-    if (PanelManager* p = Panels()) {
+    if (PanelManager* p = GameManager::PanelsIn(world())) {
         shopSource = p->shopSource;
         shopSourceType = p->shopSourceType;
     }
@@ -34,13 +31,13 @@ void Shop::OnEnable() {
 }
 
 void Shop::ClosePanel() {
-    if (PanelManager* p = Panels()) p->CloseShopPanel();
+    if (PanelManager* p = GameManager::PanelsIn(world())) p->CloseShopPanel();
 }
 
 void Shop::OnClickCloseButton() { ClosePanel(); }
 
 void Shop::Update() {
-    PanelManager* p = Panels();
+    PanelManager* p = GameManager::PanelsIn(world());
     if (world().input().backDown && p && p->IsLastOpenedPopup(&gameObject())) p->CloseShopPanel();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "economy/purchaser.h"
 #include "engine/counter.h"
 #include "engine/world.h"
@@ -16,7 +18,7 @@ namespace ambrel {
 // ---------------------------------------------------------------- StarterPackManager
 
 void StarterPackManager::Awake() {
-    if (auto* c = world().Find("Canvas")) purchaser = c->GetComponent<Purchaser>();
+    if (auto* c = world().Find(names::kCanvas)) purchaser = c->GetComponent<Purchaser>();
     if (homeManager) homeManager = homeManager->gameObject().GetComponent<HomeManager>();
 }
 
@@ -26,13 +28,13 @@ void StarterPackManager::OnEnable() {
 }
 
 void StarterPackManager::OnClickCloseButton() {
-    StarterPackShowed = true;
+    Launch(world()).StarterPackShowed = true;
     analytics::ButtonClick(DDNAConstants::PopupStarterPack, DDNAConstants::ButtonClose);
     Close();
 }
 
 void StarterPackManager::Update() {
-    PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr;
+    PanelManager* panels = GameManager::PanelsIn(world());
     if (world().input().backDown && panels && panels->IsLastOpenedPopup(&gameObject())) Close();
 }
 
@@ -40,7 +42,7 @@ void StarterPackManager::Close() {
     eng::Settings& s = world().settings();
     s.SetInt(PrefsStarterPackCloseCounter, eng::AddToCounter(s.GetInt(PrefsStarterPackCloseCounter, 0), 1));
     if (homeManager) homeManager->CheckStarterPackButton();
-    if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
+    if (PanelManager* panels = GameManager::PanelsIn(world()))
         panels->CloseStarterPackPanel();
 }
 

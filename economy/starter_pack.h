@@ -18,8 +18,8 @@ class StarterPackManager : public eng::Component {
 public:
     static constexpr const char* PrefsStarterPackCloseCounter = "starterPackCloseCounter";
     static constexpr const char* PrefsStarterPackPurchased = "purchasedStarterPack";
-    // Closed with its close button in this process run; not stored.
-    static inline bool StarterPackShowed = false;
+    // `StarterPackShowed`, closed with its close button in this run, is the launch's
+    // (LaunchState); not stored.
 
     CoinManager* coinManager = nullptr;   // set in the scene
     HomeManager* homeManager = nullptr;   // set in the scene

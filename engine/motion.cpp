@@ -1,15 +1,12 @@
 #include "engine/motion.h"
 
-#include <map>
-
 #include "engine/world.h"
 
 namespace eng {
 
 bool MotionPreference::Reduced(World& world) {
     // Found once per scene: the reference reads empty after a reload, so it is found again.
-    static std::map<const World*, Ref<MotionPreference>> found;
-    auto& slot = found[&world];
+    auto& slot = world.Slot<MotionPreference>();
     if (!slot) slot = world.FindObjectOfType<MotionPreference>();
     return slot && slot->reduce;
 }

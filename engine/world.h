@@ -93,6 +93,19 @@ public:
     EngineAnalytics& analytics() { return *analytics_; }
     void SetScreenSize(int w, int h);
 
+    // ---- the game's own state
+    // One T per world, value-initialised on first use and gone with the world (the reference
+    // stays good until then). What a launch keeps across scene reloads lives here rather
+    // than in statics, so that every world (a test's, a replay's) starts clean.
+    template <class T>
+    T& State();
+    // The one T of this world that others find (a manager that registers itself as it
+    // awakes); it reads empty once that object is gone.
+    template <class T>
+    Ref<T>& Slot() {
+        return State<Ref<T>>();
+    }
+
     // ---- internals used by components and routines
     RoutineId StartRoutine(Component* owner, Routine r);
     // The parent waits for the child it has started; false when the child has already ended.
@@ -140,7 +153,19 @@ private:
     void DoReload();
     template <class F>
     static bool Walk(GameObject* o, const F& f);
+    // A distinct address per type: the key of its state.
+    template <class T>
+    static const void* StateKey() {
+        static const char key = 0;
+        return &key;
+    }
 
+    struct StateEntry {
+        const void* key;
+        std::shared_ptr<void> value;
+    };
+    // First of the members, so it outlives every other one being torn down.
+    std::vector<StateEntry> states_;
     Time time_;
     InputState input_;
     Camera camera_;
@@ -184,6 +209,17 @@ bool World::Walk(GameObject* o, const F& f) {
     for (auto* c : o->children())
         if (Walk(c, f)) return true;
     return false;
+}
+
+template <class T>
+T& World::State() {
+    const void* key = StateKey<T>();
+    for (const StateEntry& e : states_)
+        if (e.key == key) return *static_cast<T*>(e.value.get());
+    auto made = std::make_shared<T>();
+    T& state = *made;
+    states_.push_back({key, std::move(made)});
+    return state;
 }
 
 template <class T>

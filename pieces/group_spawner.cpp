@@ -2,6 +2,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/group_shape.h"
 #include "pieces/hex_group.h"
@@ -34,7 +35,7 @@ void DropEmptyGroups(eng::World& world, HexGridManager& grid) {
 
 void GroupSpawner::Awake() {
     grid = gameObject().GetComponent<HexGridManager>();
-    if (auto* canvas = world().Find("Canvas")) scoreManager = canvas->GetComponent<ScoreManager>();
+    if (auto* canvas = world().Find(names::kCanvas)) scoreManager = canvas->GetComponent<ScoreManager>();
 }
 
 int GroupSpawner::Score() const { return scoreManager ? scoreManager->Score() : 0; }

@@ -5,6 +5,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/world.h"
@@ -14,8 +15,8 @@
 namespace ambrel {
 
 void HexGroup::Start() {
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
-    if (auto* g = world().Find("ConnectionManager")) connectionManager = g->GetComponent<ConnectionManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* g = world().Find(names::kConnectionManager)) connectionManager = g->GetComponent<ConnectionManager>();
     if (hexGridManager && hexGridManager->rotator) defaultPos = hexGridManager->rotator->position();
     OrderChildrenByY();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 #include "pieces/shadows_controller.h"
@@ -13,7 +14,7 @@ namespace ambrel {
 
 void HexGroupControl::Awake() {
     hexGroup = gameObject().GetComponent<HexGroup>();
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
 }
 
 eng::Vec2 HexGroupControl::PointerWorld() const {

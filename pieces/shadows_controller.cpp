@@ -5,13 +5,14 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 
 namespace ambrel {
 
 void ShadowsController::Awake() {
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
 }
 
 void ShadowsController::CreateHexShadows() {

@@ -4,6 +4,8 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/motion.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
@@ -15,8 +17,9 @@ namespace ambrel {
 
 void HammerController::Awake() {
     hammerButton = gameObject().GetComponent<eng::Button>();
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
-    if (auto* c = world().Find("ConnectionManager")) connectionManager = c->GetComponent<ConnectionManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* c = world().Find(names::kConnectionManager)) connectionManager = c->GetComponent<ConnectionManager>();
+    price.BindVideo(Launch(world()).HammerForRV);
     price.Restore(world().settings());
 }
 
@@ -29,7 +32,7 @@ void HammerController::Start() {
 // Until its chain has come to rest a blow is not in the stored game, which resumes from
 // before it: so is its price.
 void HammerController::OnApplicationQuit() {
-    if (powerups::IsPlayOrPause()) price.Store(world().settings(), striking);
+    if (powerups::IsPlayOrPause(world())) price.Store(world().settings(), striking);
 }
 
 void HammerController::Refresh() {
@@ -86,7 +89,7 @@ void HammerController::HoldNextGroup(bool hold) {
 }
 
 void HammerController::Click() {
-    powerups::IsPowerUpAble(false);
+    powerups::IsPowerUpAble(world(), false);
     HoldNextGroup(true);
     for (int x = 0; x < HexGridManager::column; ++x)
         for (int y = 0; y < HexGridManager::row; ++y) {
@@ -101,7 +104,7 @@ void HammerController::Click() {
 
 void HammerController::Unclick() {
     if (!clicked) return;  // a hit came first
-    powerups::IsPowerUpAble(true);
+    powerups::IsPowerUpAble(world(), true);
     clicked = false;
     ClearX();
     HoldNextGroup(false);
@@ -146,7 +149,7 @@ void HammerController::Update() {
             }
             striking = true;
             StartCoroutine(MoveTargetPosition(x, y));
-            powerups::IsPowerUpAble(true);
+            powerups::IsPowerUpAble(world(), true);
             powerups::ReportPowerUpUsed(world(), std::string(powerups::kHammer.analytics) + "PowerUp");
             if (!usedWithRV) powerups::ReportTransaction(world(), powerups::kHammer.record, paid);
             usedWithRV = false;

@@ -23,7 +23,7 @@ public:
     static constexpr const char* PrefsHammerPrice = "HammerPrice";
     static constexpr int DefaultPrice = PowerUpPrice::kStart;
     static constexpr float HitRadius = 0.27f;
-    static inline bool HammerForRV = true;
+    // `HammerForRV`, the one free video of this game, is the launch's (LaunchState).
 
     eng::Animator* hammerHitAnin = nullptr;        // scene
     eng::GameObject* hammerPositionAnim = nullptr; // scene: placed by screen position
@@ -64,7 +64,7 @@ private:
     eng::Vec3 defaultPosition;
     bool clicked = false;
     int hammerBalance = 0;
-    PowerUpPrice price{PrefsHammerPrice, HammerForRV};
+    PowerUpPrice price{PrefsHammerPrice};
     bool usedWithRV = false;
     bool armedFree = false;  // the armed blow is the one a video paid for
     bool striking = false;

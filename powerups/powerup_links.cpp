@@ -17,65 +17,72 @@
 
 namespace ambrel::powerups {
 
-bool IsPowerUpAble() { return GameManager::Instance && GameManager::Instance->IsPowerUpAble(); }
+bool IsPowerUpAble(eng::World& w) {
+    GameManager* gm = GameManager::InstanceIn(w);
+    return gm && gm->IsPowerUpAble();
+}
 
-void IsPowerUpAble(bool able) {
-    if (GameManager::Instance) GameManager::Instance->IsPowerUpAble(able);
+void IsPowerUpAble(eng::World& w, bool able) {
+    if (GameManager* gm = GameManager::InstanceIn(w)) gm->IsPowerUpAble(able);
 }
 
 bool BetweenMoves(const HexGridManager& grid) {
-    if (!IsPowerUpAble() || grid.Spawnable() || grid.IsChainRunning()) return false;
-    const eng::World& w = grid.world();
+    eng::World& w = grid.world();
+    if (!IsPowerUpAble(w) || grid.Spawnable() || grid.IsChainRunning()) return false;
     if (auto* hammer = w.FindObjectOfType<HammerController>(true); hammer && hammer->Striking()) return false;
     if (auto* trash = w.FindObjectOfType<TrashController>(true); trash && trash->Discarding()) return false;
     if (auto* undo = w.FindObjectOfType<UndoController>(true); undo && undo->Undoing()) return false;
     return true;
 }
 
-void PauseGame() {
-    if (GameManager::Instance) GameManager::Instance->Pause(false);
+void PauseGame(eng::World& w) {
+    if (GameManager* gm = GameManager::InstanceIn(w)) gm->Pause(false);
 }
 
-void UnpauseGame() {
-    if (GameManager::Instance) GameManager::Instance->Unpause();
+void UnpauseGame(eng::World& w) {
+    if (GameManager* gm = GameManager::InstanceIn(w)) gm->Unpause();
 }
 
-bool IsPlayOrPause() {
-    if (!GameManager::Instance) return false;
-    auto s = GameManager::Instance->State();
+bool IsPlayOrPause(eng::World& w) {
+    GameManager* gm = GameManager::InstanceIn(w);
+    if (!gm) return false;
+    auto s = gm->State();
     return s == GameManager::States::Play || s == GameManager::States::Pause;
 }
 
-bool IsPlay() { return GameManager::Instance && GameManager::Instance->State() == GameManager::States::Play; }
+bool IsPlay(eng::World& w) {
+    GameManager* gm = GameManager::InstanceIn(w);
+    return gm && gm->State() == GameManager::States::Play;
+}
 
 bool BoardTakesTaps(eng::World& w) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::InstanceIn(w);
     if (!gm || gm->State() != GameManager::States::Play || w.sdk().OverlayShown()) return false;
     PanelManager* panels = gm->PanelMngr();
     return !panels || !panels->CoversGame();
 }
 
 void PayBeforeRest(CoinManager& coins, int price) {
-    if (GameManager::Instance)
-        GameManager::Instance->PayBeforeRest(coins, price);
+    if (GameManager* gm = GameManager::InstanceIn(coins.world()))
+        gm->PayBeforeRest(coins, price);
     else
         coins.Add(-price);
 }
 
-void StoreUndoneMoment(const Board& board, const std::string& group, eng::Settings::Batch with) {
-    GameManager* gm = GameManager::Instance;
-    if (gm && IsPlayOrPause())
+void StoreUndoneMoment(eng::World& w, const Board& board, const std::string& group, eng::Settings::Batch with) {
+    GameManager* gm = GameManager::InstanceIn(w);
+    if (gm && IsPlayOrPause(w))
         gm->StoreMoment(board, group, gm->State(), std::move(with));
-    else if (eng::World* w = eng::World::Current())
-        w->settings().Write(with);
+    else
+        w.settings().Write(with);
 }
 
-void StoreLaunchedMoment(const Board& landed, eng::Settings::Batch with) {
-    GameManager* gm = GameManager::Instance;
-    if (gm && IsPlayOrPause())
+void StoreLaunchedMoment(eng::World& w, const Board& landed, eng::Settings::Batch with) {
+    GameManager* gm = GameManager::InstanceIn(w);
+    if (gm && IsPlayOrPause(w))
         gm->StoreLaunch(landed, std::move(with));
-    else if (eng::World* w = eng::World::Current())
-        w->settings().Write(with);
+    else
+        w.settings().Write(with);
 }
 
 void ShowUsable(eng::GameObject& control, bool usable) {
@@ -95,15 +102,15 @@ void ShowRewardedVideo(std::function<void(bool)> done) {
         done(false);
 }
 
-void OpenShopForCoins(eng::World&) {
-    if (GameManager::Instance && GameManager::Instance->PanelMngr())
-        GameManager::Instance->PanelMngr()->ShowShopPanel(DDNAConstants::ScreenMainScreen,
-                                                          DDNAConstants::ShopSourceTypeNotEnoughCoins);
+void OpenShopForCoins(eng::World& w) {
+    GameManager* gm = GameManager::InstanceIn(w);
+    if (gm && gm->PanelMngr())
+        gm->PanelMngr()->ShowShopPanel(DDNAConstants::ScreenMainScreen, DDNAConstants::ShopSourceTypeNotEnoughCoins);
 }
 
-void WarnNoInternet(eng::World&) {
-    if (GameManager::Instance && GameManager::Instance->PanelMngr())
-        GameManager::Instance->PanelMngr()->ShowWarningPanel(WarningTypes::NoInternet);
+void WarnNoInternet(eng::World& w) {
+    GameManager* gm = GameManager::InstanceIn(w);
+    if (gm && gm->PanelMngr()) gm->PanelMngr()->ShowWarningPanel(WarningTypes::NoInternet);
 }
 
 void ReportButton(eng::World&, const std::string& button) {
@@ -116,9 +123,9 @@ void ReportRvClicked(eng::World&, const std::string& rvType) {
 void ReportRvWatched(eng::World&, const std::string& rvType) {
     analytics::RvWatched(DDNAConstants::ScreenMainScreen, rvType);
 }
-void ReportPowerUpUsed(eng::World&, const std::string& name) {
+void ReportPowerUpUsed(eng::World& w, const std::string& name) {
     analytics::PowerUpUsed(name);
-    if (Statistics::Instance) Statistics::Instance->PowerUpUsed();
+    if (Statistics* stats = Statistics::InstanceIn(w)) stats->PowerUpUsed();
 }
 void ReportTransaction(eng::World&, const std::string& productId, int pricePaid) {
     analytics::Transaction(productId, pricePaid);

@@ -23,12 +23,12 @@ namespace powerups {
 // Power-ups act only between moves: no group in flight, no chain resolving, no other
 // power-up at work (the hammer's blow counts until its chain has ended).
 bool BetweenMoves(const HexGridManager& grid);
-bool IsPowerUpAble();
-void IsPowerUpAble(bool able);
-void PauseGame();
-void UnpauseGame();
-bool IsPlayOrPause();
-bool IsPlay();
+bool IsPowerUpAble(eng::World& w);
+void IsPowerUpAble(eng::World& w, bool able);
+void PauseGame(eng::World& w);
+void UnpauseGame(eng::World& w);
+bool IsPlayOrPause(eng::World& w);
+bool IsPlay(eng::World& w);
 // A tap may act on the board: a game in play with nothing over it (no popup, no advert).
 bool BoardTakesTaps(eng::World& w);
 // Pays for a use whose result comes to rest a moment later (the game stores both as one
@@ -36,10 +36,10 @@ bool BoardTakesTaps(eng::World& w);
 void PayBeforeRest(CoinManager& coins, int price);
 // Stores the moment an undo brings back, with the writes that pay for it, in one
 // transaction (outside a game only those writes).
-void StoreUndoneMoment(const Board& board, const std::string& group, eng::Settings::Batch with);
+void StoreUndoneMoment(eng::World& w, const Board& board, const std::string& group, eng::Settings::Batch with);
 // Stores a launch as it is let go: the board with its tiles landed, with the launch's mark
 // and undo snapshot, in one transaction (outside a game only those writes).
-void StoreLaunchedMoment(const Board& landed, eng::Settings::Batch with);
+void StoreLaunchedMoment(eng::World& w, const Board& landed, eng::Settings::Batch with);
 
 // Full opacity for a usable control, half for one that is not.
 void ShowUsable(eng::GameObject& control, bool usable);

@@ -19,8 +19,11 @@ class PowerUpPrice {
 public:
     static constexpr int kStart = 20;
 
-    // videoLeft is the power-up's one free video, shared by every scene of the process.
+    // videoLeft is the power-up's one free video, which the launch keeps across scenes
+    // (LaunchState); a controller binds it as it awakes.
+    explicit PowerUpPrice(const char* key) : key_(key) {}
     PowerUpPrice(const char* key, bool& videoLeft) : key_(key), videoLeft_(&videoLeft) {}
+    void BindVideo(bool& videoLeft) { videoLeft_ = &videoLeft; }
 
     int Value() const { return price_; }
     const char* Key() const { return key_; }
@@ -35,8 +38,10 @@ public:
     void Double();
 
     bool Short(CoinManager* coins) const;
-    bool VideoLeft() const { return *videoLeft_; }
-    void UseVideo() { *videoLeft_ = false; }
+    bool VideoLeft() const { return videoLeft_ && *videoLeft_; }
+    void UseVideo() {
+        if (videoLeft_) *videoLeft_ = false;
+    }
     // The coins fall short and a video can pay instead.
     bool OffersVideo(CoinManager* coins) const { return Short(coins) && VideoLeft(); }
     // Whether the free video can be shown now (without internet the player is told why);
@@ -47,7 +52,7 @@ public:
 
 private:
     const char* key_;
-    bool* videoLeft_;
+    bool* videoLeft_ = nullptr;
     int price_ = kStart;
     int before_ = kStart;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/scene_names.h"
 #include "engine/counter.h"
 #include "engine/world.h"
 #include "powerups/powerup_links.h"
@@ -14,7 +15,7 @@ namespace ambrel {
 
 namespace {
 ScoreManager* FindScore(eng::World& w) {
-    eng::GameObject* canvas = w.Find("Canvas");
+    eng::GameObject* canvas = w.Find(names::kCanvas);
     return canvas ? canvas->GetComponent<ScoreManager>() : nullptr;
 }
 
@@ -66,7 +67,7 @@ void SurpriseBoxController::SucceedSurpriseBox(int score) {
 void SurpriseBoxPanel::Show() { gameObject().SetActive(true); }
 
 void SurpriseBoxPanel::Start() {
-    if (auto* c = world().Find("Coin")) coinManager = c->GetComponent<CoinManager>();
+    if (auto* c = world().Find(names::kCoin)) coinManager = c->GetComponent<CoinManager>();
     isSuccessVideo = false;
     if (prizeCardRect) prizeCardRect->anchoredPosition = firstPosition;
 }
@@ -81,7 +82,7 @@ void SurpriseBoxPanel::OnEnable() {
     if (cardCoin && cardCoin->parent()) cardCoin->parent()->SetActive(true);
     if (cardUndo && cardUndo->parent()) cardUndo->parent()->SetActive(true);
     if (rVideoButton) rVideoButton->interactable = true;
-    powerups::PauseGame();
+    powerups::PauseGame(world());
 }
 
 void SurpriseBoxPanel::Update() {
@@ -154,7 +155,7 @@ void SurpriseBoxPanel::ClickClose() {
         surpriseBoxController->SucceedSurpriseBox(s ? s->Score() : 0);
     }
     isSuccessVideo = false;
-    powerups::UnpauseGame();
+    powerups::UnpauseGame(world());
 }
 
 void SurpriseBoxPanel::TakeCardOut() {

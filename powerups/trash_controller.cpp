@@ -4,6 +4,8 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/hex_group_control.h"
 #include "powerups/powerup_links.h"
@@ -12,8 +14,9 @@
 namespace ambrel {
 
 void TrashController::Awake() {
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
     trashButton = gameObject().GetComponent<eng::Button>();
+    price.BindVideo(Launch(world()).TrashForRV);
     price.Restore(world().settings());
 }
 
@@ -24,7 +27,7 @@ void TrashController::OnEnable() { Refresh(); }
 // Until the new group is offered the replace is not in the stored game, which resumes from
 // before it: so is its price.
 void TrashController::OnApplicationQuit() {
-    if (powerups::IsPlayOrPause()) price.Store(world().settings(), discarding);
+    if (powerups::IsPlayOrPause(world())) price.Store(world().settings(), discarding);
 }
 
 void TrashController::Refresh() {
@@ -67,7 +70,7 @@ void TrashController::TrashClick() {
 void TrashController::StartDiscard(bool usedWithRV) {
     // Also on the video path nothing else may start until the new group is offered: the
     // board and the group control rely on one change at a time.
-    powerups::IsPowerUpAble(false);
+    powerups::IsPowerUpAble(world(), false);
     discarding = true;
     price.MarkBeforeUse();
     if (eng::GameObject* group = GetNextHexGroup())
@@ -142,7 +145,7 @@ void TrashController::Spawn() {
     // The copy stands where its template does; the pad may have been moved by the layout.
     if (group && hexGridManager->rotator) group->SetPosition(hexGridManager->rotator->position());
     hexGridManager->Spawn(group);
-    powerups::IsPowerUpAble(true);
+    powerups::IsPowerUpAble(world(), true);
     discarding = false;
 }
 

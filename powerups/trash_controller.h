@@ -20,7 +20,7 @@ class TrashController : public eng::Component {
 public:
     static constexpr const char* PrefsTrashPrice = "TrashPrice";
     static constexpr int DefaultPrice = PowerUpPrice::kStart;
-    static inline bool TrashForRV = true;
+    // `TrashForRV`, the one free video of this game, is the launch's (LaunchState).
 
     eng::Image* bgHexImage = nullptr;               // scene: the can's body
     eng::Image* capImage = nullptr;                 // scene: the lid
@@ -70,7 +70,7 @@ private:
     eng::ObjRef trashAnim;
     eng::Vec2 trashPosition;
     eng::Vec2 targetScale{0.05f, 0.05f};
-    PowerUpPrice price{PrefsTrashPrice, TrashForRV};
+    PowerUpPrice price{PrefsTrashPrice};
     bool discarding = false;
 };
 

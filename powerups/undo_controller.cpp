@@ -1,6 +1,8 @@
 #include "powerups/undo_controller.h"
 
 #include "board/hex.h"
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
 #include "pieces/hex_group.h"
@@ -50,12 +52,12 @@ bool UndoController::ParseSnapshotGroupText(const std::string& text, HexGroupSto
 }
 
 void UndoController::Awake() {
-    if (auto* c = world().Find("Coin")) coinManager = c->GetComponent<CoinManager>();
-    if (Restored) return;
+    if (auto* c = world().Find(names::kCoin)) coinManager = c->GetComponent<CoinManager>();
+    if (Launch(world()).Restored) return;
     auto& s = world().settings();
     const std::string grid = s.GetString(PrefsSavedHexGrid, "");
     if (grid.empty()) return;
-    Restored = true;
+    Launch(world()).Restored = true;
     std::optional<Board> numbers = Board::FromSnapshotText(grid);
     HexGroupStore group;
     // A snapshot we cannot read is left alone: the undo then offers an empty board's
@@ -91,7 +93,7 @@ void UndoController::UpdateHexGrid(const Board& board, const Board& landed, eng:
     launch.SetString(PrefsSavedHexGrid, board.SnapshotText())
         .SetString(PrefsSavedHexGroup, groupText)
         .SetInt(PrefsUndoUsed, 0);
-    powerups::StoreLaunchedMoment(landed, std::move(launch));
+    powerups::StoreLaunchedMoment(world(), landed, std::move(launch));
 }
 
 void UndoController::SetOpacity(float a) {
@@ -163,7 +165,7 @@ void UndoController::UndoClick() {
 
 void UndoController::Undo(bool paidByVideo) {
     if (onUsed) onUsed(PowerUpUse{"undo", -1, -1, "", 0});
-    powerups::IsPowerUpAble(false);
+    powerups::IsPowerUpAble(world(), false);
     undoing = true;
     // The move's undo is spent, the stock paid and the board it brings back stored in one
     // step (a video pays instead): a kill keeps all of it or none.
@@ -177,7 +179,7 @@ void UndoController::Undo(bool paidByVideo) {
     std::string groupText;
     for (size_t i = 0; i < savedNextHexGroup.numbers.size(); ++i)
         groupText += (i ? "," : "") + std::to_string(savedNextHexGroup.numbers[i]);
-    powerups::StoreUndoneMoment(undone, groupText, std::move(batch));
+    powerups::StoreUndoneMoment(world(), undone, groupText, std::move(batch));
 
     HexGridManager& grid = *hexGridManager;
     grid.DeleteAllHex();
@@ -224,7 +226,7 @@ void UndoController::Undo(bool paidByVideo) {
 eng::Routine UndoController::MoveFirstPosition() {
     eng::ObjRef group = hexGridManager->nextHexGroup;
     if (!group) {
-        powerups::IsPowerUpAble(true);
+        powerups::IsPowerUpAble(world(), true);
         undoing = false;
         co_return;
     }
@@ -244,7 +246,7 @@ eng::Routine UndoController::MoveFirstPosition() {
         if (auto* hg = group->GetComponent<HexGroup>()) hg->DefaultPos(group->position());
         if (control) control->SetEnabled(true);
     }
-    powerups::IsPowerUpAble(true);
+    powerups::IsPowerUpAble(world(), true);
     undoing = false;
 }
 

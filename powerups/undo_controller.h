@@ -25,8 +25,8 @@ public:
     static constexpr const char* PrefsSavedHexGrid = "SavedHexGrid";
     static constexpr const char* PrefsSavedHexGroup = "SavedHexGroup";
     static constexpr float DisabledAlpha = 0.5f;
-    // The stored snapshot is read at most once per process: by the first controller.
-    static inline bool Restored = false;
+    // The stored snapshot is read at most once per launch, by the first controller:
+    // `Restored` is the launch's (LaunchState).
 
     struct HexGroupStore {
         std::string gameObjectName;

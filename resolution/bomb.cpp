@@ -4,13 +4,14 @@
 
 #include "board/board_parts.h"
 #include "board/hex.h"
+#include "board/scene_names.h"
 #include "engine/render.h"
 #include "engine/world.h"
 
 namespace ambrel {
 
 void HexBomb::Awake() {
-    if (auto* g = world().Find("ConnectionManager")) connectionManager = g->GetComponent<TileConnectors>();
+    if (auto* g = world().Find(names::kConnectionManager)) connectionManager = g->GetComponent<TileConnectors>();
     hexBombAnimator = gameObject().GetComponent<eng::Animator>();
 }
 

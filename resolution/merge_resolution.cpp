@@ -8,6 +8,7 @@
 #include "board/game_slot.h"
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/counter.h"
 #include "engine/world.h"
 #include "resolution/bomb.h"
@@ -47,7 +48,7 @@ struct Running {
 
 void MergeResolution::Awake() {
     grid = gameObject().GetComponent<HexGridManager>();
-    if (auto* canvas = world().Find("Canvas")) {
+    if (auto* canvas = world().Find(names::kCanvas)) {
         scoreManager = canvas->GetComponent<ScoreManager>();
         comboManager = canvas->GetComponent<ComboMananger>();
     }
@@ -66,13 +67,13 @@ void MergeResolution::KeepLaunch(eng::Settings::Batch& launch) {
     const std::string start = std::to_string(nextCoinScore) + "," +
                               std::to_string(comboManager ? comboManager->MergeCount() : 0) + "," +
                               std::to_string(comboManager ? comboManager->ComboNumber() : 0);
-    launch.SetString(GameSlot::Key(HexGridManager::PrefsChainPending), start)
-        .DeleteKey(GameSlot::Key(HexGridManager::PrefsChainCoins));
+    launch.SetString(GameSlot::Key(world(), HexGridManager::PrefsChainPending), start)
+        .DeleteKey(GameSlot::Key(world(), HexGridManager::PrefsChainCoins));
 }
 
 void MergeResolution::ResumeLaunch() {
     auto& s = world().settings();
-    const std::string key = GameSlot::Key(HexGridManager::PrefsChainPending);
+    const std::string key = GameSlot::Key(world(), HexGridManager::PrefsChainPending);
     const std::string start = s.GetString(key);
     const auto fields = Board::Fields(start, ',');
     int coinScore = 0, merges = 0, combos = 0;
@@ -90,7 +91,7 @@ void MergeResolution::ResumeLaunch() {
         RestartCoinScore();
     }
     // The chain pays its coins again as it runs again.
-    const std::string creditedKey = GameSlot::Key(HexGridManager::PrefsChainCoins);
+    const std::string creditedKey = GameSlot::Key(world(), HexGridManager::PrefsChainCoins);
     const int credited = s.GetIntWithin(creditedKey, 0, 0, CoinManager::MaxCoin);
     if (s.HasKey(creditedKey)) {
         eng::Settings::Batch b;
@@ -204,8 +205,8 @@ eng::Routine MergeResolution::CallEarnHex(eng::Vec2 position, int coinCount) {
     auto note = [self, serial](eng::Settings::Batch& with) {
         if (!self || serial == 0 || serial != self->launchSerial) return;
         const auto& s = self->world().settings();
-        if (!s.HasKey(GameSlot::Key(HexGridManager::PrefsChainPending))) return;
-        const std::string key = GameSlot::Key(HexGridManager::PrefsChainCoins);
+        if (!s.HasKey(GameSlot::Key(self->world(), HexGridManager::PrefsChainPending))) return;
+        const std::string key = GameSlot::Key(self->world(), HexGridManager::PrefsChainCoins);
         with.SetInt(key, eng::AddToCounter(s.GetIntWithin(key, 0, 0, CoinManager::MaxCoin), 1, CoinManager::MaxCoin));
     };
     for (int i = 0; i < coinCount; ++i) {

@@ -43,9 +43,9 @@ void PointsFloat::Update() {
 
 // A resumed game goes on from it, so it must leave room to count on.
 int ScoreManager::LastScore() const {
-    return world().settings().GetIntWithin(GameSlot::Key(PrefsLastScore), 0, 0, eng::kCounterCeiling);
+    return world().settings().GetIntWithin(GameSlot::Key(world(), PrefsLastScore), 0, 0, eng::kCounterCeiling);
 }
-void ScoreManager::LastScore(int v) { world().settings().SetInt(GameSlot::Key(PrefsLastScore), v); }
+void ScoreManager::LastScore(int v) { world().settings().SetInt(GameSlot::Key(world(), PrefsLastScore), v); }
 int ScoreManager::GetBestScore() const { return world().settings().GetInt(PrefsBestScore, 0); }
 
 bool ScoreManager::StoreBestAndLastScore() {

@@ -9,9 +9,12 @@
 namespace ambrel {
 
 void ConnectSession(eng::World& world, HexGridManager& grid, ScoreManager& score) {
-    grid.hooks.isPlay = [] { return GameManager::Instance && GameManager::Instance->IsPlay(); };
-    grid.hooks.gameOver = [] {
-        if (GameManager::Instance) GameManager::Instance->GameOver();
+    grid.hooks.isPlay = [&world] {
+        GameManager* gm = GameManager::InstanceIn(world);
+        return gm && gm->IsPlay();
+    };
+    grid.hooks.gameOver = [&world] {
+        if (GameManager* gm = GameManager::InstanceIn(world)) gm->GameOver();
     };
     grid.hooks.isTipCompleted = [&world] { return TipController::IsTipCompleted(world); };
     score.reportScore = [](const LeaderboardId& id, int value) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "economy/daily_bonus.h"
 #include "economy/purchase_toast.h"
 #include "economy/purchaser.h"
@@ -70,7 +72,7 @@ eng::Button* ShopTile(PanelContext& ctx, GameObject* card, const std::string& na
 }  // namespace
 
 eng::GameObject* BuildShopPanel(PanelContext& ctx) {
-    GameObject* card = ui::PopupFrame(ctx, "ShopPanel", {940, 1160}, "Coin Shop");
+    GameObject* card = ui::PopupFrame(ctx, names::kShopPanel, {940, 1160}, "Coin Shop");
     GameObject* root = card->parent();
     auto* shop = root->AddComponent<Shop>();
     shop->coinManager = ctx.coins;
@@ -82,7 +84,7 @@ eng::GameObject* BuildShopPanel(PanelContext& ctx) {
     };
     const float xs[2] = {-215, 215};
     const float ys[3] = {235, -75, -385};  // equal margins under the title and above the edge
-    shop->coinPack0Button = ShopTile(ctx, card, "CoinPack0Button", {xs[0], ys[0]}, 1, Shop::VideoCoins, "Free", "video_mono",
+    shop->coinPack0Button = ShopTile(ctx, card, names::CoinPackButton(0), {xs[0], ys[0]}, 1, Shop::VideoCoins, "Free", "video_mono",
                                      call(&Shop::OnClickCoinPack0));
     void (Shop::*packs[5])() = {&Shop::OnClickCoinPack1, &Shop::OnClickCoinPack2, &Shop::OnClickCoinPack3,
                                 &Shop::OnClickCoinPack4, &Shop::OnClickCoinPack5};
@@ -91,7 +93,7 @@ eng::GameObject* BuildShopPanel(PanelContext& ctx) {
     for (int i = 0; i < 5; ++i) {
         const IAPItem* item = Purchaser::Item(ids[i]);
         int slot = i + 1;
-        ShopTile(ctx, card, "CoinPack" + std::to_string(slot) + "Button", {xs[slot % 2], ys[slot / 2]}, i + 1, item->amount,
+        ShopTile(ctx, card, names::CoinPackButton(slot), {xs[slot % 2], ys[slot / 2]}, i + 1, item->amount,
                  Price(item->price), "", call(packs[i]));
     }
     ui::CloseCorner(ctx, card, call(&Shop::OnClickCloseButton));
@@ -100,7 +102,7 @@ eng::GameObject* BuildShopPanel(PanelContext& ctx) {
 
 eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx) {
     eng::World& w = ctx.world;
-    GameObject* card = ui::PopupFrame(ctx, "DailyBonusPanel", {820, 1000}, "Daily Bonus");
+    GameObject* card = ui::PopupFrame(ctx, names::kDailyBonusPanel, {820, 1000}, "Daily Bonus");
     GameObject* root = card->parent();
     auto* bonus = root->AddComponent<DailyBonusManager>();
     bonus->coinManager = ctx.coins;
@@ -125,12 +127,12 @@ eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx) {
     bonus->coinBonus = coinBonus;
     bonus->undoBonus = undoBonus;
 
-    ui::MakeButton(w, "CollectButton", card, {0.5f, 0.5f}, {0, -175}, {540, 140}, ctx.skin.accent, "check", "Collect",
+    ui::MakeButton(w, names::kCollectButton, card, {0.5f, 0.5f}, {0, -175}, {540, 140}, ctx.skin.accent, "check", "Collect",
                    InkOn(ctx.skin.accent),
                    [b] {
                        if (b) b->OnClickCollectButton();
                    });
-    bonus->doubleRVButton = ui::MakeButton(w, "DoubleButton", card, {0.5f, 0.5f}, {0, -345}, {540, 140}, ctx.skin.tile[3],
+    bonus->doubleRVButton = ui::MakeButton(w, names::kDoubleButton, card, {0.5f, 0.5f}, {0, -345}, {540, 140}, ctx.skin.tile[3],
                                            "video_mono", "x2", InkOn(ctx.skin.tile[3]), [b] {
                                                if (b) b->OnClickDoubleButton();
                                            });
@@ -142,7 +144,7 @@ eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx) {
 
 eng::GameObject* BuildStarterPackPanel(PanelContext& ctx) {
     eng::World& w = ctx.world;
-    GameObject* card = ui::PopupFrame(ctx, "StarterPackPanel", {860, 1100}, "Starter Pack");
+    GameObject* card = ui::PopupFrame(ctx, names::kStarterPackPanel, {860, 1100}, "Starter Pack");
     GameObject* root = card->parent();
     auto* pack = root->AddComponent<StarterPackManager>();
     pack->coinManager = ctx.coins;
@@ -183,13 +185,13 @@ void BuildEconomy(PanelContext& ctx) {
 
     HomeManager* home = ctx.panels && ctx.panels->homePanel ? ctx.panels->homePanel->GetComponent<HomeManager>() : nullptr;
     purchaser->homeManager = home;
-    if (GameObject* b = w.Find("RemoveAdsButton")) purchaser->removeAdsButtons.push_back(b);
+    if (GameObject* b = w.Find(names::kRemoveAdsButton)) purchaser->removeAdsButtons.push_back(b);
     if (ctx.panels && ctx.panels->gameOverPanel)
         for (auto* o : ctx.panels->gameOverPanel->children())
             if (GameObject* b = o->name() == "NoAdsButton" ? o : o->FindChild("NoAdsButton"))
                 purchaser->removeAdsButtons.push_back(b);
     // The thanks for a purchase, over whatever sold it.
-    GameObject* toastObj = ui::Rect(w, "PurchaseToast", canvas, {0.5f, 0.5f}, {0, 250}, {760, 150});
+    GameObject* toastObj = ui::Rect(w, names::kPurchaseToast, canvas, {0.5f, 0.5f}, {0, 250}, {760, 150});
     ui::Panel(toastObj, ctx.skin.accent, 75)->raycastTarget = false;
     toastObj->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false;
     auto* toast = toastObj->AddComponent<PurchaseToast>();
@@ -221,7 +223,7 @@ void BuildEconomy(PanelContext& ctx) {
     }
     eng::Ref<Countdown> cd = countdown;
     home->starterPackTimeOver = [cd] { return !cd || cd->CheckZeroTime(); };
-    home->starterPackShowed = [] { return StarterPackManager::StarterPackShowed; };
+    home->starterPackShowed = [&w] { return Launch(w).StarterPackShowed; };
     eng::Ref<DailyDate> dates = canvas->GetComponent<DailyDate>();
     home->dailyBonusDue = [dates] { return dates && dates->CheckRangeOfDates(); };
     home->buyRemoveAds = [buyer](const char* source, const char* sourceType) {

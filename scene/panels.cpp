@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/scene_names.h"
 #include "engine/motion.h"
 #include "engine/animator.h"
 #include "engine/sound.h"
@@ -251,11 +252,11 @@ GameObject* BuildHud(PanelContext& ctx, CoinManager* coins) {
     layout->footer = footer->GetComponent<eng::RectTransform>();
 
     Color chip = skin.button;
-    ui::MakeButton(w, "PauseButton", header, {0, 0.5f}, {100, 0}, {120, 120}, chip, "pause", "", skin.buttonText,
+    ui::MakeButton(w, names::kPauseButton, header, {0, 0.5f}, {100, 0}, {120, 120}, chip, "pause", "", skin.buttonText,
                    [hudc] { hudc->OnClickPauseButton(); });
     ui::MakeButton(w, "ChangeSkinButton", header, {0, 0.5f}, {240, 0}, {120, 120}, chip, "skin", "", skin.buttonText,
                    [hudc] { hudc->OnClickChangeSkinButton(); });
-    GameObject* scoreObj = ui::Rect(w, "ScoreText", header, {0.5f, 0.5f}, {0, 0}, {420, 150});
+    GameObject* scoreObj = ui::Rect(w, names::kScoreText, header, {0.5f, 0.5f}, {0, 0}, {420, 150});
     auto* st = scoreObj->AddComponent<eng::Text>();
     st->text.assign(1, '0');
     st->fontSize = 110;
@@ -265,7 +266,7 @@ GameObject* BuildHud(PanelContext& ctx, CoinManager* coins) {
     ctx.score->scoreText = st;
     eng::Text* coinText = nullptr;
     GameObject* coinIcon = nullptr;
-    Pill(ctx, header, "HudCoinButton", {1, 0.5f}, {-200, 0}, [hudc] { hudc->OnClickCoinButton(); }, &coinText, &coinIcon);
+    Pill(ctx, header, names::kHudCoinButton, {1, 0.5f}, {-200, 0}, [hudc] { hudc->OnClickCoinButton(); }, &coinText, &coinIcon);
     coins->coinTexts.push_back(coinText);
     coins->hexCoinImage = coinIcon;
     hud->SetActive(false);
@@ -336,13 +337,13 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     row("Space2", 60);
     GameObject* extras = row("Extras", 230);
     Color chip = skin.button;
-    auto* rv = ui::MakeButton(w, "CoinVideoButton", extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip, "video_mono", "", skin.buttonText,
+    auto* rv = ui::MakeButton(w, names::kCoinVideoButton, extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip, "video_mono", "", skin.buttonText,
                               [hm] { hm->OnClickGetCoinRVButton(); });
     // Icon and reward both well inside the round chip.
     ui::Label(&rv->gameObject(), "Reward", "+25", 44, skin.accent, {0, -60}, {160, 56});
     rv->gameObject().GetChild(0)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, 22};
     hm->coinRVButton = rv;
-    auto* ads = ui::MakeButton(w, "RemoveAdsButton", extras, {0.5f, 0.5f}, {135, 0}, {220, 220}, chip, "noads", "", skin.buttonText,
+    auto* ads = ui::MakeButton(w, names::kRemoveAdsButton, extras, {0.5f, 0.5f}, {135, 0}, {220, 220}, chip, "noads", "", skin.buttonText,
                                [hm] { hm->OnClickRemoveAds(); });
     // Said under the icon, as the video says what it pays.
     ui::Label(&ads->gameObject(), "Caption", "No ads", 40, skin.buttonText, {0, -80}, {200, 60});
@@ -352,7 +353,7 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
                    [pm] { pm->ShowSettingsPanel(); });
     // The offer's button waits below the settings while the offer runs.
     // Far enough in that the countdown under it keeps a margin from the screen's edge.
-    auto* pack = ui::MakeButton(w, "StarterPackButton", home, {0, 1}, {150, -300}, {170, 170}, chip, "gift", "",
+    auto* pack = ui::MakeButton(w, names::kStarterPackButton, home, {0, 1}, {150, -300}, {170, 170}, chip, "gift", "",
                                 Color(1, 1, 1, 1), [hm] { hm->OnClickStarterPack(); });
     GameObject* packObj = &pack->gameObject();
     // The one bounce after the first close of the offer ("zoom").
@@ -389,10 +390,10 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     auto* head = ui::Label(over, "GameOverTitle", "GAME OVER", 110, skin.hud, {0, 640}, {1000, 150});
     head->shadow = Color(0, 0, 0, 0.35f);
     head->display = true;
-    gom->scoreText = ui::Label(over, "GameOverScore", "0", 190, skin.accent, {0, 450}, {1000, 220});
+    gom->scoreText = ui::Label(over, names::kGameOverScore, "0", 190, skin.accent, {0, 450}, {1000, 220});
     gom->scoreText->shadow = Color(0, 0, 0, 0.35f);
     gom->scoreText->display = true;
-    gom->bestScoreText = ui::Label(over, "GameOverBestScore", "Best Score 0", 60, skin.hud, {0, 300}, {1000, 90});
+    gom->bestScoreText = ui::Label(over, names::kGameOverBestScore, "Best Score 0", 60, skin.hud, {0, 300}, {1000, 90});
     gom->bestScoreText->display = true;
     // A new best: a badge pops under the best score once the score has counted up (where
     // the revive offer asks, so only once it is answered).
@@ -485,7 +486,7 @@ GameObject* BuildGameOver(PanelContext& ctx) {
 GameObject* BuildPause(PanelContext& ctx) {
     eng::World& w = ctx.world;
     const Palette& skin = ctx.skin;
-    GameObject* card = ui::PopupFrame(ctx, "PausePanel", {860, 1040}, "Paused");
+    GameObject* card = ui::PopupFrame(ctx, names::kPausePanel, {860, 1040}, "Paused");
     GameObject* root = card->parent();
     auto* pp = root->AddComponent<PausePanel>();
     ui::CloseCorner(ctx, card, [pp] { pp->OnClickCloseButton(); });
@@ -548,7 +549,7 @@ CoinManager* BuildPanels(PanelContext& ctx) {
     PanelManager* pm = ctx.panels;
 
     // The coin counter: both screens' coin texts and the HUD's coin, where flying coins go.
-    GameObject* coinObj = w.CreateObject("Coin", ctx.canvas);
+    GameObject* coinObj = w.CreateObject(names::kCoin, ctx.canvas);
     auto* coins = coinObj->AddComponent<CoinManager>();
     coinObj->AddComponent<eng::AudioSource>()->clip = eng::AudioClip{"coin"};
     ctx.coins = coins;

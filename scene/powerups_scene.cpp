@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/motion.h"
 #include "engine/animator.h"
 #include "engine/render.h"
@@ -131,7 +132,7 @@ struct PowerUpAssets {
 
         // The can is drawn with the canvas, over the button's disc (the controller puts the
         // copy on the button): a world sprite would be hidden under the disc.
-        can.name = "TrashAnim";
+        can.name = names::kTrashAnim;
         can.build = [](GameObject& o) {
             auto* rt = o.AddComponent<eng::RectTransform>();
             rt->anchoredPosition = {0, 14};
@@ -231,7 +232,7 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
 
 TrashController* BuildTrash(eng::World& w, const Palette& skin, GameObject* footer, CoinManager* coins) {
     GameObject* o = Control(w, "ReplaceButton", footer, kCentre, kReplaceAt, skin);
-    auto* body = Icon(ui::Rect(w, "CanBody", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_body", skin.hud);
+    auto* body = Icon(ui::Rect(w, names::kCanBody, o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_body", skin.hud);
     auto* lid = Icon(ui::Rect(w, "CanLid", o, {0.5f, 0.5f}, {0, 14}, {112, 112}), "can_lid", skin.hud);
     auto* t = o->AddComponent<TrashController>();
     PriceLabels(w, o, skin, &t->coinPrice, &t->rvPrice, &t->priceText);
@@ -422,7 +423,7 @@ void BuildCaptions(eng::World& w, const Palette& skin, GameObject* hud, GameObje
     auto* caps = hud->AddComponent<UsageCaptions>();
     // A pill in the accent's rim, the line in the HUD's ink on the popups' colour; it lets
     // every tap through to what lies under it.
-    GameObject* bubble = ui::Rect(w, "UsageCaption", hud, kCentre, {0, 0}, {600, 80});
+    GameObject* bubble = ui::Rect(w, names::kUsageCaption, hud, kCentre, {0, 0}, {600, 80});
     ui::Panel(bubble, skin.accent, 40)->raycastTarget = false;
     GameObject* inside = ui::Stretched(w, "Inside", bubble);
     inside->GetComponent<eng::RectTransform>()->sizeDelta = {-8, -8};

@@ -7,6 +7,8 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/motion.h"
 #include "engine/animator.h"
 #include "engine/render.h"
@@ -239,7 +241,7 @@ void BuildScene(eng::World& w) {
 
     // Objects that outlive reloads: the first load's are kept; a reload makes new copies,
     // which see the kept one and go.
-    GameObject* keep = w.CreateObject("DontDestroyOnloadObject");
+    GameObject* keep = w.CreateObject(names::kDontDestroyOnloadObject);
     auto* music = keep->AddComponent<eng::AudioSource>();
     music->clip = Clip("music");
     music->volume = 0.35f;
@@ -251,11 +253,11 @@ void BuildScene(eng::World& w) {
     skins->gameObject().AddComponent<CameraSizeControl>();
 
     // ---- board background: the 56 cells
-    GameObject* board = w.CreateObject("Board");
+    GameObject* board = w.CreateObject(names::kBoard);
     auto cell = CellSprite();
     for (int x = 0; x < HexGridManager::column; ++x)
         for (int y = (x % 2 == 0) ? 1 : 0; y < HexGridManager::row; y += 2) {
-            GameObject* c = w.CreateObject("Cell", board);
+            GameObject* c = w.CreateObject(names::kCell, board);
             c->SetPosition({x * kX, y * kY, 0});
             AddSkinSprite(*c, SpriteTypes::HexGridBg, -10, cell);
         }
@@ -265,13 +267,12 @@ void BuildScene(eng::World& w) {
     AddSkinSprite(*pad, SpriteTypes::RotateControl, -6, PadSprite());
 
     // ---- the canvas and its managers
-    GameObject* canvas = w.CreateObject("Canvas");
+    GameObject* canvas = w.CreateObject(names::kCanvas);
     canvas->AddComponent<eng::Canvas>();
     canvas->AddComponent<CanvasScalerControl>();
     auto* gm = canvas->AddComponent<GameManager>();
-    canvas->AddComponent<SocialManager>()->showNoInternetWarning = [] {
-        if (PanelManager* panels = GameManager::Instance ? GameManager::Instance->PanelMngr() : nullptr)
-            panels->ShowWarningPanel(WarningTypes::NoInternet);
+    canvas->AddComponent<SocialManager>()->showNoInternetWarning = [&w] {
+        if (PanelManager* panels = GameManager::PanelsIn(w)) panels->ShowWarningPanel(WarningTypes::NoInternet);
     };
     auto* score = canvas->AddComponent<ScoreManager>();
     auto* combo = canvas->AddComponent<ComboMananger>();
@@ -303,7 +304,7 @@ void BuildScene(eng::World& w) {
     if (auto* daily = canvas->GetComponent<DailyChallenge>()) daily->powerUpRow = hud->FindChild("Footer");
 
     gm->surpriseBoxController = powerUps.box;
-    gm->onPlay = powerups::OfferVideosAgain;
+    gm->onPlay = [&w] { powerups::OfferVideosAgain(w); };
     if (auto* gom = panels->gameOverPanel ? panels->gameOverPanel->GetComponent<GameOverManager>() : nullptr)
         gom->surpriseBoxController = powerUps.box;
     // The warning stays above every popup, the power-ups' own too.
@@ -312,7 +313,7 @@ void BuildScene(eng::World& w) {
     panels->consentPanel->SetAsLastSibling();
 
     // The strip behind the banner advert, under everything else on the canvas.
-    GameObject* strip = w.CreateObject("BannersBackground", canvas);
+    GameObject* strip = w.CreateObject(names::kBannersBackground, canvas);
     auto* stripRect = strip->AddComponent<eng::RectTransform>();
     stripRect->anchorMin = {0, 0};
     stripRect->anchorMax = {1, 0};
@@ -327,11 +328,11 @@ void BuildScene(eng::World& w) {
     BuildTutorialOverlay(w, hud, pad, skin);
 
     // ---- board and connectors
-    GameObject* connObj = w.CreateObject("ConnectionManager");
+    GameObject* connObj = w.CreateObject(names::kConnectionManager);
     auto* conn = connObj->AddComponent<ConnectionManager>();
     conn->connectionsPref = a.connectors;
 
-    GameObject* gridObj = w.CreateObject("HexGridManager");
+    GameObject* gridObj = w.CreateObject(names::kHexGridManager);
     auto* grid = gridObj->AddComponent<HexGridManager>();
     grid->hexGroupPrefabs = a.groups;
     grid->hexPrefabs = a.faces;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/scene_names.h"
 #include "engine/motion.h"
 #include "engine/world.h"
 #include "scene/art.h"
@@ -48,7 +49,7 @@ GameObject* BuildTutorialConfirm(PanelContext& ctx) {
     eng::World& w = ctx.world;
     const Palette& skin = ctx.skin;
     // The pause popup's size: it is asked over that popup and covers it whole.
-    GameObject* card = ui::PopupFrame(ctx, "TutorialConfirm", {860, 1040}, "Tutorial");
+    GameObject* card = ui::PopupFrame(ctx, names::kTutorialConfirm, {860, 1040}, "Tutorial");
     GameObject* root = card->parent();
     auto* confirm = root->AddComponent<TutorialConfirm>();
     ui::CloseCorner(ctx, card, [confirm] { confirm->OnClickCloseButton(); });
@@ -72,7 +73,7 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     eng::World& w = ctx.world;
     const Palette& skin = ctx.skin;
     PanelManager* pm = ctx.panels;
-    GameObject* card = ui::PopupFrame(ctx, "SettingsPanel", kCard, "Settings");
+    GameObject* card = ui::PopupFrame(ctx, names::kSettingsPanel, kCard, "Settings");
     GameObject* root = card->parent();
     auto* panel = root->AddComponent<SettingsPanel>();
     ui::CloseCorner(ctx, card, [pm] { pm->CloseSettingsPanel(); });
@@ -88,7 +89,7 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
         const char* caption;
         bool isMusic;
     };
-    const SwitchSpec specs[2] = {{"SoundToggle", -250, "sound", "sound_off", "Sound", false},
+    const SwitchSpec specs[2] = {{names::kSoundToggle, -250, "sound", "sound_off", "Sound", false},
                                  {"MusicToggle", 0, "music", "music_off", "Music", true}};
     for (const SwitchSpec& s : specs) {
         GameObject *on = nullptr, *off = nullptr;
@@ -128,11 +129,11 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     panel->GpgsButton = gpgs->gameObject().GetComponent<eng::Image>();
     row("MoreAppsButton", -50, "games", "More games", [panel] { panel->OnClickMoreAppsButton(); });
     // The game-services button's answer, in the gap under the buttons.
-    panel->statusText = ui::Label(card, "GameServicesStatus", "", 40, skin.hud, {0, -322}, {760, 60});
+    panel->statusText = ui::Label(card, names::kGameServicesStatus, "", 40, skin.hud, {0, -322}, {760, 60});
     panel->statusText->gameObject().SetActive(false);
     GameManager* gm = ctx.game;
     GameObject* confirm = BuildTutorialConfirm(ctx);
-    row("TutorialButton", -210, "replay", "Tutorial", [gm, pm, confirm] {
+    row(names::kTutorialButton, -210, "replay", "Tutorial", [gm, pm, confirm] {
         pm->CloseSettingsPanel();
         // A game on the board is given up only once the player says so.
         if (gm->IsPlay() || gm->State() == GameManager::States::Pause)
@@ -145,14 +146,14 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     auto* dialog = card->AddComponent<SettingsDialog>();
     // In the HUD's ink, which reads on the card in both skins.
     Color link = skin.hud;
-    dialog->mTermsOfUse = &ui::MakeButton(w, "TermsOfUseButton", card, {0.5f, 0.5f}, {-170, -420}, {320, 110},
+    dialog->mTermsOfUse = &ui::MakeButton(w, names::kTermsOfUseButton, card, {0.5f, 0.5f}, {-170, -420}, {320, 110},
                                           Color(0, 0, 0, 0), "document", "Terms", link, [panel] { panel->OnClickTOUButton(); })
                                ->gameObject();
-    dialog->mPrivacyPolicy = &ui::MakeButton(w, "PrivacyPolicyButton", card, {0.5f, 0.5f}, {170, -420}, {320, 110},
+    dialog->mPrivacyPolicy = &ui::MakeButton(w, names::kPrivacyPolicyButton, card, {0.5f, 0.5f}, {170, -420}, {320, 110},
                                              Color(0, 0, 0, 0), "shield", "Privacy", link, [panel] { panel->OnClickPPButton(); })
                                   ->gameObject();
     eng::Ref<SettingsDialog> d = dialog;
-    dialog->mPrivacySettings = &ui::MakeButton(w, "PrivacySettingsButton", card, {0.5f, 0.5f}, {0, -420}, {560, 110},
+    dialog->mPrivacySettings = &ui::MakeButton(w, names::kPrivacySettingsButton, card, {0.5f, 0.5f}, {0, -420}, {560, 110},
                                                Color(0, 0, 0, 0), "shield", "Privacy settings", link, [d] {
                                                    if (d) d->OnPrivacySettingsButtonClicked();
                                                })
@@ -162,7 +163,7 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     // grows to hold it and the legal links move below it.
     eng::World* world = &w;
     auto refresh = std::make_shared<std::function<void()>>();
-    eng::ObjRef install = &row("InstallButton", -420, "home", "Install app", [world, refresh] {
+    eng::ObjRef install = &row(names::kInstallButton, -420, "home", "Install app", [world, refresh] {
                               world->device().InstallApp();
                               (*refresh)();  // an offer is good for one prompt
                           })->gameObject();

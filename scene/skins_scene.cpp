@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/scene_names.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "scene/art.h"
@@ -150,7 +151,7 @@ void FollowSkin(eng::World& world, const Palette& built) {
 
 SkinManager* BuildSkinManager(eng::World& world) {
     world.BeginBuild();
-    eng::GameObject* cam = world.CreateObject("Main Camera");
+    eng::GameObject* cam = world.CreateObject(names::kMainCamera);
     auto* skins = cam->AddComponent<SkinManager>();
     for (int i = 0; i < SkinCount(); ++i) skins->skinDatas.push_back(&SkinDataOf(i));
     world.EndBuild();

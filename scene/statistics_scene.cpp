@@ -52,7 +52,8 @@ public:
         const stats::Totals t = stats::Read(s);
         const daily::Streak streak{s.GetString(daily::KeyStreakDay), s.GetInt(daily::KeyStreak, 0),
                                    s.GetInt(daily::KeyLongest, 0)};
-        const std::string today = DailyChallenge::Instance ? DailyChallenge::Instance->Today() : "";
+        DailyChallenge* daily = DailyChallenge::InstanceIn(world());
+        const std::string today = daily ? daily->Today() : "";
         const std::string shown[2 * kRows] = {
             daily::Grouped(t.games),
             daily::Grouped(std::max(t.best, s.GetInt(ScoreManager::PrefsBestScore, 0))),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/scene_names.h"
 #include "engine/animator.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -109,7 +110,7 @@ void TapFrame(GameObject& overlay, float t) {
 }  // namespace
 
 GameObject* BuildTutorialOverlay(eng::World& w, GameObject* parent, GameObject* follow, const Palette& skin) {
-    GameObject* overlay = Ui(w, "TipOverlay", parent, {0, 0}, {0, 0});
+    GameObject* overlay = Ui(w, names::kTipOverlay, parent, {0, 0}, {0, 0});
     auto* tip = overlay->AddComponent<TipController>();
     // The controller places the overlay kOverlayLift above the followed point, so its
     // contents sit that far below their parent.

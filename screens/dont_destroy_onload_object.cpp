@@ -1,5 +1,6 @@
 #include "screens/dont_destroy_onload_object.h"
 
+#include "board/launch_state.h"
 #include "engine/sound.h"
 #include "engine/world.h"
 #include "services/analytics_events.h"
@@ -10,22 +11,24 @@ int DontDestroyOnloadObject::GameCount(eng::World& w) { return w.settings().GetI
 void DontDestroyOnloadObject::GameCount(eng::World& w, int v) { w.settings().SetInt(KeyGameCount, v); }
 
 void DontDestroyOnloadObject::Awake() {
-    if (Instance && Instance != this && &Instance->world() == &world()) {
+    // The first load's copy is the world's; a reload's copy sees it and goes.
+    auto& kept = world().Slot<DontDestroyOnloadObject>();
+    if (kept && kept.get() != this) {
         world().Destroy(&gameObject());
         return;
     }
-    Instance = this;
+    kept = this;
     gameObject().DontDestroyOnLoad();
     if (auto* music = gameObject().GetComponent<eng::AudioSource>()) music->ignoreListenerVolume = true;
-    if (isSeasonStart) {
-        isSeasonStart = false;
+    if (Launch(world()).isSeasonStart) {
+        Launch(world()).isSeasonStart = false;
         analytics::GameStarted();
         analytics::ClientDevice();
     }
 }
 
 void DontDestroyOnloadObject::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (auto& kept = world().Slot<DontDestroyOnloadObject>(); kept.get() == this) kept.reset();
 }
 
 }  // namespace ambrel

@@ -13,11 +13,8 @@ namespace ambrel {
 class DontDestroyOnloadObject : public eng::Component {
 public:
     static constexpr const char* KeyGameCount = "GameCount";
-    static inline DontDestroyOnloadObject* Instance = nullptr;
-    // The start-up events of this process run are still to be reported.
-    static inline bool isSeasonStart = true;
-    // The tutorial is running.
-    static inline bool isMissionTutorial = false;
+    // `isSeasonStart` and `isMissionTutorial` live for the launch (LaunchState), as this
+    // object does.
 
     static int GameCount(eng::World& w);
     static void GameCount(eng::World& w, int v);

@@ -4,6 +4,8 @@
 
 namespace ambrel {
 
+GameSession* GameSession::CurrentIn(eng::World& w) { return w.Slot<GameSession>().get(); }
+
 void GameSession::ShowInterstitial(eng::World& w, InterstitialLocation where, std::function<void()> onContinue) {
     w.sdk().ShowInterstitial(InterstitialLocationName(where), std::move(onContinue));
 }

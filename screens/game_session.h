@@ -21,8 +21,9 @@ class ScoreManager;
 
 class GameSession : public eng::Component {
 public:
-    // The session of the running scene (the game manager sets and clears it).
-    static inline GameSession* Current = nullptr;
+    // The session of the world's running scene (the game manager takes the world's slot as
+    // it awakes); null when there is none.
+    static GameSession* CurrentIn(eng::World& w);
 
     virtual PanelManager* PanelMngr() const = 0;
     virtual ScoreManager* ScoreMngr() const = 0;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "resolution/coin_manager.h"
@@ -20,7 +22,10 @@
 namespace ambrel {
 
 namespace {
-PanelManager* Panels() { return GameSession::Current ? GameSession::Current->PanelMngr() : nullptr; }
+PanelManager* Panels(eng::World& w) {
+    GameSession* session = GameSession::CurrentIn(w);
+    return session ? session->PanelMngr() : nullptr;
+}
 
 bool AdsEnabled() { return !PublishingService::Instance || PublishingService::Instance->AreAdsEnabled(); }
 }  // namespace
@@ -51,7 +56,7 @@ void HomeManager::Shown() {
     bool showed = starterPackShowed ? starterPackShowed() : false;
     if (s.GetInt("purchasedStarterPack", 0) == 0 && DontDestroyOnloadObject::GameCount(world()) > 0 && !showed &&
         !OfferTimeOver())
-        if (auto* pm = Panels()) pm->ShowStarterPackPanel();
+        if (auto* pm = Panels(world())) pm->ShowStarterPackPanel();
     CheckStarterPackButton();
     if (bestScoreText) bestScoreText->text = "Best score: " + std::to_string(s.GetInt(ScoreManager::PrefsBestScore, 0));
     if (coin) coin->text = std::to_string(s.GetInt("coin", 0));
@@ -61,7 +66,7 @@ void HomeManager::Shown() {
     if (firstShowDone) return;
     firstShowDone = true;
     if (dailyBonusDue && dailyBonusDue())
-        if (auto* pm = Panels()) pm->ShowDailyBonusPanel();
+        if (auto* pm = Panels(world())) pm->ShowDailyBonusPanel();
 }
 
 void HomeManager::Update() {
@@ -89,18 +94,19 @@ void HomeManager::CheckStarterPackButton() {
 }
 
 void HomeManager::OnClickPlayButton() {
-    if (GameSession::Current && GameSession::Current->IsStart()) GameSession::Current->Play();
+    GameSession* session = GameSession::CurrentIn(world());
+    if (session && session->IsStart()) session->Play();
 }
 
 void HomeManager::OnClickCoinButton() {
-    if (auto* pm = Panels()) pm->ShowShopPanel("HomeScreen", "AddCoinButton");
+    if (auto* pm = Panels(world())) pm->ShowShopPanel("HomeScreen", "AddCoinButton");
 }
 
 void HomeManager::OnClickGetCoinRVButton() {
     if (!coinRVButton) return;
     // Offline no video can come: say why rather than nothing.
     if (!InternetChecker::Status()) {
-        if (auto* pm = Panels()) pm->ShowWarningPanel(WarningTypes::NoInternet);
+        if (auto* pm = Panels(world())) pm->ShowWarningPanel(WarningTypes::NoInternet);
         return;
     }
     coinRVButton->interactable = false;
@@ -122,7 +128,7 @@ void HomeManager::OnClickGetCoinRVButton() {
 
 void HomeManager::OnClickStarterPack() {
     Report("StarterPackButton");
-    if (auto* pm = Panels()) pm->ShowStarterPackPanel();
+    if (auto* pm = Panels(world())) pm->ShowStarterPackPanel();
 }
 
 void HomeManager::OnClickRemoveAds() {
@@ -154,7 +160,7 @@ eng::Routine HomeManager::LogMainScreenEvent() {
 // ------------------------------------------------------------------ HUD
 
 void HUD::OnClickCoinButton() {
-    if (auto* pm = Panels()) pm->ShowShopPanel("MainScreen", "AddCoinButton");
+    if (auto* pm = Panels(world())) pm->ShowShopPanel("MainScreen", "AddCoinButton");
 }
 
 void HUD::OnClickChangeSkinButton() {
@@ -167,9 +173,10 @@ void HUD::OnClickChangeSkinButton() {
 
 void HUD::OnClickPauseButton() {
     // The pause button only pauses a game that is being played.
-    if (!GameSession::Current || !GameSession::Current->IsPlay()) return;
+    GameSession* session = GameSession::CurrentIn(world());
+    if (!session || !session->IsPlay()) return;
     analytics::ButtonClick(DDNAConstants::ScreenMainScreen, DDNAConstants::ButtonPause);
-    GameSession::Current->Pause(true);
+    session->Pause(true);
 }
 
 // ------------------------------------------------------------------ layouts
@@ -183,7 +190,7 @@ void HUDLayout::OnEnable() { Fit(); }
 void HUDLayout::Update() {
     const auto& c = world().camera();
     if (c.screenWidth != fittedW_ || c.screenHeight != fittedH_ || CameraSizeControl::AdsShown() != fittedAds_ ||
-        BackgroundController::backgroundLastHeight != fittedBanner_)
+        Launch(world()).backgroundLastHeight != fittedBanner_)
         Fit();
 }
 
@@ -192,7 +199,7 @@ void HUDLayout::Fit() {
     fittedW_ = c.screenWidth;
     fittedH_ = c.screenHeight;
     fittedAds_ = CameraSizeControl::AdsShown();
-    fittedBanner_ = BackgroundController::backgroundLastHeight;
+    fittedBanner_ = Launch(world()).backgroundLastHeight;
     // The same fit as the camera's, so that the row stands beside the pad.
     PlayFit f = FitPlay(fittedW_, fittedH_, fittedAds_, static_cast<float>(fittedBanner_));
     if (header) {
@@ -201,7 +208,7 @@ void HUDLayout::Fit() {
         // than the reference the pause and coins sit in the same corners on both.
         header->SetAnchors({0, 1}, {1, 1});
         header->sizeDelta.x = 0;
-        if (eng::GameObject* score = header->gameObject().FindChild("ScoreText"))
+        if (eng::GameObject* score = header->gameObject().FindChild(names::kScoreText))
             if (auto* rt = score->GetComponent<eng::RectTransform>()) {
                 float x = f.wide ? f.scoreX : 0;
                 rt->SetAnchors({f.wide ? 0.0f : 0.5f, 0.5f}, {f.wide ? 0.0f : 0.5f, 0.5f});

@@ -27,7 +27,7 @@ public:
     // What the offers' own parts answer; until they exist the offer never runs and no
     // bonus is due. Set by the economy's scene part.
     std::function<bool()> starterPackTimeOver;    // Countdown::CheckZeroTime
-    std::function<bool()> starterPackShowed;      // StarterPackManager::StarterPackShowed
+    std::function<bool()> starterPackShowed;      // the launch's StarterPackShowed
     std::function<bool()> dailyBonusDue;          // DailyDate::CheckRangeOfDates
     std::function<void(const char*, const char*)> buyRemoveAds;  // Purchaser::BuyRemoveAds
 

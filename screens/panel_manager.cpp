@@ -54,7 +54,7 @@ void PanelManager::ShowSettingsPanel() { Show(settingsPanel); }
 void PanelManager::CloseSettingsPanel() { StartClosePanel(settingsPanel); }
 
 void PanelManager::ShowShopPanel(const std::string& source, const std::string& sourceType) {
-    if (GameSession::Current) GameSession::Current->Pause(false);
+    if (GameSession* session = GameSession::CurrentIn(world())) session->Pause(false);
     shopSource = source;
     shopSourceType = sourceType;
     Show(shopPanel);
@@ -62,19 +62,19 @@ void PanelManager::ShowShopPanel(const std::string& source, const std::string& s
 
 void PanelManager::CloseShopPanel() {
     StartClosePanel(shopPanel);
-    if (GameSession::Current) GameSession::Current->Unpause();
+    if (GameSession* session = GameSession::CurrentIn(world())) session->Unpause();
 }
 
 void PanelManager::ShowWarningPanel(WarningTypes type) {
     if (warningPanel)
         if (auto* w = warningPanel->GetComponent<WarningPanel>()) w->Setup(type);
     Show(warningPanel);
-    if (GameSession::Current) GameSession::Current->Pause(false);
+    if (GameSession* session = GameSession::CurrentIn(world())) session->Pause(false);
 }
 
 void PanelManager::CloseWarningPanel() {
     StartClosePanel(warningPanel);
-    if (GameSession::Current) GameSession::Current->Unpause();
+    if (GameSession* session = GameSession::CurrentIn(world())) session->Unpause();
 }
 
 void PanelManager::ShowPausePanel() { Show(pausePanel); }
@@ -86,7 +86,7 @@ void PanelManager::ClosePausePanel() {
 void PanelManager::ShowWelcomeBack() { Show(welcomeBack); }
 void PanelManager::CloseWelcomeBack() {
     StartClosePanel(welcomeBack);
-    if (GameSession::Current) GameSession::Current->Unpause();
+    if (GameSession* session = GameSession::CurrentIn(world())) session->Unpause();
 }
 
 void PanelManager::ShowConsentPanel() { Show(consentPanel); }
@@ -142,7 +142,7 @@ void PausePanel::Report(const char* button) {
 
 void PausePanel::OnClickHomeButton() {
     Report("HomeButton");
-    GameSession* gm = GameSession::Current;
+    GameSession* gm = GameSession::CurrentIn(world());
     if (!gm) return;
     if (gm->ScoreMngr()) gm->ScoreMngr()->StoreBestAndLastScore();
     gm->MissionAbandon();
@@ -151,7 +151,7 @@ void PausePanel::OnClickHomeButton() {
 
 void PausePanel::OnClickReplayButton() {
     Report("ReplayButton");
-    GameSession* gm = GameSession::Current;
+    GameSession* gm = GameSession::CurrentIn(world());
     if (!gm) return;
     if (gm->ScoreMngr()) gm->ScoreMngr()->StoreBestAndLastScore();
     gm->MissionAbandon();
@@ -160,23 +160,25 @@ void PausePanel::OnClickReplayButton() {
 
 void PausePanel::OnClickSettingsButton() {
     Report("SettingsButton");
-    if (GameSession::Current && GameSession::Current->PanelMngr()) GameSession::Current->PanelMngr()->ShowSettingsPanel();
+    GameSession* session = GameSession::CurrentIn(world());
+    if (session && session->PanelMngr()) session->PanelMngr()->ShowSettingsPanel();
 }
 
 void PausePanel::OnClickCloseButton() {
     Report("CloseButton");
-    if (GameSession::Current) GameSession::Current->Unpause();
+    if (GameSession* session = GameSession::CurrentIn(world())) session->Unpause();
 }
 
 void PausePanel::OnClickResumeButton() {
     Report("ResumeButton");
-    if (GameSession::Current) GameSession::Current->Unpause();
+    if (GameSession* session = GameSession::CurrentIn(world())) session->Unpause();
 }
 
 void PausePanel::Update() {
-    if (!BackPressed(*this) || !GameSession::Current) return;
-    PanelManager* pm = GameSession::Current->PanelMngr();
-    if (pm && pm->IsLastOpenedPopup(&gameObject())) GameSession::Current->Unpause();
+    GameSession* session = GameSession::CurrentIn(world());
+    if (!BackPressed(*this) || !session) return;
+    PanelManager* pm = session->PanelMngr();
+    if (pm && pm->IsLastOpenedPopup(&gameObject())) session->Unpause();
 }
 
 // ------------------------------------------------------------------ warning popup
@@ -193,7 +195,7 @@ void WarningPanel::Setup(WarningTypes type) {
 }
 
 void WarningPanel::OnClickCloseButton() {
-    GameSession* gm = GameSession::Current;
+    GameSession* gm = GameSession::CurrentIn(world());
     if (!gm) return;
     if (warningType == WarningTypes::RestoredSuccess) {
         gm->Restart();
@@ -209,10 +211,11 @@ void WarningPanel::Update() {
 // ------------------------------------------------------------------ welcome back
 
 void WelcomeBack::OnClickResumeButton() {
-    if (!GameSession::Current) return;
-    GameSession::Current->MusicPause(true);
-    GameSession::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [] {
-        GameSession* gm = GameSession::Current;
+    GameSession* session = GameSession::CurrentIn(world());
+    if (!session) return;
+    session->MusicPause(true);
+    GameSession::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [w = &world()] {
+        GameSession* gm = GameSession::CurrentIn(*w);
         if (!gm) return;
         gm->MusicPause(false);
         if (gm->PanelMngr()) gm->PanelMngr()->CloseWelcomeBack();
@@ -220,10 +223,11 @@ void WelcomeBack::OnClickResumeButton() {
 }
 
 void WelcomeBack::OnClickReplayButton() {
-    if (!GameSession::Current) return;
-    GameSession::Current->MusicPause(true);
-    GameSession::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [] {
-        GameSession* gm = GameSession::Current;
+    GameSession* session = GameSession::CurrentIn(world());
+    if (!session) return;
+    session->MusicPause(true);
+    GameSession::ShowInterstitial(world(), InterstitialLocation::IN_SCENE, [w = &world()] {
+        GameSession* gm = GameSession::CurrentIn(*w);
         if (!gm) return;
         gm->MusicPause(false);
         gm->MissionAbandon();

@@ -1,5 +1,6 @@
 #include "screens/screen_fitting.h"
 
+#include "board/launch_state.h"
 #include "engine/debug_log.h"
 #include "engine/device.h"
 #include "engine/publishing_sdk.h"
@@ -15,7 +16,7 @@ void CameraSizeControl::Awake() { Fit(); }
 void CameraSizeControl::Update() {
     const auto& c = world().camera();
     if (c.screenWidth != fittedW_ || c.screenHeight != fittedH_ || AdsShown() != fittedAds_ ||
-        BackgroundController::backgroundLastHeight != fittedBanner_)
+        Launch(world()).backgroundLastHeight != fittedBanner_)
         Fit();
 }
 
@@ -28,7 +29,7 @@ void CameraSizeControl::Fit() {
     fittedW_ = cam.screenWidth;
     fittedH_ = cam.screenHeight;
     fittedAds_ = AdsShown();
-    fittedBanner_ = BackgroundController::backgroundLastHeight;
+    fittedBanner_ = Launch(world()).backgroundLastHeight;
     // The board, the waiting group and the power-up row between the top row and the
     // banner's strip (or the bottom edge without adverts), whatever the screen's shape.
     PlayFit f = FitPlay(fittedW_, fittedH_, fittedAds_, static_cast<float>(fittedBanner_));
@@ -45,35 +46,39 @@ void CanvasScalerControl::Awake() {
 }
 
 void BackgroundController::Awake() {
-    if (Instance && Instance != this && &Instance->world() == &world()) {
+    auto& kept = world().Slot<BackgroundController>();
+    if (kept && kept.get() != this) {
         world().Destroy(&gameObject());
         return;
     }
-    Instance = this;
+    kept = this;
     gameObject().DontDestroyOnLoad();
     world().sdk().BannerStatusChanged.Add({this, "ShowBannersBackground", [this](int h) { ShowBannersBackground(h); }});
     registered_ = true;
-    if (backgroundLastHeight > 0) ShowBannersBackground(backgroundLastHeight);
+    const int last = Launch(world()).backgroundLastHeight;
+    if (last > 0) ShowBannersBackground(last);
 }
 
 void BackgroundController::Adopt(eng::World& world, eng::GameObject* strip) {
-    BackgroundController* c = Instance && &Instance->world() == &world ? Instance : nullptr;
+    BackgroundController* c = world.Slot<BackgroundController>().get();
     if (!c) {
         eng::GameObject* o = world.CreateObject("BackgroundController");
         c = o->AddComponent<BackgroundController>();
     }
     c->backgroundImage = strip;
     c->backgroundRect = strip ? strip->GetComponent<eng::RectTransform>() : nullptr;
-    if (backgroundLastHeight > 0) c->ShowBannersBackground(backgroundLastHeight);
+    const int last = Launch(world).backgroundLastHeight;
+    if (last > 0) c->ShowBannersBackground(last);
 }
 
 void BackgroundController::OnDestroy() {
     if (registered_) world().sdk().BannerStatusChanged.Remove({this, "ShowBannersBackground", nullptr});
-    if (Instance == this) Instance = nullptr;
+    auto& kept = world().Slot<BackgroundController>();
+    if (kept.get() == this) kept.reset();
 }
 
 void BackgroundController::ShowBannersBackground(int adHeight) {
-    backgroundLastHeight = adHeight;
+    Launch(world()).backgroundLastHeight = adHeight;
     float h = adHeight > 0 ? static_cast<float>(adHeight + 20) : 0;
     eng::DebugLog("BackgroundController: banner height " + std::to_string(adHeight));
     if (backgroundRect) {

@@ -17,8 +17,8 @@ public:
 
 class BackgroundController : public eng::Component {
 public:
-    static inline BackgroundController* Instance = nullptr;
-    static inline int backgroundLastHeight = 0;
+    // The one controller of a world is its slot (World::Slot); the banner's last height,
+    // `backgroundLastHeight`, is the launch's (LaunchState).
 
     // The strip lives on the canvas, which every scene load makes anew, while the
     // controller lives for the process: each scene hands it its strip.

@@ -1,5 +1,6 @@
 #include "screens/settings_panel.h"
 
+#include "board/scene_names.h"
 #include "engine/debug_log.h"
 #include "engine/world.h"
 #include "screens/panel_manager.h"
@@ -16,7 +17,7 @@ const char* LegalHost() { return AMBREL_LEGAL_HOST; }
 namespace {
 
 PanelManager* Panels(eng::World& w) {
-    eng::GameObject* canvas = w.Find("Canvas");
+    eng::GameObject* canvas = w.Find(names::kCanvas);
     return canvas ? canvas->GetComponent<PanelManager>() : nullptr;
 }
 
@@ -25,7 +26,7 @@ PanelManager* Panels(eng::World& w) {
 // ------------------------------------------------------------------ sound
 
 void SoundManager::Awake() {
-    if (eng::GameObject* keeper = world().Find("DontDestroyOnloadObject"))
+    if (eng::GameObject* keeper = world().Find(names::kDontDestroyOnloadObject))
         bgMusic = keeper->GetComponent<eng::AudioSource>();
     auto& s = world().settings();
     soundMute = s.GetInt(SoundMuteKey, 0) == 1;
@@ -75,7 +76,7 @@ void SoundManager::SetVolume() {
 }
 
 void SoundToggle::Awake() {
-    if (eng::GameObject* canvas = world().Find("Canvas")) soundManager = canvas->GetComponent<SoundManager>();
+    if (eng::GameObject* canvas = world().Find(names::kCanvas)) soundManager = canvas->GetComponent<SoundManager>();
 }
 
 void SoundToggle::Refresh() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -11,22 +10,19 @@ namespace ambrel {
 
 // ------------------------------------------------------------------ manager
 
-eng::Ref<SkinManager>& SkinManager::Slot(eng::World& world) {
-    // One selected manager per world: tests hold several worlds at once.
-    static std::map<const eng::World*, eng::Ref<SkinManager>> slots;
-    return slots[&world];
-}
+namespace {
+struct SkinAware {
+    std::vector<SkinBehaviour*> list;
+};
+}  // namespace
 
 SkinManager* SkinManager::InstanceIn(eng::World& world) {
-    auto& slot = Slot(world);
+    auto& slot = world.Slot<SkinManager>();
     if (!slot) slot = world.FindObjectOfType<SkinManager>();
     return slot.get();
 }
 
-std::vector<SkinBehaviour*>& SkinManager::SkinBehaviours() {
-    static std::vector<SkinBehaviour*> list;
-    return list;
-}
+std::vector<SkinBehaviour*>& SkinManager::SkinBehaviours(eng::World& world) { return world.State<SkinAware>().list; }
 
 const SkinData& SkinManager::SelectedSkinData() const { return *skinDatas.at(static_cast<size_t>(selectedSkinIndex)); }
 
@@ -38,7 +34,7 @@ int SkinManager::NextSkinIndex() const {
 }
 
 void SkinManager::Awake() {
-    Slot(world()) = this;
+    world().Slot<SkinManager>() = this;
     selectedSkinIndex = world().settings().GetInt(PrefsSelectedSkinIndex, 0);
     // An index that names no skin (an old build, a hand-edited store) shows the first one.
     if (selectedSkinIndex < 0 || selectedSkinIndex >= static_cast<int>(skinDatas.size())) selectedSkinIndex = 0;
@@ -46,7 +42,7 @@ void SkinManager::Awake() {
 }
 
 void SkinManager::OnDestroy() {
-    auto& slot = Slot(world());
+    auto& slot = world().Slot<SkinManager>();
     if (slot.get() == this) slot.reset();
 }
 
@@ -56,20 +52,19 @@ void SkinManager::ChangeSkin() {
     world().camera().background = SelectedSkinData().baseColor;
     // A copy of the list: an OnSkin must not add or remove skin-aware components, but a
     // copy keeps the walk safe even if one does.
-    std::vector<SkinBehaviour*> all = SkinBehaviours();
-    for (SkinBehaviour* b : all)
-        if (&b->world() == &world()) b->OnSkin();
+    std::vector<SkinBehaviour*> all = SkinBehaviours(world());
+    for (SkinBehaviour* b : all) b->OnSkin();
 }
 
 // ------------------------------------------------------------------ behaviours
 
 void SkinBehaviour::Awake() {
-    SkinManager::SkinBehaviours().push_back(this);
+    SkinManager::SkinBehaviours(world()).push_back(this);
     OnSkin();
 }
 
 void SkinBehaviour::OnDestroy() {
-    auto& list = SkinManager::SkinBehaviours();
+    auto& list = SkinManager::SkinBehaviours(world());
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 

@@ -97,8 +97,8 @@ public:
 
     // The manager of that world: the one last created there, else the first found.
     static SkinManager* InstanceIn(eng::World& world);
-    // Every live skin-aware component of the process, in registration order.
-    static std::vector<SkinBehaviour*>& SkinBehaviours();
+    // Every live skin-aware component of the world, in registration order.
+    static std::vector<SkinBehaviour*>& SkinBehaviours(eng::World& world);
 
     const SkinData& SelectedSkinData() const;
     // The skin a change goes to: the next in the table, the first after the last.
@@ -108,9 +108,6 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-
-private:
-    static eng::Ref<SkinManager>& Slot(eng::World& world);
 };
 
 // Base of the skin-aware components: registers at creation and applies the skin at once,

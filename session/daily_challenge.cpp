@@ -121,24 +121,28 @@ void DailyChallenge::Connect() {
     if (game) {
         eng::Ref<DailyChallenge> self = this;
         game->restParts.push_back([self](eng::Settings::Batch& b) {
-            if (self && GameSlot::daily) self->AddToRest(b);
+            if (self && GameSlot::Daily(self->world())) self->AddToRest(b);
         });
         game->onLaunch = [self] { return self && self->OnLaunch(); };
         game->endParts.push_back([self](eng::Settings::Batch& b, int score) {
-            if (self && GameSlot::daily) self->AddToEnd(b, score);
+            if (self && GameSlot::Daily(self->world())) self->AddToEnd(b, score);
         });
         game->onGameEnded.push_back([self](int score) {
-            if (self && GameSlot::daily) self->Finished(score);
+            if (self && GameSlot::Daily(self->world())) self->Finished(score);
         });
     }
 }
 
+DailyChallenge* DailyChallenge::InstanceIn(eng::World& w) { return w.Slot<DailyChallenge>().get(); }
+
+void DailyChallenge::Awake() { world().Slot<DailyChallenge>() = this; }
+
 void DailyChallenge::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (auto& slot = world().Slot<DailyChallenge>(); slot.get() == this) slot.reset();
 }
 
 std::string DailyChallenge::Today() const {
-    if (!launchDate.empty()) return launchDate;
+    if (!Launch(world()).launchDate.empty()) return Launch(world()).launchDate;
     return eng::Dates::Format(world().dates().NowUtc(), daily::kDateFormat);
 }
 
@@ -177,15 +181,15 @@ bool DailyChallenge::Play() {
 
 bool DailyChallenge::OnLaunch() {
     auto& s = world().settings();
-    if (!launchDate.empty()) {
+    if (!Launch(world()).launchDate.empty()) {
         if (Play()) return true;
         // Played to its end already: the usual start, with the day's result on top.
         if (showPanel) showPanel();
         return false;
     }
-    GameSlot::daily = true;
-    int stored = s.GetInt(GameSlot::Key(GameManager::PrefGameState), 0);
-    GameSlot::daily = false;
+    GameSlot::Daily(world(), true);
+    int stored = s.GetInt(GameSlot::Key(world(), GameManager::PrefGameState), 0);
+    GameSlot::Daily(world(), false);
     const std::string date = s.GetString(daily::KeyDate);
     if ((stored != 1 && stored != 2) || StatusOf(date) != daily::Status::UnderWay) return false;
     // Left on the board when the app went: back as it was, paused, whatever today is.
@@ -196,7 +200,7 @@ bool DailyChallenge::OnLaunch() {
 void DailyChallenge::Begin(const std::string& date, bool resume, bool underWelcomeBack) {
     date_ = date;
     auto& s = world().settings();
-    GameSlot::daily = true;
+    GameSlot::Daily(world(), true);
     if (powerUpRow) powerUpRow->SetActive(false);
     bombsAtStart_ = Grid() ? Grid()->BombCount() : 0;
     if (resume) {
@@ -204,9 +208,9 @@ void DailyChallenge::Begin(const std::string& date, bool resume, bool underWelco
         bestTile_ = s.GetInt(daily::KeyBestTile, 0);
         // Drawn again from the day and the game as it stands, so a relaunch offers the same
         // groups as going on would have: no new draw by quitting.
-        const std::string text = s.GetString(GameSlot::Key(HexGridManager::PrefsHexGridString)) + "|" +
-                                 s.GetString(GameSlot::Key(HexGridManager::PrefsHexGroupString)) + "|" +
-                                 std::to_string(s.GetInt(GameSlot::Key(ScoreManager::PrefsLastScore), 0));
+        const std::string text = s.GetString(GameSlot::Key(world(), HexGridManager::PrefsHexGridString)) + "|" +
+                                 s.GetString(GameSlot::Key(world(), HexGridManager::PrefsHexGroupString)) + "|" +
+                                 std::to_string(s.GetInt(GameSlot::Key(world(), ScoreManager::PrefsLastScore), 0));
         world().random().Seed(daily::Seed(date) ^ daily::Seed(text));
         game->ResumeStoredGame(underWelcomeBack);
         return;
@@ -220,10 +224,10 @@ void DailyChallenge::Begin(const std::string& date, bool resume, bool underWelco
         .SetInt(daily::KeyStatus, static_cast<int>(daily::Status::UnderWay))
         .SetInt(daily::KeyBombs, 0)
         .SetInt(daily::KeyBestTile, 0)
-        .SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), Board().Text())
-        .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), "")
-        .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), 0);
-    HexGridManager::ClearChainPending(b);
+        .SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGridString), Board().Text())
+        .SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGroupString), "")
+        .SetInt(GameSlot::Key(world(), ScoreManager::PrefsLastScore), 0);
+    HexGridManager::ClearChainPending(world(), b);
     s.Write(b);
     world().random().Seed(daily::Seed(date));
     analytics::DailyStarted(date);
@@ -231,7 +235,7 @@ void DailyChallenge::Begin(const std::string& date, bool resume, bool underWelco
 }
 
 void DailyChallenge::Update() {
-    if (GameSlot::daily && game && game->IsPlay()) bestTile_ = std::max(bestTile_, BoardBestTile());
+    if (GameSlot::Daily(world()) && game && game->IsPlay()) bestTile_ = std::max(bestTile_, BoardBestTile());
 }
 
 void DailyChallenge::AddToRest(eng::Settings::Batch& b) const {

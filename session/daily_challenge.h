@@ -75,9 +75,9 @@ class HexGridManager;
 
 class DailyChallenge : public eng::Component {
 public:
-    // The day to play instead of today (--daily); with it the daily starts at launch.
-    static inline std::string launchDate;
-    static inline DailyChallenge* Instance = nullptr;
+    // The day to play instead of today (--daily) is the launch's `launchDate` (LaunchState).
+    // The world's daily (its slot); null when there is none.
+    static DailyChallenge* InstanceIn(eng::World& w);
 
     GameManager* game = nullptr;                 // set in the scene
     eng::GameObject* powerUpRow = nullptr;       // set in the scene: hidden in the daily
@@ -105,7 +105,7 @@ public:
 
     // Hooks the daily into the game manager; called by the scene once the fields are set.
     void Connect();
-    void Awake() override { Instance = this; }
+    void Awake() override;
     void OnDestroy() override;
     void Update() override;
 

@@ -3,6 +3,8 @@
 #include "board/board.h"
 #include "board/game_slot.h"
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/counter.h"
 #include "engine/services.h"
 #include "engine/world.h"
@@ -16,21 +18,28 @@
 
 namespace ambrel {
 
+GameManager* GameManager::InstanceIn(eng::World& w) { return w.Slot<GameManager>().get(); }
+
+PanelManager* GameManager::PanelsIn(eng::World& w) {
+    GameManager* gm = InstanceIn(w);
+    return gm ? gm->PanelMngr() : nullptr;
+}
+
 void GameManager::Awake() {
-    // A second copy in the same world goes; a copy in another world (tests run several)
-    // takes over.
-    if (Instance && Instance != this && &Instance->world() == &world()) {
+    // A second copy in the same world goes.
+    auto& slot = world().Slot<GameManager>();
+    if (slot && slot.get() != this) {
         world().Destroy(&gameObject());
         return;
     }
-    Instance = this;
-    Current = this;
+    slot = this;
+    world().Slot<GameSession>() = this;
     world().time().timeScale = 1;
     isReviveClosed = false;
     isPowerUpAble = true;
     panelMngr = gameObject().GetComponent<PanelManager>();
     scoreMngr = gameObject().GetComponent<ScoreManager>();
-    if (auto* g = world().Find("HexGridManager")) hexGridManager = g->GetComponent<HexGridManager>();
+    if (auto* g = world().Find(names::kHexGridManager)) hexGridManager = g->GetComponent<HexGridManager>();
     if (PublishingService* ps = PublishingService::Instance) {
         ps->AddOnSessionStartShown(IPublishingService::Action::Of(this, &GameManager::OnSessionStartShown));
         ps->AddOnSessionStartHidden(IPublishingService::Action::Of(this, &GameManager::OnSessionStartHidden));
@@ -42,8 +51,8 @@ void GameManager::OnDestroy() {
         ps->RemoveOnSessionStartShown(IPublishingService::Action::Of(this, &GameManager::OnSessionStartShown));
         ps->RemoveOnSessionStartHidden(IPublishingService::Action::Of(this, &GameManager::OnSessionStartHidden));
     }
-    if (Instance == this) Instance = nullptr;
-    if (Current == this) Current = nullptr;
+    if (auto& slot = world().Slot<GameManager>(); slot.get() == this) slot.reset();
+    if (auto& session = world().Slot<GameSession>(); session.get() == this) session.reset();
 }
 
 void GameManager::Start() {
@@ -57,9 +66,9 @@ void GameManager::Start() {
         };
     }
     auto& s = world().settings();
-    if (GameStart) {
-        GameStart = false;
-        GameSlot::daily = false;
+    if (Launch(world()).GameStart) {
+        Launch(world()).GameStart = false;
+        GameSlot::Daily(world(), false);
         int stored = s.GetInt(PrefGameState, 0);
         if (stored == static_cast<int>(States::Play) || stored == static_cast<int>(States::Pause)) {
             // A game was on the board when the app last left: resume it, paused.
@@ -72,7 +81,7 @@ void GameManager::Start() {
     }
     // Leaving a game beside the normal one marks it left, then the normal one is current.
     GameState(States::Start);
-    GameSlot::daily = false;
+    GameSlot::Daily(world(), false);
     int retry = s.GetInt(PrefsRetry, 0);
     if (retry >= 1) {
         if (retry == 2) missionStartedType = "restarted";
@@ -100,7 +109,7 @@ void GameManager::ResumeStoredGame(bool underWelcomeBack) {
 
 void GameManager::GameState(States st) {
     gameState = st;
-    world().settings().SetInt(GameSlot::Key(PrefGameState), static_cast<int>(st));
+    world().settings().SetInt(GameSlot::Key(world(), PrefGameState), static_cast<int>(st));
 }
 
 bool GameManager::IsReviveRequested() const { return world().settings().GetInt(PrefsReviveRequested, 0) == 1; }
@@ -123,7 +132,7 @@ void GameManager::Play() {
     if (panelMngr) panelMngr->ShowHUDPanel();
     missionDuration = static_cast<float>(world().time().realtime);
     DontDestroyOnloadObject::GameCount(world(), eng::AddToCounter(DontDestroyOnloadObject::GameCount(world()), 1));
-    analytics::MissionStarted(DontDestroyOnloadObject::isMissionTutorial, missionStartedType);
+    analytics::MissionStarted(Launch(world()).isMissionTutorial, missionStartedType);
     if (missionStartedType != "revived" && scoreMngr) scoreMngr->Score(0);
 }
 
@@ -153,13 +162,13 @@ void GameManager::GameOver() {
     const int score = scoreMngr ? scoreMngr->Score() : 0;
     gameState = States::GameOver;
     eng::Settings::Batch end;
-    end.SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState));
+    end.SetInt(GameSlot::Key(world(), PrefGameState), static_cast<int>(gameState));
     for (const auto& part : endParts) part(end, score);
     world().settings().Write(end);
     for (const auto& after : onGameEnded) after(score);
     MusicPause(true);
-    ShowInterstitial(world(), InterstitialLocation::FAIL, [] {
-        if (Instance) Instance->MusicPause(false);
+    ShowInterstitial(world(), InterstitialLocation::FAIL, [w = &world()] {
+        if (GameManager* gm = InstanceIn(*w)) gm->MusicPause(false);
     });
 }
 
@@ -194,7 +203,7 @@ void GameManager::Retry(bool isMissionAbandoned) {
     MusicPause(true);
     eng::World* w = &world();
     ShowInterstitial(world(), InterstitialLocation::RETRY, [w, isMissionAbandoned] {
-        if (Instance) Instance->MusicPause(false);
+        if (GameManager* gm = InstanceIn(*w)) gm->MusicPause(false);
         auto& s = w->settings();
         // Until the starter-pack offer has been bought or closed once, a retry goes home,
         // where that offer is shown.
@@ -208,16 +217,17 @@ void GameManager::Restart() { world().ReloadScene(); }
 
 void GameManager::MissionAbandon() {
     missionDuration = static_cast<float>(world().time().realtime) - missionDuration;
-    analytics::MissionAbandoned(DontDestroyOnloadObject::isMissionTutorial, missionDuration, missionStartedType,
+    analytics::MissionAbandoned(Launch(world()).isMissionTutorial, missionDuration, missionStartedType,
                                 SurpriseBoxFill());
 }
 
 void GameManager::CallBackToMainMenuLocation() {
     MusicPause(true);
-    ShowInterstitial(world(), InterstitialLocation::BACK_TO_MAIN_MENU, [] {
-        if (!Instance) return;
-        Instance->MusicPause(false);
-        Instance->Restart();
+    ShowInterstitial(world(), InterstitialLocation::BACK_TO_MAIN_MENU, [w = &world()] {
+        GameManager* gm = InstanceIn(*w);
+        if (!gm) return;
+        gm->MusicPause(false);
+        gm->Restart();
     });
 }
 
@@ -231,7 +241,7 @@ void GameManager::ResetTutorial() {
     eng::World* w = &world();
     int score = scoreMngr ? scoreMngr->Score() : 0;
     ShowInterstitial(world(), InterstitialLocation::RETRY, [w, score] {
-        if (Instance) Instance->MusicPause(false);
+        if (GameManager* gm = InstanceIn(*w)) gm->MusicPause(false);
         eng::Settings& s = w->settings();
         eng::Settings::Batch b;
         TipController::ResetTip(b);
@@ -271,11 +281,11 @@ void GameManager::StoreLaunch(const Board& landed, eng::Settings::Batch launch) 
 
 void GameManager::WriteMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with,
                               bool atRest) {
-    if (atRest) HexGridManager::ClearChainPending(with);
-    with.SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), board.Text())
-        .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), group)
-        .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), scoreMngr ? scoreMngr->Score() : 0)
-        .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(state))
+    if (atRest) HexGridManager::ClearChainPending(world(), with);
+    with.SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGridString), board.Text())
+        .SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGroupString), group)
+        .SetInt(GameSlot::Key(world(), ScoreManager::PrefsLastScore), scoreMngr ? scoreMngr->Score() : 0)
+        .SetInt(GameSlot::Key(world(), PrefGameState), static_cast<int>(state))
         .DeleteKey(PrefsPaidBeforeRest);
     for (const auto& part : restParts) part(with);
     // The best rises with the game, not only when it ends: a kill keeps it too.
@@ -310,12 +320,12 @@ void GameManager::StoreNewGame() {
     gameState = States::Play;
     paidBeforeRest = false;
     eng::Settings::Batch b;
-    b.SetString(GameSlot::Key(HexGridManager::PrefsHexGridString), Board().Text())
-        .SetString(GameSlot::Key(HexGridManager::PrefsHexGroupString), "")
-        .SetInt(GameSlot::Key(ScoreManager::PrefsLastScore), 0)
-        .SetInt(GameSlot::Key(PrefGameState), static_cast<int>(gameState))
+    b.SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGridString), Board().Text())
+        .SetString(GameSlot::Key(world(), HexGridManager::PrefsHexGroupString), "")
+        .SetInt(GameSlot::Key(world(), ScoreManager::PrefsLastScore), 0)
+        .SetInt(GameSlot::Key(world(), PrefGameState), static_cast<int>(gameState))
         .DeleteKey(PrefsPaidBeforeRest);
-    HexGridManager::ClearChainPending(b);
+    HexGridManager::ClearChainPending(world(), b);
     if (scoreMngr) b.SetInt(ScoreManager::PrefsBestBeforeGame, scoreMngr->GetBestScore());
     for (const auto& part : startParts) part(b);
     world().settings().Write(b);

@@ -33,9 +33,12 @@ public:
     static constexpr const char* PrefsPaidBeforeRest = "PaidBeforeRest";
     static constexpr double secondsInBgToPause = 300.0;
 
-    // The first scene start of this process run is still to be handled.
-    static inline bool GameStart = true;
-    static inline GameManager* Instance = nullptr;
+    // `GameStart`, the first scene start of this run still to be handled, is the launch's
+    // (LaunchState).
+    // The game manager of the world's running scene; null when there is none.
+    static GameManager* InstanceIn(eng::World& w);
+    // Its panel manager, or null.
+    static PanelManager* PanelsIn(eng::World& w);
 
     CoinManager* coinManager = nullptr;                      // set in the scene
     SurpriseBoxMeter* surpriseBoxController = nullptr;   // set in the scene

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "board/game_slot.h"
+#include "board/launch_state.h"
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "resolution/score_manager.h"
 #include "screens/camera_size_control.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "screens/panel_manager.h"
 #include "services/analytics_events.h"
 #include "services/publishing_service.h"
@@ -38,7 +38,7 @@ void GameOverManager::Report(const char* button) {
 }
 
 void GameOverManager::OnEnable() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::InstanceIn(world());
     ScoreManager* sm = scoreManager.get();
     if (!gm || !sm) return;
     auto* anim = gameObject().GetComponent<eng::Animator>();
@@ -62,7 +62,7 @@ void GameOverManager::OnEnable() {
 
     // The 24-hour best is read before this game is stored into it.
     // No revive in the daily: its results compare fairly.
-    bool offered = !GameSlot::daily && !gm->IsReviveRequested() && GameManager::RewardedVideoReady() &&
+    bool offered = !GameSlot::Daily(world()) && !gm->IsReviveRequested() && GameManager::RewardedVideoReady() &&
                    ScoreEarnsRevive(score, sm->GetBestScore24());
     SetShown(tapToContinueButton, offered);
     SetShown(reviveText, offered);
@@ -87,7 +87,7 @@ void GameOverManager::OnEnable() {
                              ? gm->MissionDuration()
                              : static_cast<float>(world().time().realtime) - gm->MissionDuration();
         float fill = surpriseBoxController ? surpriseBoxController->GetFillPercent(score) : 0.0f;
-        analytics::MissionFailed(offered, DontDestroyOnloadObject::isMissionTutorial, duration, fill);
+        analytics::MissionFailed(offered, Launch(world()).isMissionTutorial, duration, fill);
     }
 
     StartCoroutine(CountRevive());
@@ -133,7 +133,7 @@ void GameOverManager::CloseOffer() {
 void GameOverManager::OnReviveCountdownAnimationFinished() {
     if (!offerOpen) return;
     CloseOffer();
-    if (GameManager::Instance) GameManager::Instance->GameOver();
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->GameOver();
 }
 
 void GameOverManager::OnClickTapToContinueButton() {
@@ -141,12 +141,12 @@ void GameOverManager::OnClickTapToContinueButton() {
     Report("TapToContinueButton");
     if (auto* anim = gameObject().GetComponent<eng::Animator>()) anim->SetEnabled(false);
     CloseOffer();
-    if (GameManager::Instance) GameManager::Instance->GameOver();
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->GameOver();
 }
 
 void GameOverManager::OnClickRetryButton() {
     Report("RetryButton");
-    if (GameManager::Instance) GameManager::Instance->Retry(false);
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->Retry(false);
 }
 
 void GameOverManager::OnClickReviveButton() {
@@ -161,7 +161,7 @@ void GameOverManager::OnClickReviveButton() {
     offerOpen = false;
     int secondsLeft = reviveSecondsLeft;
     gameObject().SetActive(false);
-    if (GameManager::Instance) GameManager::Instance->Revive(secondsLeft);
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->Revive(secondsLeft);
 }
 
 void GameOverManager::OnClickRemoveAds() {
@@ -181,7 +181,7 @@ void GameOverManager::OnClickShareButton() {
 
 void GameOverManager::OnClickHomeButton() {
     Report("HomeButton");
-    if (GameManager::Instance) GameManager::Instance->CallBackToMainMenuLocation();
+    if (GameManager* gm = GameManager::InstanceIn(world())) gm->CallBackToMainMenuLocation();
 }
 
 void GameOverManager::OnClickRateButton() {

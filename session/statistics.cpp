@@ -107,8 +107,12 @@ std::string Duration(int seconds) {
 
 }  // namespace stats
 
+Statistics* Statistics::InstanceIn(eng::World& w) { return w.Slot<Statistics>().get(); }
+
+void Statistics::Awake() { world().Slot<Statistics>() = this; }
+
 void Statistics::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (auto& slot = world().Slot<Statistics>(); slot.get() == this) slot.reset();
 }
 
 void Statistics::Connect() {
@@ -118,23 +122,23 @@ void Statistics::Connect() {
     game->startParts.push_back([self](eng::Settings::Batch& b) {
         if (!self) return;
         self->TakeUp(true);
-        b.SetInt(GameSlot::Key(stats::GameMerges), 0)
-            .SetInt(GameSlot::Key(stats::GameBombs), 0)
-            .SetInt(GameSlot::Key(stats::GameTile), 0)
-            .SetInt(GameSlot::Key(stats::GameCombo), 0)
-            .SetInt(GameSlot::Key(stats::GamePowerUps), 0)
-            .SetInt(GameSlot::Key(stats::GameSeconds), 0);
+        b.SetInt(GameSlot::Key(self->world(), stats::GameMerges), 0)
+            .SetInt(GameSlot::Key(self->world(), stats::GameBombs), 0)
+            .SetInt(GameSlot::Key(self->world(), stats::GameTile), 0)
+            .SetInt(GameSlot::Key(self->world(), stats::GameCombo), 0)
+            .SetInt(GameSlot::Key(self->world(), stats::GamePowerUps), 0)
+            .SetInt(GameSlot::Key(self->world(), stats::GameSeconds), 0);
     });
     game->restParts.push_back([self](eng::Settings::Batch& b) {
         if (!self) return;
         if (!self->tracking_) self->TakeUp(false);
         const stats::GameCounts c = self->Counts();
-        b.SetInt(GameSlot::Key(stats::GameMerges), c.merges)
-            .SetInt(GameSlot::Key(stats::GameBombs), c.bombs)
-            .SetInt(GameSlot::Key(stats::GameTile), c.highestTile)
-            .SetInt(GameSlot::Key(stats::GameCombo), c.longestCombo)
-            .SetInt(GameSlot::Key(stats::GamePowerUps), c.powerUps)
-            .SetInt(GameSlot::Key(stats::GameSeconds), c.seconds);
+        b.SetInt(GameSlot::Key(self->world(), stats::GameMerges), c.merges)
+            .SetInt(GameSlot::Key(self->world(), stats::GameBombs), c.bombs)
+            .SetInt(GameSlot::Key(self->world(), stats::GameTile), c.highestTile)
+            .SetInt(GameSlot::Key(self->world(), stats::GameCombo), c.longestCombo)
+            .SetInt(GameSlot::Key(self->world(), stats::GamePowerUps), c.powerUps)
+            .SetInt(GameSlot::Key(self->world(), stats::GameSeconds), c.seconds);
     });
     game->endParts.push_back([self](eng::Settings::Batch& b, int score) {
         if (!self) return;
@@ -148,12 +152,12 @@ void Statistics::TakeUp(bool fresh) {
     auto& s = world().settings();
     before_ = {};
     if (!fresh) {
-        before_.merges = s.GetInt(GameSlot::Key(stats::GameMerges), 0);
-        before_.bombs = s.GetInt(GameSlot::Key(stats::GameBombs), 0);
-        before_.highestTile = s.GetInt(GameSlot::Key(stats::GameTile), 0);
-        before_.longestCombo = s.GetInt(GameSlot::Key(stats::GameCombo), 0);
-        before_.powerUps = s.GetInt(GameSlot::Key(stats::GamePowerUps), 0);
-        before_.seconds = s.GetInt(GameSlot::Key(stats::GameSeconds), 0);
+        before_.merges = s.GetInt(GameSlot::Key(world(), stats::GameMerges), 0);
+        before_.bombs = s.GetInt(GameSlot::Key(world(), stats::GameBombs), 0);
+        before_.highestTile = s.GetInt(GameSlot::Key(world(), stats::GameTile), 0);
+        before_.longestCombo = s.GetInt(GameSlot::Key(world(), stats::GameCombo), 0);
+        before_.powerUps = s.GetInt(GameSlot::Key(world(), stats::GamePowerUps), 0);
+        before_.seconds = s.GetInt(GameSlot::Key(world(), stats::GameSeconds), 0);
     }
     HexGridManager* grid = game ? game->HexGridMngr() : nullptr;
     mergesAtStart_ = grid ? grid->MergeCount() : 0;

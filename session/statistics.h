@@ -67,7 +67,8 @@ class ComboMananger;
 
 class Statistics : public eng::Component {
 public:
-    static inline Statistics* Instance = nullptr;
+    // The world's statistics (its slot); null when there is none.
+    static Statistics* InstanceIn(eng::World& w);
     GameManager* game = nullptr;     // set in the scene
     ComboMananger* combo = nullptr;  // set in the scene
 
@@ -76,7 +77,7 @@ public:
     // A power-up took effect in this game.
     void PowerUpUsed() { ++powerUps_; }
 
-    void Awake() override { Instance = this; }
+    void Awake() override;
     void OnDestroy() override;
     void Update() override;
 

@@ -1,13 +1,14 @@
 #include "session/tip_controller.h"
 
 #include "board/hex_grid_manager.h"
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/animator.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/connection_manager.h"
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "services/analytics_events.h"
 
 namespace ambrel {
@@ -30,18 +31,18 @@ void TipController::ChangeTipStatus(TipStatus status) {
 }
 
 void TipController::Awake() {
-    if (auto* g = world().Find("HexGridManager")) {
+    if (auto* g = world().Find(names::kHexGridManager)) {
         hexGridManagerObj = g;
         hexGridManager = g->GetComponent<HexGridManager>();
     }
-    if (auto* c = world().Find("ConnectionManager")) connectionManager = c->GetComponent<ConnectionManager>();
-    if (auto* c = world().Find("Canvas")) canvas = c->GetComponent<eng::Canvas>();
+    if (auto* c = world().Find(names::kConnectionManager)) connectionManager = c->GetComponent<ConnectionManager>();
+    if (auto* c = world().Find(names::kCanvas)) canvas = c->GetComponent<eng::Canvas>();
     // The overlay wakes as the HUD is shown for a game, in the step that reports the
     // game's start: the flag is set here so that report already says whether it teaches.
     if (IsTipCompleted(world()))
-        DontDestroyOnloadObject::isMissionTutorial = false;
+        Launch(world()).isMissionTutorial = false;
     else if (!IsTip2Completed(world()))
-        DontDestroyOnloadObject::isMissionTutorial = true;
+        Launch(world()).isMissionTutorial = true;
 }
 
 void TipController::Start() {

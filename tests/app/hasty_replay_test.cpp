@@ -24,7 +24,7 @@ using test::Harness;
 bool Launchable(Harness& h) {
     HexGridManager& grid = h.grid();
     HexGroup* group = h.nextGroup();
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::InstanceIn(*h.world);
     if (!group || !gm || !gm->IsPlay() || grid.Spawnable() || grid.IsChainRunning()) return false;
     if (group->OrderedChildren().empty() || group->Action() != HexGroup::Actions::None) return false;
     if (!powerups::BetweenMoves(grid)) return false;
@@ -70,7 +70,7 @@ Haste PlayInHaste(uint64_t seed, int moves) {
     };
     eng::Random rnd(seed);
     for (int guard = 0; rec.moves() < moves && guard < 100000; ++guard) {
-        if (GameManager::Instance->State() == GameManager::States::GameOver) break;
+        if (GameManager::InstanceIn(*h.world)->State() == GameManager::States::GameOver) break;
         if (!Launchable(h)) {
             frame(h.world->camera().ScreenToWorldPoint({h.world->input().pointer.x, h.world->input().pointer.y, 0}).xy(),
                   false, false, false);

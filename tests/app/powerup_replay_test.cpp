@@ -27,8 +27,6 @@ struct Session {
     std::vector<std::string> lines;
 
     Session() {
-        HammerController::HammerForRV = true;
-        TrashController::TrashForRV = true;
         h.world->settings().SetInt(UndoController::PrefsUndoQty, 1);
         h.WaitForGroup();
     }

@@ -1,4 +1,5 @@
 // The daily bonus: once per UTC calendar day, collected, doubled by a video, or closed.
+#include "board/scene_names.h"
 #include "tests/economy/fixture.h"
 
 namespace ambrel::test {
@@ -84,7 +85,7 @@ TEST_F(DailyBonus, DaysAreUtcDates) {
     EXPECT_EQ(Stored(), "1/02/2026");
     // The stored text uses "/" and no leading zero in the month in any locale.
     h->clock.now = 1767225600 + 300 * kDay;  // 2026-10-28
-    EXPECT_TRUE(h->world->Find("Canvas")->GetComponent<DailyDate>()->CheckRangeOfDates());
+    EXPECT_TRUE(h->world->Find(names::kCanvas)->GetComponent<DailyDate>()->CheckRangeOfDates());
     EXPECT_EQ(Stored(), "10/28/2026");
 }
 
@@ -145,7 +146,7 @@ TEST_F(DailyBonus, TheVideoDoublesTheBonusOrLeavesThePopupOpen) {
             EXPECT_EQ(Events(), c.events);
         }
         if (c.open) {
-            EXPECT_TRUE(h->world->Find("DoubleButton")->GetComponent<eng::Button>()->interactable);
+            EXPECT_TRUE(h->world->Find(names::kDoubleButton)->GetComponent<eng::Button>()->interactable);
         }
         if (c.ready) {
             EXPECT_EQ(Text(Last("rvWatched"), "rvType"), c.kind ? "2UndoDailyBonus" : "25CoinsDailyBonus");

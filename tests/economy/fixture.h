@@ -31,10 +31,7 @@ protected:
         h->world->LoadScene();
         h->Step(10);  // the home screen's first events are out
     }
-    void SetUp() override { StarterPackManager::StarterPackShowed = false; }
-    void TearDown() override { StarterPackManager::StarterPackShowed = false; }
-
-    PanelManager& panels() { return *GameManager::Instance->PanelMngr(); }
+    PanelManager& panels() { return *GameManager::InstanceIn(*h->world)->PanelMngr(); }
     eng::GameObject* Popup(const char* name) { return h->world->Find(name); }
     bool Open(const char* name) { return Popup(name) != nullptr; }
     int Coins() { return h->GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin); }

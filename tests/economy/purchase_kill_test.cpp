@@ -168,7 +168,7 @@ TEST_F(KilledPurchase, KilledAfterTheGrantTheNextLaunchOnlyTellsTheStore) {
     // The reward is written, and the process dies before the store hears of it.
     EXPECT_EQ(InChild([&] {
                   Launch game(dir, true);
-                  Purchaser::Instance->BuyCoinPack(Purchaser::productIDCoinPack5, "HomeScreen", "AddCoinButton");
+                  Purchaser::InstanceIn(*game.world)->BuyCoinPack(Purchaser::productIDCoinPack5, "HomeScreen", "AddCoinButton");
                   game.Frames(10);
               }),
               "killed");

@@ -2,6 +2,7 @@
 // interrupted.
 #include <algorithm>
 
+#include "board/scene_names.h"
 #include "economy/purchase_toast.h"
 #include "services/publishing_service.h"
 #include "tests/economy/fixture.h"
@@ -79,7 +80,7 @@ TEST_F(Shopping, EachPackAddsExactlyItsCoinsAndTheShopStaysOpen) {
         EXPECT_EQ(clicked.Find("softCurrencyBalance"), nullptr);
     }
     // The balance on screen follows.
-    EXPECT_EQ(h->world->Find("Coin")->GetComponent<CoinManager>()->Coin(), Coins());
+    EXPECT_EQ(h->world->Find(names::kCoin)->GetComponent<CoinManager>()->Coin(), Coins());
 }
 
 TEST(PurchaseToast, SaysTheAmountWithItsThousandsGrouped) {
@@ -96,7 +97,7 @@ TEST_F(Shopping, ABoughtPackIsThankedAndItsCoinsFlyToTheCounterWithoutPayingTwic
     ASSERT_TRUE(h->ClickButton("CoinPack5Button"));
     h->Step(3);
     ASSERT_TRUE(Open("PurchaseToast"));
-    eng::GameObject* toast = h->world->Find("PurchaseToast");
+    eng::GameObject* toast = h->world->Find(names::kPurchaseToast);
     EXPECT_EQ(toast->FindChild("Text")->GetComponent<eng::Text>()->text, "+10,000 coins");
     int flying = 0;
     for (auto* c : toast->children()) flying += c->name() == "FlyingCoin(Clone)";
@@ -105,7 +106,7 @@ TEST_F(Shopping, ABoughtPackIsThankedAndItsCoinsFlyToTheCounterWithoutPayingTwic
     h->Step(static_cast<int>(PurchaseToast::kSeconds * 60) + 5);
     EXPECT_FALSE(Open("PurchaseToast"));
     EXPECT_EQ(Coins() - before, 10000) << "the coins shown flying are the ones already granted";
-    EXPECT_EQ(h->world->Find("Coin")->GetComponent<CoinManager>()->coinTexts[1]->text, CoinManager::BalanceText(Coins()));
+    EXPECT_EQ(h->world->Find(names::kCoin)->GetComponent<CoinManager>()->coinTexts[1]->text, CoinManager::BalanceText(Coins()));
 }
 
 TEST_F(Shopping, ACancelledOrFailedPurchaseAddsNothing) {
@@ -118,7 +119,7 @@ TEST_F(Shopping, ACancelledOrFailedPurchaseAddsNothing) {
         ASSERT_TRUE(h->ClickButton("CoinPack5Button"));
         h->Step(3);
         EXPECT_EQ(Coins(), before);
-        EXPECT_TRUE(h->world->Find("CoinPack5Button")->GetComponent<eng::Button>()->interactable);
+        EXPECT_TRUE(h->world->Find(names::CoinPackButton(5))->GetComponent<eng::Button>()->interactable);
         // A second try goes to the store again.
         ASSERT_TRUE(h->ClickButton("CoinPack5Button"));
         h->Step(3);
@@ -142,7 +143,7 @@ TEST_F(Shopping, WithoutInternetNoBuyReachesTheStore) {
         h->Step(10);
     }
     // The starter pack and the removal of adverts alike.
-    Purchaser& buyer = *Purchaser::Instance;
+    Purchaser& buyer = *Purchaser::InstanceIn(*h->world);
     buyer.BuyStarterPack("HomeScreen", "PurchaseStarterPackButton");
     buyer.BuyRemoveAds("HomeScreen", "NoAdsButton");
     buyer.RestorePurchases();
@@ -181,8 +182,8 @@ TEST_F(Shopping, TheVideoPaysTwentyFiveOnlyWhenWatchedAndClosesTheShopEitherWay)
         EXPECT_EQ(Open("ShopPanel"), c.shopOpen);
         EXPECT_EQ(Text(Last("shopClicked"), "itemID"), "25coins");
         EXPECT_EQ(Last("shopClicked").Find("itemPrice")->AsInt(), 0);
-        EXPECT_TRUE(h->world->Find("ShopPanel") == nullptr ||
-                    h->world->Find("CoinPack0Button")->GetComponent<eng::Button>()->interactable);
+        EXPECT_TRUE(h->world->Find(names::kShopPanel) == nullptr ||
+                    h->world->Find(names::CoinPackButton(0))->GetComponent<eng::Button>()->interactable);
     }
 }
 
@@ -217,14 +218,14 @@ TEST_F(Shopping, TheStarterPackGrantsCoinsUndoAndTheMarkAndClosesItsPopup) {
 
 TEST_F(Shopping, RemoveAdsButtonsLeaveAtTheLoadAfterAdvertsAreRemoved) {
     Load();
-    ASSERT_EQ(Purchaser::Instance->removeAdsButtons.size(), 2u);  // home screen and game over
-    EXPECT_TRUE(Purchaser::Instance->removeAdsButtons[0]->activeSelf());
+    ASSERT_EQ(Purchaser::InstanceIn(*h->world)->removeAdsButtons.size(), 2u);  // home screen and game over
+    EXPECT_TRUE(Purchaser::InstanceIn(*h->world)->removeAdsButtons[0]->activeSelf());
     PublishingService::Instance->DisableAdsPermanently();
     h->Step(3);
-    EXPECT_TRUE(Purchaser::Instance->removeAdsButtons[0]->activeSelf());
+    EXPECT_TRUE(Purchaser::InstanceIn(*h->world)->removeAdsButtons[0]->activeSelf());
     h->world->ReloadScene();
     h->Step(3);
-    for (auto* b : Purchaser::Instance->removeAdsButtons) EXPECT_FALSE(b->activeSelf()) << b->name();
+    for (auto* b : Purchaser::InstanceIn(*h->world)->removeAdsButtons) EXPECT_FALSE(b->activeSelf()) << b->name();
 }
 
 // ---- a purchase a kill interrupted
@@ -243,7 +244,7 @@ Relaunch KilledAfterTheStoreAnswered(bool grantWritten) {
     h.world->LoadScene();
     h.Step(3);
     h.fakeSdk.manual = true;
-    Purchaser::Instance->BuyCoinPack(Purchaser::productIDCoinPack5, "HomeScreen", "AddCoinButton");
+    Purchaser::InstanceIn(*h.world)->BuyCoinPack(Purchaser::productIDCoinPack5, "HomeScreen", "AddCoinButton");
     h.Step();
     // The store's side of the answer, as it is recorded before any callback runs.
     eng::PurchaseResult r = FakeSdk::Result(Purchaser::productIDCoinPack5, eng::PurchaseCode::Bought);

@@ -1,4 +1,6 @@
 // The starter-pack offer: its two-day countdown, closing it, and what closing changes.
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "screens/home_manager.h"
 #include "tests/economy/fixture.h"
 
@@ -47,7 +49,7 @@ TEST_F(StarterPack, TheFirstEvaluationAfterAGameStartsTwoDays) {
     // With 1 day, 5 hours and 9 minutes left:
     h->clock.now = kNoon + 2 * 86400 - (1 * 86400 + 5 * 3600 + 9 * 60);
     h->Step();
-    auto* timer = h->world->Find("StarterPackPanel")->FindChild("Card")->FindChild("Timer")->GetComponent<eng::Text>();
+    auto* timer = h->world->Find(names::kStarterPackPanel)->FindChild("Card")->FindChild("Timer")->GetComponent<eng::Text>();
     EXPECT_EQ(timer->text, "1d 05h 09m");
     EXPECT_FALSE(HomeCountdown().CheckZeroTime());
     // The window does not restart: a later scene keeps the stored end.
@@ -75,7 +77,7 @@ TEST_F(StarterPack, ClosingTwiceCountsTwoAndTheCloseButtonMarksItShown) {
     ASSERT_TRUE(h->ClickButton("CloseButton"));
     h->Step(10);
     EXPECT_FALSE(Open("StarterPackPanel"));
-    EXPECT_TRUE(StarterPackManager::StarterPackShowed);
+    EXPECT_TRUE(Launch(*h->world).StarterPackShowed);
     EXPECT_EQ(h->GetInt(StarterPackManager::PrefsStarterPackCloseCounter), 1);
     panels().ShowStarterPackPanel();
     h->Step(2);
@@ -83,11 +85,19 @@ TEST_F(StarterPack, ClosingTwiceCountsTwoAndTheCloseButtonMarksItShown) {
     h->Step(10);
     EXPECT_FALSE(Open("StarterPackPanel"));
     EXPECT_EQ(h->GetInt(StarterPackManager::PrefsStarterPackCloseCounter), 2);
-    EXPECT_TRUE(StarterPackManager::StarterPackShowed);
+    EXPECT_TRUE(Launch(*h->world).StarterPackShowed);
     // Shown this run: the home screen does not open it by itself again.
     h->world->ReloadScene();
     h->Step(3);
     EXPECT_FALSE(Open("StarterPackPanel"));
+    // The mark is not stored: the next launch, on the same store, offers it again.
+    Harness next(4, false);
+    next.settings = h->settings;
+    next.clock.now = kNoon;
+    next.world->LoadScene();
+    next.Step(10);
+    EXPECT_FALSE(Launch(*next.world).StarterPackShowed);
+    EXPECT_NE(next.world->Find(names::kStarterPackPanel), nullptr);
 }
 
 TEST_F(StarterPack, BackOnlyLetsTheHomeScreenOfferItAgain) {
@@ -97,7 +107,7 @@ TEST_F(StarterPack, BackOnlyLetsTheHomeScreenOfferItAgain) {
     Back();
     h->Step(10);
     EXPECT_FALSE(Open("StarterPackPanel"));
-    EXPECT_FALSE(StarterPackManager::StarterPackShowed);
+    EXPECT_FALSE(Launch(*h->world).StarterPackShowed);
     EXPECT_EQ(h->GetInt(StarterPackManager::PrefsStarterPackCloseCounter), 1);
     EXPECT_TRUE(Events().empty() || Events() == std::vector<std::string>{"mainScreen"});
     h->world->ReloadScene();
@@ -114,12 +124,12 @@ TEST_F(StarterPack, UntilTheOfferIsClosedOnceARetryGoesBackToTheHomeScreen) {
     for (Case c : {Case{0, false}, Case{1, true}}) {
         SCOPED_TRACE(c.closes);
         h->settings.SetInt(StarterPackManager::PrefsStarterPackCloseCounter, c.closes);
-        GameManager::Instance->Play();
+        GameManager::InstanceIn(*h->world)->Play();
         h->Step();
-        GameManager::Instance->Retry(false);
+        GameManager::InstanceIn(*h->world)->Retry(false);
         h->Step(10);  // the advert's answer, then the reload
-        EXPECT_EQ(GameManager::Instance->IsPlay(), c.playing);
-        EXPECT_EQ(GameManager::Instance->IsStart(), !c.playing);
+        EXPECT_EQ(GameManager::InstanceIn(*h->world)->IsPlay(), c.playing);
+        EXPECT_EQ(GameManager::InstanceIn(*h->world)->IsStart(), !c.playing);
     }
 }
 

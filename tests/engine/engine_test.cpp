@@ -622,4 +622,34 @@ TEST_F(Fixture, ObjectsDestroyedWhileAReloadIsUnderWayGoAtTheEndOfTheNextFrame) 
     EXPECT_EQ(log, (Log{"board.Start", "keep.Update", "board.Update", "keep.OnDisable", "keep.OnDestroy"}));
 }
 
+// What a launch keeps beside its scene.
+struct RunState {
+    bool started = false;
+    int builds = 0;
+};
+struct Manager : eng::Component {};
+
+TEST_F(Fixture, AWorldsStateLastsThroughReloadsAndNoOtherWorldSharesIt) {
+    world.SetSceneBuilder([](eng::World& w) {
+        ++w.State<RunState>().builds;
+        w.CreateObject("Board")->AddComponent<Manager>();
+    });
+    world.LoadScene();
+    EXPECT_FALSE(world.State<RunState>().started);
+    world.State<RunState>().started = true;
+    auto& slot = world.Slot<Manager>();
+    slot = world.Find("Board")->GetComponent<Manager>();
+    ASSERT_TRUE(slot);
+    world.ReloadScene();
+    Step();
+    EXPECT_TRUE(world.State<RunState>().started);
+    EXPECT_EQ(world.State<RunState>().builds, 2);
+    EXPECT_FALSE(slot) << "the slot's object went with the old scene";
+
+    eng::World next{eng::WorldServices{&settings}};
+    EXPECT_FALSE(next.State<RunState>().started);
+    EXPECT_EQ(next.State<RunState>().builds, 0);
+    EXPECT_FALSE(next.Slot<Manager>());
+}
+
 }  // namespace

@@ -2,20 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "board/scene_names.h"
 #include "economy/daily_bonus.h"
 #include "powerups/powerups.h"
 #include "scene/scene.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
 
 namespace ambrel::test {
 
 Harness::Harness(uint64_t seed, bool loadScene, eng::PublishingSdk* sdk, Begin begin) {
-    GameManager::GameStart = true;
-    DontDestroyOnloadObject::isSeasonStart = true;
-    DontDestroyOnloadObject::isMissionTutorial = false;
-    TrashController::TrashForRV = true;
-    HammerController::HammerForRV = true;
     eng::WorldServices s;
     s.settings = &settings;
     s.sound = &sound;
@@ -220,15 +215,15 @@ bool Harness::WaitForGroup() {
         600, "the next group");
 }
 
-HexGridManager& Harness::grid() const { return *world->Find("HexGridManager")->GetComponent<HexGridManager>(); }
-ScoreManager& Harness::score() const { return *world->Find("Canvas")->GetComponent<ScoreManager>(); }
-ComboMananger& Harness::combo() const { return *world->Find("Canvas")->GetComponent<ComboMananger>(); }
-CoinManager& Harness::coins() const { return *world->Find("Coin")->GetComponent<CoinManager>(); }
+HexGridManager& Harness::grid() const { return *world->Find(names::kHexGridManager)->GetComponent<HexGridManager>(); }
+ScoreManager& Harness::score() const { return *world->Find(names::kCanvas)->GetComponent<ScoreManager>(); }
+ComboMananger& Harness::combo() const { return *world->Find(names::kCanvas)->GetComponent<ComboMananger>(); }
+CoinManager& Harness::coins() const { return *world->Find(names::kCoin)->GetComponent<CoinManager>(); }
 ConnectionManager& Harness::connections() const {
-    return *world->Find("ConnectionManager")->GetComponent<ConnectionManager>();
+    return *world->Find(names::kConnectionManager)->GetComponent<ConnectionManager>();
 }
-GameManager& Harness::game() const { return *GameManager::Instance; }
-PanelManager& Harness::panels() const { return *world->Find("Canvas")->GetComponent<PanelManager>(); }
+GameManager& Harness::game() const { return *GameManager::InstanceIn(*world); }
+PanelManager& Harness::panels() const { return *world->Find(names::kCanvas)->GetComponent<PanelManager>(); }
 
 HexGroup* Harness::nextGroup() const {
     eng::GameObject* g = grid().nextHexGroup.get();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/scene_names.h"
 #include "powerups/powerups.h"
 #include "powerups/usage_captions.h"
 #include "tests/game/harness.h"
@@ -33,21 +34,14 @@ Seen Watch(Harness& h, double seconds) {
         if (!now.empty() && now != last) {
             seen.order.push_back(now);
             seen.storedAsItAppeared[now] = h.GetInt(now) == 1;
-            if (auto* t = h.world->Find("UsageCaption")) seen.text[now] = t->FindChild("Text")->GetComponent<eng::Text>()->text;
+            if (auto* t = h.world->Find(names::kUsageCaption)) seen.text[now] = t->FindChild("Text")->GetComponent<eng::Text>()->text;
         }
         last = now;
     }
     return seen;
 }
 
-class Captions_ : public ::testing::Test {
-protected:
-    void SetUp() override {
-        HammerController::HammerForRV = true;
-        TrashController::TrashForRV = true;
-    }
-    void TearDown() override { SetUp(); }
-};
+using Captions_ = ::testing::Test;
 
 TEST_F(Captions_, EachShowsOnceByItsControlWhenItCanFirstBeUsed) {
     struct Case {

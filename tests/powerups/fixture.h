@@ -32,15 +32,7 @@ inline eng::Vec2 CellAt(int x, int y) { return {x * HexGridManager::xStep, y * H
 class PowerUpTest : public ::testing::Test {
 protected:
     explicit PowerUpTest(uint64_t seed = 5) : h(seed) {}
-    void SetUp() override {
-        HammerController::HammerForRV = true;
-        TrashController::TrashForRV = true;
-        ASSERT_TRUE(h.WaitForGroup());
-    }
-    void TearDown() override {
-        HammerController::HammerForRV = true;
-        TrashController::TrashForRV = true;
-    }
+    void SetUp() override { ASSERT_TRUE(h.WaitForGroup()); }
 
     Harness h;
 

@@ -1,3 +1,5 @@
+#include "board/launch_state.h"
+#include "powerups/powerup_use.h"
 #include "tests/powerups/fixture.h"
 
 #include <functional>
@@ -44,7 +46,7 @@ TEST_P(HammerPays, WithCoinsOrWithTheOneFreeVideo) {
         EXPECT_FALSE(hammer().IsArmed()) << "the video does not arm the hammer";
         h.Step(2);
         EXPECT_TRUE(Has(Events(), "rvWatched Hammer"));
-        EXPECT_FALSE(HammerController::HammerForRV);
+        EXPECT_FALSE(ambrel::Launch(*h.world).HammerForRV);
     }
     ASSERT_TRUE(h.ClickButton("HammerButton"));
     ASSERT_TRUE(hammer().IsArmed());
@@ -128,7 +130,6 @@ TEST(HammerUnderPopups, APopupTakesTheTapMeantForTheTileUnderIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.popup);
         Harness h(5);
-        HammerController::HammerForRV = true;
         ASSERT_TRUE(h.WaitForGroup());
         // Every cell holds a tile and nothing merges.
         std::vector<std::string> rows;
@@ -191,7 +192,7 @@ TEST(HammerUnderPopups, APopupTakesTheTapMeantForTheTileUnderIt) {
 }
 
 TEST_F(Hammer, AfterTheFreeVideoTooFewCoinsOpenTheCoinShop) {
-    HammerController::HammerForRV = false;
+    ambrel::Launch(*h.world).HammerForRV = false;
     SetCoins(10);
     Events();
     ASSERT_TRUE(h.ClickButton("HammerButton"));
@@ -210,7 +211,7 @@ TEST_F(Hammer, WithoutInternetTheVideoIsNotOfferedAndTheWarningShows) {
     ASSERT_TRUE(h.ClickButton("HammerButton"));
     h.Step(2);
     EXPECT_EQ(h.fakeSdk.Count("ShowRewardedVideo()"), 0u);
-    EXPECT_TRUE(HammerController::HammerForRV);
+    EXPECT_TRUE(ambrel::Launch(*h.world).HammerForRV);
     PanelManager* pm = h.game().PanelMngr();
     ASSERT_TRUE(pm && pm->warningPanel);
     EXPECT_TRUE(pm->warningPanel->activeSelf());
@@ -312,7 +313,7 @@ TEST_F(Hammer, TheArmedControlShowsHowToPutItDown) {
         ASSERT_TRUE(hammer().IsArmed());
         EXPECT_TRUE(shown(cancel)) << "the cancel sign is on the control";
         h.world->ui().Layout();
-        eng::Rect sign = h.world->ui().RectOf(*cancel), control = h.world->ui().RectOf(*h.world->Find("HammerButton"));
+        eng::Rect sign = h.world->ui().RectOf(*cancel), control = h.world->ui().RectOf(*h.world->Find(powerups::kHammer.button));
         EXPECT_TRUE(sign.x < control.x + control.w && sign.x + sign.w > control.x && sign.y < control.y + control.h &&
                     sign.y + sign.h > control.y)
             << "on the control, where a press puts the hammer down";

@@ -1,5 +1,6 @@
 // Prices double after every use, free video uses too: a long game reaches the ceiling and
 // stays there, never wrapping round to a price any balance passes.
+#include "board/launch_state.h"
 #include "tests/powerups/fixture.h"
 
 #include <functional>
@@ -41,12 +42,11 @@ TEST(Prices, ADoublingPriceStopsAtTheCeilingAndTheBalanceNeverPassesIt) {
         EXPECT_EQ(h.coins().Coin(), eng::kCounterCeiling - 600'000'000);
         EXPECT_EQ(c.price(h), eng::kCounterCeiling) << "doubled, it stops at the ceiling";
         // Short of it now: the press pays nothing (the free video is offered instead).
-        HammerController::HammerForRV = TrashController::TrashForRV = false;
+        Launch(*h.world).HammerForRV = Launch(*h.world).TrashForRV = false;
         c.use(h);
         h.Step(60);
         EXPECT_EQ(h.coins().Coin(), eng::kCounterCeiling - 600'000'000);
         EXPECT_EQ(c.price(h), eng::kCounterCeiling);
-        HammerController::HammerForRV = TrashController::TrashForRV = true;
     }
 }
 

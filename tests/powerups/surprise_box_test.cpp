@@ -1,3 +1,5 @@
+#include "board/scene_names.h"
+#include "powerups/powerup_use.h"
 #include "tests/powerups/fixture.h"
 
 namespace ambrel::test {
@@ -155,7 +157,7 @@ TEST_F(SurpriseBox, GetSendsTheCardToItsCounterHoweverThePopupCloses) {
         }
         ASSERT_EQ(Shown(), c.kind);
         // Where the counters are drawn on the HUD, not the objects that keep their numbers.
-        eng::GameObject* target = Shown() == std::string("coin") ? h.world->Find("HudCoinButton") : h.world->Find("UndoButton");
+        eng::GameObject* target = Shown() == std::string("coin") ? h.world->Find(names::kHudCoinButton) : h.world->Find(powerups::kUndo.button);
         ASSERT_NE(target, nullptr);
         auto* card = Panel().prizeCardRect;
         ASSERT_TRUE(h.ClickButton("GetButton"));

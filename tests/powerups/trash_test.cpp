@@ -1,3 +1,6 @@
+#include "board/launch_state.h"
+#include "board/scene_names.h"
+#include "powerups/powerup_use.h"
 #include "tests/powerups/fixture.h"
 
 #include "pieces/hex_group_control.h"
@@ -50,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 class Replace : public PowerUpTest {
 protected:
     void Replaced() { ASSERT_TRUE(RunUntilSettled()); }
-    eng::GameObject* Can() { return h.world->Find("TrashAnim(Clone)"); }
+    eng::GameObject* Can() { return h.world->Find(std::string(names::kTrashAnim) + "(Clone)"); }
 };
 
 TEST_F(Replace, TheNewGroupCompletesThePairOrDoublesTheNeighbour) {
@@ -107,7 +110,7 @@ TEST_F(Replace, TheFreeVideoReplacesWithoutCost) {
     Replaced();
     EXPECT_EQ(Coins(), 10);
     EXPECT_EQ(trash().Price(), 40);
-    EXPECT_FALSE(TrashController::TrashForRV);
+    EXPECT_FALSE(ambrel::Launch(*h.world).TrashForRV);
     auto events = Events();
     EXPECT_TRUE(Has(events, "rvWatched Replace"));
     EXPECT_TRUE(Has(events, "powerUpUsed ReplacePowerUp"));
@@ -122,7 +125,7 @@ TEST_F(Replace, AFailedVideoKeepsTheGroupAndTheFreeUse) {
     h.Step(30);
     EXPECT_TRUE(old);
     EXPECT_EQ(grid().nextHexGroup, old);
-    EXPECT_TRUE(TrashController::TrashForRV);
+    EXPECT_TRUE(ambrel::Launch(*h.world).TrashForRV);
     EXPECT_FALSE(Has(Events(), "rvWatched Replace"));
 }
 
@@ -148,7 +151,7 @@ TEST_F(Replace, TheGroupFliesIntoTheCanAndTheNewOneComesAFifthOfASecondLater) {
     ASSERT_TRUE(Can()) << "the can opens";
     EXPECT_FALSE(trash().bgHexImage->enabled());
     // Drawn with the canvas over the button's disc, where the button's own can was.
-    eng::GameObject* replace = h.world->Find("ReplaceButton");
+    eng::GameObject* replace = h.world->Find(powerups::kReplace.button);
     EXPECT_EQ(Can()->parent(), replace) << "the can stands on the button";
     h.world->ui().Layout();
     eng::Vec2 canAt = h.world->ui().RectOf(*Can()).Center();
@@ -184,7 +187,7 @@ TEST_F(Replace, OtherPowerUpsWaitForADiscardStartedByAVideo) {
 }
 
 TEST_F(Replace, TooFewCoinsAfterTheFreeVideoOpenTheCoinShop) {
-    TrashController::TrashForRV = false;
+    ambrel::Launch(*h.world).TrashForRV = false;
     SetCoins(10);
     eng::ObjRef old = grid().nextHexGroup;
     ASSERT_TRUE(h.ClickButton("ReplaceButton"));

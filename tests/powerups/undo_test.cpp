@@ -1,3 +1,4 @@
+#include "board/launch_state.h"
 #include "tests/powerups/fixture.h"
 
 #include "pieces/hex_group.h"
@@ -176,14 +177,13 @@ TEST_F(Undo, AfterReopeningTheFirstUndoGoesBackToBeforeTheLastMove) {
         reopened.world->settings().SetString(k, h.GetString(k));
     reopened.world->settings().SetInt("UndoUsed", h.GetInt("UndoUsed"));
     reopened.world->settings().SetInt("undo", 1);
-    UndoController::Restored = false;
     reopened.LoadScene();
     reopened.SetBoard(closedWith);
     reopened.world->FindObjectOfType<UndoController>(true)->Refresh();
     ASSERT_TRUE(reopened.ClickButton("UndoButton"));
     reopened.Step(30);
     EXPECT_EQ(reopened.BoardText(), before);
-    EXPECT_TRUE(UndoController::Restored);
+    EXPECT_TRUE(ambrel::Launch(*reopened.world).Restored);
 }
 
 }  // namespace

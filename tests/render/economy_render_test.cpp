@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "board/scene_names.h"
 #include "economy/daily_bonus.h"
 #include "engine/animator.h"
 #include "engine/ui.h"
@@ -52,10 +53,10 @@ protected:
 
 TEST_F(EconomyRender, TheShopShowsSixTilesEachWithItsPricePill) {
     Load();
-    GameManager::Instance->PanelMngr()->ShowShopPanel("HomeScreen", "AddCoinButton");
+    GameManager::InstanceIn(*h->world)->PanelMngr()->ShowShopPanel("HomeScreen", "AddCoinButton");
     ASSERT_NO_FATAL_FAILURE(Shoot("shop"));
     Rgb accent = ToRgb(PaletteOf(0).accent);
-    eng::GameObject* card = Child(h->world->Find("ShopPanel"), {"Card"});
+    eng::GameObject* card = Child(h->world->Find(names::kShopPanel), {"Card"});
     for (int i = 0; i <= 5; ++i) {
         std::string tile = "CoinPack" + std::to_string(i) + "Button";
         ExpectNear(LeftEnd(Child(card, {tile.c_str(), "Price"})), accent, 6, tile);
@@ -64,22 +65,22 @@ TEST_F(EconomyRender, TheShopShowsSixTilesEachWithItsPricePill) {
 
 TEST_F(EconomyRender, APurchaseIsThankedOverTheShop) {
     Load();
-    GameManager::Instance->PanelMngr()->ShowShopPanel("HomeScreen", "AddCoinButton");
+    GameManager::InstanceIn(*h->world)->PanelMngr()->ShowShopPanel("HomeScreen", "AddCoinButton");
     h->Step(30);
     ASSERT_TRUE(h->ClickButton("CoinPack5Button"));
     h->Step(3);
     ASSERT_NO_FATAL_FAILURE(Shoot("purchase_thanks"));
-    eng::GameObject* toast = h->world->Find("PurchaseToast");
+    eng::GameObject* toast = h->world->Find(names::kPurchaseToast);
     ASSERT_NE(toast, nullptr);
     ExpectNear(LeftEnd(toast, 60), ToRgb(PaletteOf(0).accent), 6, "the thanks is drawn above the shop");
 }
 
 TEST_F(EconomyRender, TheDailyBonusShowsTodaysPictureAndItsButtons) {
     Load([](Harness& hh) { hh.settings.DeleteKey(DailyDate::PrefsLastDailyBonusDate); });
-    ASSERT_NE(h->world->Find("DailyBonusPanel"), nullptr);
+    ASSERT_NE(h->world->Find(names::kDailyBonusPanel), nullptr);
     ASSERT_NO_FATAL_FAILURE(Shoot("daily_bonus"));
-    ExpectNear(LeftEnd(h->world->Find("CollectButton"), 40), ToRgb(PaletteOf(0).accent), 6, "collect");
-    eng::GameObject* card = Child(h->world->Find("DailyBonusPanel"), {"Card"});
+    ExpectNear(LeftEnd(h->world->Find(names::kCollectButton), 40), ToRgb(PaletteOf(0).accent), 6, "collect");
+    eng::GameObject* card = Child(h->world->Find(names::kDailyBonusPanel), {"Card"});
     bool undo = h->GetInt(DailyDate::PrefsBonusIndex) != 0;
     EXPECT_EQ(Child(card, {"UndoBonus"})->activeSelf(), undo);
     EXPECT_EQ(Child(card, {"CoinBonus"})->activeSelf(), !undo);
@@ -87,27 +88,27 @@ TEST_F(EconomyRender, TheDailyBonusShowsTodaysPictureAndItsButtons) {
 
 TEST_F(EconomyRender, TheStarterPackShowsItsTimeLeftAndPrice) {
     Load([](Harness& hh) { hh.settings.SetInt("GameCount", 1); });
-    ASSERT_NE(h->world->Find("StarterPackPanel"), nullptr);
+    ASSERT_NE(h->world->Find(names::kStarterPackPanel), nullptr);
     h->clock.now += 60;
     ASSERT_NO_FATAL_FAILURE(Shoot("starter_pack"));
-    eng::GameObject* card = Child(h->world->Find("StarterPackPanel"), {"Card"});
+    eng::GameObject* card = Child(h->world->Find(names::kStarterPackPanel), {"Card"});
     EXPECT_EQ(Child(card, {"Timer"})->GetComponent<eng::Text>()->text, "1d 23h 59m");
     ExpectNear(LeftEnd(Child(card, {"PurchaseButton"}), 40), ToRgb(PaletteOf(0).accent), 6, "purchase");
 
     // Closed once: the home screen's button offers it again, with the time left under it.
     ASSERT_TRUE(h->ClickButton("CloseButton"));
     ASSERT_NO_FATAL_FAILURE(Shoot("starter_pack_button"));
-    eng::GameObject* button = h->world->Find("StarterPackButton");
+    eng::GameObject* button = h->world->Find(names::kStarterPackButton);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(Child(button, {"Timer"})->GetComponent<eng::Text>()->text, "1d 23h 59m");
 }
 
 TEST_F(EconomyRender, TheThumbPressesTheFirstGroupThenTapsTheSecond) {
     Load([](Harness& hh) { hh.settings.SetInt(TipController::KeyTipStatus, 0); });
-    GameManager::Instance->Play();
+    GameManager::InstanceIn(*h->world)->Play();
     h->Step();
     ASSERT_NO_FATAL_FAILURE(Shoot("tip1"));
-    eng::GameObject* hand = Child(h->world->Find("TipOverlay"), {"ThumbRoot", "Thumb", "Hand"});
+    eng::GameObject* hand = Child(h->world->Find(names::kTipOverlay), {"ThumbRoot", "Thumb", "Hand"});
     h->world->ui().Layout();
     eng::Rect r = h->world->ui().RectOf(*hand);
     // The hand is white where the finger rises from the palm.
@@ -118,7 +119,7 @@ TEST_F(EconomyRender, TheThumbPressesTheFirstGroupThenTapsTheSecond) {
 
     // Launched: after the slow-down the thumb comes back to tap the second group.
     h->DragAndRelease({3 * HexGridManager::xStep, 5.0f});
-    eng::GameObject* overlay = h->world->Find("TipOverlay");
+    eng::GameObject* overlay = h->world->Find(names::kTipOverlay);
     ASSERT_TRUE(h->RunUntil([&] { return overlay->GetComponent<eng::Animator>()->GetBool("Tap") &&
                                          Child(overlay, {"ThumbRoot", "Thumb"})->activeSelf(); },
                             600, "the tap hint"));

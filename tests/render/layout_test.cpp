@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "board/scene_names.h"
 #include "engine/ui.h"
 #include "platform/sdk/stand_in_sdk.h"
 #include "powerups/surprise_box.h"
@@ -474,7 +475,7 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
                     if (!ads) h.settings.SetInt("publishing_service/are_ads_disabled", 1);
                     h.world->SetScreenSize(s.w, s.h);
                     h.LoadScene(Harness::Begin::AsLaunched);
-                    PanelManager* pm = h.world->Find("Canvas")->GetComponent<PanelManager>();
+                    PanelManager* pm = h.world->Find(names::kCanvas)->GetComponent<PanelManager>();
                     ASSERT_TRUE(pm);
                     h.coins().Coin(balance);
                     eng::GameObject* panel = v.open(h, *pm);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "board/scene_names.h"
 #include "platform/sdk/stand_in_sdk.h"
 #include "powerups/surprise_box.h"
 #include "powerups/usage_captions.h"
@@ -61,7 +62,7 @@ TEST_P(Popups, SettingsOverPauseShowsOneCloseControl) {
         SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
         ASSERT_NO_FATAL_FAILURE(shots.Open(z.w, z.h));
         auto h = Launch(z);
-        PanelManager& pm = *h->world->Find("Canvas")->GetComponent<PanelManager>();
+        PanelManager& pm = *h->world->Find(names::kCanvas)->GetComponent<PanelManager>();
         h->game().Pause(true);
         h->Step(30);
         EXPECT_EQ(ShownCloseButtons(*h->world), 1);
@@ -92,7 +93,7 @@ TEST_P(Popups, EveryPopupWearsOneCardInTheSkinPlayed) {
         SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
         ASSERT_NO_FATAL_FAILURE(shots.Open(z.w, z.h));
         auto h = Launch(z);
-        PanelManager& pm = *h->world->Find("Canvas")->GetComponent<PanelManager>();
+        PanelManager& pm = *h->world->Find(names::kCanvas)->GetComponent<PanelManager>();
         auto cardOf = [](eng::GameObject* root, const char* page = nullptr) -> eng::GameObject* {
             eng::GameObject* p = page ? root->FindChild(page) : root;
             return p ? p->FindChild("Card") : nullptr;
@@ -161,7 +162,7 @@ TEST_P(Popups, ACaptionSitsAboveItsControlOnScreen) {
             SCOPED_TRACE(now);
             auto& ui = h->world->ui();
             ui.Layout();
-            eng::Rect pill = ui.RectOf(*h->world->Find("UsageCaption"));
+            eng::Rect pill = ui.RectOf(*h->world->Find(names::kUsageCaption));
             EXPECT_GE(pill.x, 0);
             EXPECT_LE(pill.x + pill.w, z.w);
             EXPECT_LE(pill.y + pill.h, z.h);

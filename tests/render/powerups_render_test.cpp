@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/scene_names.h"
 #include "powerups/powerups.h"
 #include "resolution/score_manager.h"
 #include "scene/art.h"
@@ -54,7 +55,7 @@ TEST_F(PowerUpsRender, TheFourControlsStandAroundThePad) {
 
 TEST_F(PowerUpsRender, TheCanOpensOnTheReplaceButtonAboveItsDisc) {
     h.world->ui().Layout();
-    eng::Rect body = h.world->ui().RectOf(*h.world->Find("CanBody"));
+    eng::Rect body = h.world->ui().RectOf(*h.world->Find(names::kCanBody));
     // A solid part of the can, in its bottom band, and the disc beside it.
     const eng::Vec2 solid{body.x + body.w * 0.5f, body.y + body.h * 0.14f};
     const eng::Vec2 disc{body.x + body.w * 0.08f, body.y + body.h * 0.5f};
@@ -62,7 +63,7 @@ TEST_F(PowerUpsRender, TheCanOpensOnTheReplaceButtonAboveItsDisc) {
     const int canLight = Light(solid), discLight = Light(disc);
     ASSERT_GT(std::abs(canLight - discLight), 40) << "the can stands out from its disc";
     ASSERT_TRUE(h.ClickButton("ReplaceButton"));
-    ASSERT_TRUE(h.world->Find("TrashAnim(Clone)"));
+    ASSERT_TRUE(h.world->Find(std::string(names::kTrashAnim) + "(Clone)"));
     ASSERT_NO_FATAL_FAILURE(Shoot("replace_discarding"));
     EXPECT_LT(std::abs(Light(solid) - canLight), 30) << "the opening can is drawn where the button's can was";
 }

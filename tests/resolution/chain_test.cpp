@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "board/scene_names.h"
 #include "powerups/powerups.h"
 #include "tests/resolution/fixture.h"
 
@@ -73,7 +74,7 @@ TEST_F(ChainTest, EachMergeShowsItsPointsRisingFromTheTileItMade) {
     std::vector<eng::Vec3> where;
     std::set<int> ids;
     auto sample = [&] {
-        for (auto* p : ChildrenNamed(*h.world->Find("Canvas"), "MergePoints(Clone)"))
+        for (auto* p : ChildrenNamed(*h.world->Find(names::kCanvas), "MergePoints(Clone)"))
             if (ids.insert(p->GetInstanceID()).second) {
                 shown.push_back(p->GetComponent<eng::Text>()->text);
                 where.push_back(p->position());
@@ -93,7 +94,7 @@ TEST_F(ChainTest, EachMergeShowsItsPointsRisingFromTheTileItMade) {
     float unit = h.world->camera().WorldToScreenPoint({0, 1, 0}).y - h.world->camera().WorldToScreenPoint({0, 0, 0}).y;
     EXPECT_LE(std::fabs(where[2].y - tile.y), 0.5f * unit) << "by the merged tile";
     h.Step(60);
-    EXPECT_TRUE(ChildrenNamed(*h.world->Find("Canvas"), "MergePoints(Clone)").empty()) << "gone within a second";
+    EXPECT_TRUE(ChildrenNamed(*h.world->Find(names::kCanvas), "MergePoints(Clone)").empty()) << "gone within a second";
 }
 
 TEST_F(ChainTest, ALaunchedChainEndsByResettingTheComboAndSpawning) {

@@ -12,6 +12,7 @@
 
 #include "board/hex.h"
 #include "board/hex_grid_manager.h"
+#include "board/scene_names.h"
 #include "engine/world.h"
 #include "resolution/bomb.h"
 #include "resolution/merge_resolution.h"
@@ -114,7 +115,7 @@ protected:
         return out;
     }
     std::vector<eng::GameObject*> FlyingCoins() { return ChildrenNamed(*h.coins().hexCoinImage, "FlyingCoin(Clone)"); }
-    std::vector<eng::GameObject*> Banners() { return ChildrenNamed(*h.world->Find("Canvas"), "ComboBanner(Clone)"); }
+    std::vector<eng::GameObject*> Banners() { return ChildrenNamed(*h.world->Find(names::kCanvas), "ComboBanner(Clone)"); }
     std::vector<eng::GameObject*> BlastEffects() { return ChildrenNamed(grid().gameObject(), "Hex9Bomb(Clone)"); }
 
     // Steps until pred holds, calling sample after every frame; the game time then, or -1.

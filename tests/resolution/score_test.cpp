@@ -1,5 +1,6 @@
 // The counters: score and the best scores, the combo counter and its banner, the coin
 // balance, coins paid at score thresholds and coins in flight.
+#include "board/scene_names.h"
 #include "powerups/powerups.h"
 #include "services/publishing_service.h"
 #include "tests/resolution/fixture.h"
@@ -116,7 +117,7 @@ TEST_F(ScoreTest, CombosStartAtTheThirdMergeAndCountUntilReset) {
 }
 
 TEST_F(ScoreTest, TheBannerReadsComboOrComboXNumber) {
-    eng::GameObject* banner = h.world->Instantiate(*h.combo().comboPrefab, h.world->Find("Canvas"));
+    eng::GameObject* banner = h.world->Instantiate(*h.combo().comboPrefab, h.world->Find(names::kCanvas));
     auto* control = banner->GetComponent<ComboControl>();
     auto* text = banner->GetComponent<eng::Text>();
     for (auto [n, want] : std::vector<std::pair<int, std::string>>{

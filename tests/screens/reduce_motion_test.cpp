@@ -1,6 +1,7 @@
 // Reduce motion leaves the game's timing alone and only stills decoration.
 #include <gtest/gtest.h>
 
+#include "board/scene_names.h"
 #include "engine/motion.h"
 #include "screens/panel_manager.h"
 #include "tests/game/harness.h"
@@ -45,9 +46,9 @@ TEST(ReduceMotion, PopupsOpenWithoutGrowing) {
         Harness h(1, false);
         h.settings.SetInt(eng::MotionPreference::Key, reduce ? 1 : 0);
         h.LoadScene(Harness::Begin::AsLaunched);
-        h.world->Find("Canvas")->GetComponent<PanelManager>()->ShowSettingsPanel();
+        h.world->Find(names::kCanvas)->GetComponent<PanelManager>()->ShowSettingsPanel();
         h.Step(2);
-        float scale = h.world->Find("SettingsPanel")->FindChild("Card")->localScale().x;
+        float scale = h.world->Find(names::kSettingsPanel)->FindChild("Card")->localScale().x;
         if (reduce)
             EXPECT_FLOAT_EQ(scale, 1.0f);
         else

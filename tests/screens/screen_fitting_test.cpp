@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "board/scene_names.h"
 #include "engine/ui.h"
 #include "screens/camera_size_control.h"
 #include "screens/play_fit.h"
@@ -102,7 +103,7 @@ TEST(ScreenFitting, TheStripBehindTheBannerTakesItsHeight) {
     } cases[] = {{150, 170, 75}, {0, 0, 0}, {-1, 0, 0}};
     for (const Case& c : cases) {
         h->fakeSdk.BannerStatusChanged.Raise(c.banner);
-        eng::GameObject* strip = h->world->Find("BannersBackground");
+        eng::GameObject* strip = h->world->Find(names::kBannersBackground);
         ASSERT_TRUE(strip) << c.banner;  // shown, also at height 0
         auto* rt = strip->GetComponent<eng::RectTransform>();
         EXPECT_FLOAT_EQ(rt->sizeDelta.y, c.height) << c.banner;
@@ -112,7 +113,7 @@ TEST(ScreenFitting, TheStripBehindTheBannerTakesItsHeight) {
     h->fakeSdk.BannerStatusChanged.Raise(150);
     h->world->ReloadScene();
     h->Step(2);
-    eng::GameObject* strip = h->world->Find("BannersBackground");
+    eng::GameObject* strip = h->world->Find(names::kBannersBackground);
     ASSERT_TRUE(strip);
     EXPECT_FLOAT_EQ(strip->GetComponent<eng::RectTransform>()->sizeDelta.y, 170);
 }

@@ -1,6 +1,7 @@
 // The sound switches, the settings popup and its privacy dialog, through the real scene.
 #include <gtest/gtest.h>
 
+#include "board/scene_names.h"
 #include "engine/sound.h"
 #include "screens/panel_manager.h"
 #include "screens/settings_panel.h"
@@ -18,9 +19,9 @@ struct Settings : ::testing::Test {
         if (before) before(*h);
         h->LoadScene(Harness::Begin::AsLaunched);
     }
-    SoundManager& sound() { return *h->world->Find("Canvas")->GetComponent<SoundManager>(); }
-    PanelManager& panels() { return *h->world->Find("Canvas")->GetComponent<PanelManager>(); }
-    eng::AudioSource& music() { return *h->world->Find("DontDestroyOnloadObject")->GetComponent<eng::AudioSource>(); }
+    SoundManager& sound() { return *h->world->Find(names::kCanvas)->GetComponent<SoundManager>(); }
+    PanelManager& panels() { return *h->world->Find(names::kCanvas)->GetComponent<PanelManager>(); }
+    eng::AudioSource& music() { return *h->world->Find(names::kDontDestroyOnloadObject)->GetComponent<eng::AudioSource>(); }
     float listener() { return h->world->sound().listenerVolume(); }
 };
 
@@ -71,8 +72,8 @@ TEST_F(Settings, TheSwitchesInThePopupFlipAndShowTheirState) {
     Launch();
     panels().ShowSettingsPanel();
     h->Step(20);
-    eng::GameObject* soundOn = h->world->Find("SoundToggle")->FindChild("On");
-    eng::GameObject* soundOff = h->world->Find("SoundToggle")->FindChild("Off");
+    eng::GameObject* soundOn = h->world->Find(names::kSoundToggle)->FindChild("On");
+    eng::GameObject* soundOff = h->world->Find(names::kSoundToggle)->FindChild("Off");
     EXPECT_TRUE(soundOn->activeSelf());
     EXPECT_FALSE(soundOff->activeSelf());
     ASSERT_TRUE(h->ClickButton("SoundToggle"));
@@ -91,9 +92,9 @@ TEST_F(Settings, ConsentDecidesBetweenTheLegalPagesAndThePrivacySettings) {
         panels().ShowSettingsPanel();
         h->Step(20);
         bool answered = state == 1 || state == 2;
-        EXPECT_EQ(h->world->Find("PrivacySettingsButton") != nullptr, answered) << state;
-        EXPECT_EQ(h->world->Find("TermsOfUseButton") != nullptr, !answered) << state;
-        EXPECT_EQ(h->world->Find("PrivacyPolicyButton") != nullptr, !answered) << state;
+        EXPECT_EQ(h->world->Find(names::kPrivacySettingsButton) != nullptr, answered) << state;
+        EXPECT_EQ(h->world->Find(names::kTermsOfUseButton) != nullptr, !answered) << state;
+        EXPECT_EQ(h->world->Find(names::kPrivacyPolicyButton) != nullptr, !answered) << state;
     }
 }
 
@@ -182,9 +183,9 @@ TEST_F(Settings, InstallShowsOnlyWhereTheBrowserOffersItAndAsksOnce) {
         if (!offered) continue;
         auto& ui = h->world->ui();
         ui.Layout();
-        eng::Rect install = ui.RectOf(*h->world->Find("InstallButton"));
-        eng::Rect terms = ui.RectOf(*h->world->Find("TermsOfUseButton"));
-        eng::Rect card = ui.RectOf(*h->world->Find("TutorialButton")->parent());
+        eng::Rect install = ui.RectOf(*h->world->Find(names::kInstallButton));
+        eng::Rect terms = ui.RectOf(*h->world->Find(names::kTermsOfUseButton));
+        eng::Rect card = ui.RectOf(*h->world->Find(names::kTutorialButton)->parent());
         EXPECT_LT(terms.y + terms.h, install.y) << "the links below the row";
         EXPECT_GT(terms.y, card.y) << "inside the card";
         ASSERT_TRUE(h->ClickButton("InstallButton"));
@@ -213,7 +214,7 @@ TEST_F(Settings, GameServicesAnswersOnlineAndOffline) {
         EXPECT_EQ(panels().warningPanel->activeSelf(), !online);
         EXPECT_EQ(h->Shown("GameServicesStatus"), online);
         if (!online) continue;
-        EXPECT_EQ(h->world->Find("GameServicesStatus")->GetComponent<eng::Text>()->text, SettingsPanel::kSignedIn);
+        EXPECT_EQ(h->world->Find(names::kGameServicesStatus)->GetComponent<eng::Text>()->text, SettingsPanel::kSignedIn);
         h->Step(static_cast<int>(SettingsPanel::kStatusSeconds * 60));
         EXPECT_FALSE(h->Shown("GameServicesStatus"));
         ASSERT_TRUE(h->ClickButton("GameServicesButton"));

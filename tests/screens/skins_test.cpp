@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "board/scene_names.h"
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -157,15 +158,13 @@ TEST_F(Skins, TextRolesTakeTheirColours) {
 
 TEST_F(Skins, DestroyedComponentsLeaveTheRegistry) {
     Start();
-    size_t before = SkinManager::SkinBehaviours().size();
+    size_t before = SkinManager::SkinBehaviours(*world).size();
     eng::SpriteRenderer* sr = Sprite(SpriteTypes::Hex1);
     world->Frame(1.0 / 60);
-    EXPECT_EQ(SkinManager::SkinBehaviours().size(), before + 1);
+    EXPECT_EQ(SkinManager::SkinBehaviours(*world).size(), before + 1);
     world->Destroy(&sr->gameObject());
     world->Frame(1.0 / 60);
-    EXPECT_EQ(SkinManager::SkinBehaviours().size(), before);
-    world.reset();
-    EXPECT_TRUE(SkinManager::SkinBehaviours().empty());
+    EXPECT_EQ(SkinManager::SkinBehaviours(*world).size(), before);
 }
 
 
@@ -180,8 +179,8 @@ namespace {
 TEST(SkinChange, RecoloursTheWholeScene) {
     test::Harness h;
     auto image = [&](const std::string& name) {
-        return h.world->Find("Canvas")->GetComponentInChildren<eng::Image>(true) ? [&] {
-            for (eng::Image* i : h.world->Find("Canvas")->GetComponentsInChildren<eng::Image>(true))
+        return h.world->Find(names::kCanvas)->GetComponentInChildren<eng::Image>(true) ? [&] {
+            for (eng::Image* i : h.world->Find(names::kCanvas)->GetComponentsInChildren<eng::Image>(true))
                 if (i->gameObject().name() == name) return i->color;
             return eng::Color(0, 0, 0, 0);
         }()
@@ -195,19 +194,19 @@ TEST(SkinChange, RecoloursTheWholeScene) {
     EXPECT_EQ(image("HomePanel"), to.background);
     EXPECT_EQ(image("HudCoinButton"), to.button);
     // A popup opened after the change.
-    h.world->Find("Canvas")->GetComponent<PanelManager>()->ShowPausePanel();
+    h.world->Find(names::kCanvas)->GetComponent<PanelManager>()->ShowPausePanel();
     h.Step(20);
-    EXPECT_EQ(h.world->Find("PausePanel")->FindChild("Card")->GetComponent<eng::Image>()->color, to.panel);
-    auto* score = h.world->Find("ScoreText")->GetComponent<eng::Text>();
+    EXPECT_EQ(h.world->Find(names::kPausePanel)->FindChild("Card")->GetComponent<eng::Image>()->color, to.panel);
+    auto* score = h.world->Find(names::kScoreText)->GetComponent<eng::Text>();
     EXPECT_EQ(score->color.r, to.hud.r);
-    auto* cell = h.world->Find("Cell")->GetComponent<eng::SpriteRenderer>();
+    auto* cell = h.world->Find(names::kCell)->GetComponent<eng::SpriteRenderer>();
     EXPECT_EQ(cell->color, to.cell);
     // A tile landed after the change shows the new skin's face.
     h.SetBoard(test::Harness::Board({"2......"}));
     h.Step(2);
     const SkinData& skin = SkinDataOf(1);
     bool found = false;
-    for (eng::SpriteRenderer* sr : h.world->Find("HexGridManager")->GetComponentsInChildren<eng::SpriteRenderer>(true))
+    for (eng::SpriteRenderer* sr : h.world->Find(names::kHexGridManager)->GetComponentsInChildren<eng::SpriteRenderer>(true))
         if (sr->sprite == skin.hex[1]) found = true;
     EXPECT_TRUE(found);
 }
@@ -265,7 +264,7 @@ TEST(SkinChange, ASwitchedSceneShowsTheColoursOfOneBuiltInThatSkin) {
         if (switchFirst) SkinManager::InstanceIn(*h.world)->ChangeSkin();
         v.open(h);
         h.Step(40);
-        return ShownColours(*h.world->Find("Canvas"));
+        return ShownColours(*h.world->Find(names::kCanvas));
     };
     for (int from = 0; from < SkinCount(); ++from)
         for (const View& v : views) {

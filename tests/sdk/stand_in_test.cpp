@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "board/scene_names.h"
 #include "platform/headless/headless.h"
 #include "platform/sdk/desktop_device.h"
 #include "platform/sdk/stand_in_sdk.h"
@@ -632,7 +633,7 @@ TEST(StandInScene, TheHouseAdvertsOfferSwitchesTheSkin) {
     sdk.ShowPromotionStand("moreApps", {});
     h.Step();
     EXPECT_NE(texts().find("Try High contrast"), std::string::npos) << texts();
-    h.world->Find("Main Camera")->GetComponent<SkinManager>()->ChangeSkin();
+    h.world->Find(names::kMainCamera)->GetComponent<SkinManager>()->ChangeSkin();
     sdk.ShowPromotionStand("moreApps", {});
     h.Step();
     EXPECT_NE(texts().find("Try Classic"), std::string::npos) << texts();

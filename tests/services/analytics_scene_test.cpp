@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/scene_names.h"
 #include "economy/starter_pack.h"
 #include "resolution/score_manager.h"
 #include "services/publishing_service.h"
@@ -125,7 +126,6 @@ TEST(AnalyticsScene, AStarterPackOfferHiddenBeforeItsFirstFrameIsNotCountedNorSt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        StarterPackManager::StarterPackShowed = false;
         Harness h(5, false);
         for (auto& [k, v] : c.ints) h.settings.SetInt(k, v);
         h.settings.SetString("HexGridString", board);
@@ -152,7 +152,7 @@ TEST(AnalyticsScene, TheHomeScreenFollowsTheVideosAvailability) {
     h.fakeSdk.rewardedReady = false;
     h.LoadScene(Harness::Begin::AsLaunched);
     h.Step(2);
-    eng::GameObject* button = h.world->Find("CoinVideoButton");
+    eng::GameObject* button = h.world->Find(names::kCoinVideoButton);
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->GetComponent<eng::Button>()->interactable);
     auto impressions = [&] {

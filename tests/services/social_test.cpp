@@ -2,6 +2,7 @@
 // pieces around them.
 #include <gtest/gtest.h>
 
+#include "board/scene_names.h"
 #include "screens/panel_manager.h"
 #include "session/game_over_manager.h"
 #include "services/native_campaign.h"
@@ -14,7 +15,7 @@ namespace {
 class Social : public ::testing::Test {
 protected:
     Harness h;
-    SocialManager& social() { return *h.world->Find("Canvas")->GetComponent<SocialManager>(); }
+    SocialManager& social() { return *h.world->Find(names::kCanvas)->GetComponent<SocialManager>(); }
     int warnings = 0;
     void SetUp() override {
         social().showNoInternetWarning = [this] { ++warnings; };
@@ -46,7 +47,7 @@ TEST_F(Social, LeaderboardAndRateNeedTheInternet) {
 }
 
 TEST_F(Social, TheGameOverScreensButtonsReachTheSocialFeatures) {
-    auto* gom = GameManager::Instance->PanelMngr()->gameOverPanel->GetComponent<GameOverManager>();
+    auto* gom = GameManager::InstanceIn(*h.world)->PanelMngr()->gameOverPanel->GetComponent<GameOverManager>();
     ASSERT_NE(gom, nullptr);
     h.device.dataFolder = "/data";
     gom->OnClickLeaderboardButton();
@@ -61,8 +62,8 @@ TEST(SocialWarning, WithoutInternetThePanelManagersWarningPopupShows) {
     Harness h;
     h.device.online = false;
     h.fakeSdk.ClearLog();
-    h.world->Find("Canvas")->GetComponent<SocialManager>()->ShowLeaderboard();
-    PanelManager* panels = GameManager::Instance->PanelMngr();
+    h.world->Find(names::kCanvas)->GetComponent<SocialManager>()->ShowLeaderboard();
+    PanelManager* panels = GameManager::InstanceIn(*h.world)->PanelMngr();
     ASSERT_NE(panels, nullptr);
     ASSERT_NE(panels->warningPanel, nullptr);
     EXPECT_TRUE(panels->warningPanel->activeInHierarchy());
@@ -105,10 +106,11 @@ TEST(SocialNotConnected, ThePanelFillsItsAnchorsForTheOrientation) {
         int w, h;
         eng::Vec2 min, max;
     } cases[] = {{1080, 1920, {0.1f, 0.3f}, {0.9f, 0.7f}}, {1920, 1080, {0.2f, 0.2f}, {0.8f, 0.8f}}};
+    constexpr const char* kPanel = "SocialNotConnectedCanvas";  // made here, not by the scene
     for (const Case& c : cases) {
         Harness h;
         h.world->SetScreenSize(c.w, c.h);
-        eng::GameObject* o = h.world->CreateObject("SocialNotConnectedCanvas");
+        eng::GameObject* o = h.world->CreateObject(kPanel);
         eng::GameObject* p = h.world->CreateObject("Panel", o);
         auto* rt = p->AddComponent<eng::RectTransform>();
         rt->sizeDelta = {300, 200};
@@ -124,7 +126,7 @@ TEST(SocialNotConnected, ThePanelFillsItsAnchorsForTheOrientation) {
         EXPECT_EQ(rt->anchoredPosition.y, 0);
         canvas->OnClickClose();
         h.Step();
-        EXPECT_EQ(h.world->Find("SocialNotConnectedCanvas"), nullptr);
+        EXPECT_EQ(h.world->Find(kPanel), nullptr);
     }
 }
 

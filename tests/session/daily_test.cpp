@@ -70,13 +70,13 @@ TEST(DailyShare, SpoilerFreeText) {
     EXPECT_EQ(h, "2027-01-01=7");
 }
 
-// Each harness starts the launch date's daily, as --daily does.
-class Daily : public ::testing::Test {
-protected:
-    void SetUp() override { DailyChallenge::launchDate = kDay; }
-    void TearDown() override {
-        DailyChallenge::launchDate.clear();
-        GameSlot::daily = false;
+using Daily = ::testing::Test;
+
+// A launch with --daily: its first start plays that day's daily.
+struct DailyLaunch : Harness {
+    explicit DailyLaunch(uint64_t seed, bool loadScene = true, const std::string& day = kDay) : Harness(seed, false) {
+        Launch(*world).launchDate = day;
+        if (loadScene) LoadScene(Begin::AsLaunched);
     }
 };
 
@@ -109,9 +109,10 @@ std::vector<Offered> PlayFirstFit(Harness& h, int moves) {
 }
 
 TEST_F(Daily, SameDateSameGroupsWhateverTheLaunch) {
-    Harness a(1, true, nullptr, Harness::Begin::AsLaunched);
-    Harness b(987654321, true, nullptr, Harness::Begin::AsLaunched);
-    ASSERT_TRUE(GameSlot::daily);
+    DailyLaunch a(1);
+    DailyLaunch b(987654321);
+    ASSERT_TRUE(GameSlot::Daily(*a.world));
+    ASSERT_TRUE(GameSlot::Daily(*b.world));
     ASSERT_TRUE(a.game().IsPlay());
     auto ga = PlayFirstFit(a, 12);
     auto gb = PlayFirstFit(b, 12);
@@ -119,8 +120,7 @@ TEST_F(Daily, SameDateSameGroupsWhateverTheLaunch) {
     EXPECT_EQ(ga, gb);
     EXPECT_EQ(a.BoardText(), b.BoardText());
     EXPECT_NE(a.BoardText(), Harness::EmptyBoard());
-    DailyChallenge::launchDate = "2027-01-03";
-    Harness c(1, true, nullptr, Harness::Begin::AsLaunched);
+    DailyLaunch c(1, true, "2027-01-03");
     EXPECT_NE(PlayFirstFit(c, 12), ga);
     // The daily's start is in the catalogue.
     const auto* started = a.fakeSdk.LastEvent("dailyStarted");
@@ -129,7 +129,7 @@ TEST_F(Daily, SameDateSameGroupsWhateverTheLaunch) {
 }
 
 TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
-    Harness a(3, false);
+    DailyLaunch a(3, false);
     // A normal game stored earlier stays as it is.
     a.settings.SetString(HexGridManager::PrefsHexGridString, "normal board");
     a.settings.SetInt(ScoreManager::PrefsLastScore, 77);
@@ -147,14 +147,13 @@ TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
 
     // Killed: the next launch, on today's date with no --daily, finds the daily and resumes
     // it paused, under welcome back.
-    DailyChallenge::launchDate.clear();
     Harness b(4, false);
     b.settings = a.settings;
     b.clock.now = 1798848000 + 3600;  // 2027-01-02 01:00 UTC
     b.settings.SetString(DailyDate::PrefsLastDailyBonusDate,
                          eng::Dates::Format(eng::Dates::FromUnix(b.clock.now), DailyDate::DatePattern));
     b.LoadScene(Harness::Begin::AsLaunched);
-    EXPECT_TRUE(GameSlot::daily);
+    EXPECT_TRUE(GameSlot::Daily(*b.world));
     EXPECT_EQ(b.game().GameState(), S::Pause);
     EXPECT_TRUE(b.Shown("WelcomeBack"));
     EXPECT_EQ(b.BoardText(), board);
@@ -165,7 +164,7 @@ TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
     // Home from the daily: the normal game is current again, the daily waits on its screen.
     b.game().Restart();
     b.Step(3);
-    EXPECT_FALSE(GameSlot::daily);
+    EXPECT_FALSE(GameSlot::Daily(*b.world));
     EXPECT_EQ(b.GetInt("daily/GameState"), 0);
     EXPECT_EQ(b.GetInt("daily/status"), 1);
     b.game().Play();
@@ -186,7 +185,7 @@ TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
     b.Step(20);
     ASSERT_TRUE(b.ClickButton("DailyPlayButton"));
     b.Step(20);
-    EXPECT_TRUE(GameSlot::daily);
+    EXPECT_TRUE(GameSlot::Daily(*b.world));
     EXPECT_EQ(b.game().GameState(), S::Play);
     EXPECT_EQ(b.BoardText(), board);
     EXPECT_EQ(b.score().Score(), score);
@@ -194,7 +193,7 @@ TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
 }
 
 TEST_F(Daily, AKillDuringItsLaunchResumesTheDailyWithTheChainRun) {
-    Harness a(3, false);
+    DailyLaunch a(3, false);
     a.settings.SetString(HexGridManager::PrefsHexGridString, "normal board");
     a.LoadScene(Harness::Begin::AsLaunched);
     PlayFirstFit(a, 5);
@@ -211,15 +210,13 @@ TEST_F(Daily, AKillDuringItsLaunchResumesTheDailyWithTheChainRun) {
     const int score = a.score().Score();
     ASSERT_NE(board, atRest);
 
-    DailyChallenge::launchDate.clear();
-    UndoController::Restored = false;
     Harness b(4, false);
     b.settings = killed;
     b.clock.now = 1798848000 + 3600;  // 2027-01-02 01:00 UTC
     b.settings.SetString(DailyDate::PrefsLastDailyBonusDate,
                          eng::Dates::Format(eng::Dates::FromUnix(b.clock.now), DailyDate::DatePattern));
     b.LoadScene(Harness::Begin::AsLaunched);
-    EXPECT_TRUE(GameSlot::daily);
+    EXPECT_TRUE(GameSlot::Daily(*b.world));
     EXPECT_EQ(b.game().GameState(), S::Pause);
     ASSERT_TRUE(b.RunUntilIdle());
     EXPECT_EQ(b.BoardText(), board);
@@ -231,8 +228,8 @@ TEST_F(Daily, AKillDuringItsLaunchResumesTheDailyWithTheChainRun) {
 }
 
 TEST_F(Daily, CountsOnceAndEndsWithItsResult) {
-    Harness h(5, true, nullptr, Harness::Begin::AsLaunched);
-    ASSERT_TRUE(GameSlot::daily);
+    DailyLaunch h(5);
+    ASSERT_TRUE(GameSlot::Daily(*h.world));
     h.EndGame(3412);
     EXPECT_FALSE(h.Shown("ReviveButton"));
     h.Step(60 * 7);
@@ -255,13 +252,13 @@ TEST_F(Daily, CountsOnceAndEndsWithItsResult) {
     EXPECT_EQ(h.fakeSdk.shares.back().body.rfind("Ambrel daily 2027-01-02 \u00b7 3,412 \u00b7 best tile ", 0), 0u);
 
     // Finished: no second try that day, not even by launching it again.
-    DailyChallenge* d = DailyChallenge::Instance;
+    DailyChallenge* d = DailyChallenge::InstanceIn(*h.world);
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->Play());
-    Harness again(6, false);
+    DailyLaunch again(6, false);
     again.settings = h.settings;
     again.LoadScene(Harness::Begin::AsLaunched);
-    EXPECT_FALSE(GameSlot::daily);
+    EXPECT_FALSE(GameSlot::Daily(*again.world));
     EXPECT_TRUE(again.game().IsStart());
     EXPECT_TRUE(again.Shown("HomePanel"));
     EXPECT_TRUE(again.Shown("DailyPanel"));

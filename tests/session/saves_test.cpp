@@ -153,7 +153,6 @@ TEST(Saves, AKillDuringALaunchResumesWithItsChainRunAsItWouldHaveRun) {
             ASSERT_TRUE(h.grid().Spawnable()) << "killed before the chain's end";
             const plat::MemorySettings killed = h.settings;
 
-            UndoController::Restored = false;  // a new process reads the undo snapshot again
             auto next = Relaunch(killed);
             EXPECT_EQ(next->game().GameState(), S::Pause);
             EXPECT_TRUE(next->Shown("WelcomeBack"));
@@ -184,7 +183,6 @@ TEST(Saves, AnUnreadableLaunchMarkStillRunsTheChain) {
     LaunchTheChain(*game);
     plat::MemorySettings killed = game->settings;
     killed.SetString(HexGridManager::PrefsChainPending, "x");
-    UndoController::Restored = false;
     testing::internal::CaptureStderr();
     auto next = Relaunch(killed);
     const std::string said = testing::internal::GetCapturedStderr();
@@ -210,10 +208,8 @@ TEST(Saves, AChainKilledAgainOnItsResumePaysItsCoinsOnce) {
         return h.coins().Coin() > CoinManager::DefaultCoin && h.grid().IsChainRunning();
     };
     ASSERT_TRUE(game->RunUntil([&] { return coinCredited(*game); }, 600, "the coin credited"));
-    UndoController::Restored = false;
     auto second = Relaunch(game->settings);
     ASSERT_TRUE(second->RunUntil([&] { return coinCredited(*second); }, 600, "the coin credited again"));
-    UndoController::Restored = false;
     auto third = Relaunch(second->settings);
     ASSERT_TRUE(third->RunUntilIdle());
     EXPECT_EQ(Now(*third), unkilled);

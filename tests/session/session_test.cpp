@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "economy/purchaser.h"
 #include "powerups/surprise_box.h"
 #include "powerups/undo_controller.h"
 #include "resolution/score_manager.h"
 #include "services/publishing_service.h"
 #include "screens/panel_manager.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "session/game_manager.h"
 #include "session/game_over_manager.h"
 #include "tests/game/harness.h"
@@ -58,7 +59,7 @@ TEST(Session, AFreshLaunchWaitsOnTheHomeScreen) {
     EXPECT_EQ(Sent(*h, "clientDevice"), 1u);
     h->world->ReloadScene();
     h->Step(2);
-    EXPECT_EQ(Sent(*h, "gameStarted"), 1u) << "once per process run, also across reloads";
+    EXPECT_EQ(Sent(*h, "gameStarted"), 1u) << "once per launch, also across reloads";
     // Play through the home screen's control.
     ASSERT_TRUE(h->ClickButton("PlayButton"));
     EXPECT_EQ(h->game().GameState(), S::Play);
@@ -325,7 +326,7 @@ TEST(Home, TheCoinVideoOfflineSaysWhyInsteadOfNothing) {
         h.LoadScene(Harness::Begin::AsLaunched);
         h.Step(2);
         ASSERT_TRUE(h.Shown("HomePanel"));
-        auto* button = h.world->Find("CoinVideoButton")->GetComponent<eng::Button>();
+        auto* button = h.world->Find(names::kCoinVideoButton)->GetComponent<eng::Button>();
         EXPECT_EQ(button->interactable, c.pressable);
         h.fakeSdk.ClearLog();
         ASSERT_TRUE(h.ClickButton("CoinVideoButton"));
@@ -347,7 +348,7 @@ std::unique_ptr<Harness> Relaunch(const Harness& killed) {
     return h;
 }
 
-bool TutorialRuns(Harness& h) { return h.world->Find("TipOverlay") != nullptr; }
+bool TutorialRuns(Harness& h) { return h.world->Find(names::kTipOverlay) != nullptr; }
 
 TEST(TutorialAgain, DuringAGameItAsksFirstAndTheGameLastsUntilTheAdvertIsOver) {
     Harness h(3);
@@ -374,7 +375,7 @@ TEST(TutorialAgain, DuringAGameItAsksFirstAndTheGameLastsUntilTheAdvertIsOver) {
 
     openTutorial();
     ASSERT_TRUE(h.Shown("TutorialConfirm")) << "a game on the board is not given up unasked";
-    auto* question = h.world->Find("TutorialConfirm")->FindChild("Card")->FindChild("Question")->GetComponent<eng::Text>();
+    auto* question = h.world->Find(names::kTutorialConfirm)->FindChild("Card")->FindChild("Question")->GetComponent<eng::Text>();
     std::string asked = question->text;
     std::replace(asked.begin(), asked.end(), '\n', ' ');
     EXPECT_EQ(asked, "Start the tutorial? This game ends.");
@@ -415,7 +416,7 @@ TEST(TutorialAgain, DuringAGameItAsksFirstAndTheGameLastsUntilTheAdvertIsOver) {
     EXPECT_EQ(h.game().GameState(), S::Play) << "the tutorial's game starts at once";
     EXPECT_FALSE(h.Shown("HomePanel"));
     EXPECT_TRUE(TutorialRuns(h));
-    EXPECT_TRUE(DontDestroyOnloadObject::isMissionTutorial);
+    EXPECT_TRUE(ambrel::Launch(*h.world).isMissionTutorial);
     EXPECT_EQ(h.score().Score(), 0);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 7; ++x) EXPECT_EQ(h.number(x, y), 0) << x << "," << y;
@@ -557,7 +558,7 @@ TEST(GameOver, TheCountUpShowsTheFullScoreAfterHalfASecondAtAnyFrameRate) {
         Harness h(3);
         h.fakeSdk.rewardedReady = false;
         h.EndGame(1234);
-        auto* text = h.world->Find("GameOverScore")->GetComponent<eng::Text>();
+        auto* text = h.world->Find(names::kGameOverScore)->GetComponent<eng::Text>();
         int frames = static_cast<int>(0.25 * fps);
         for (int i = 0; i < frames; ++i) h.world->Frame(1.0 / fps);
         int half = std::stoi(text->text);
@@ -601,7 +602,7 @@ TEST(GameOver, ANewBestPopsOnceTheScoreHasCountedUp) {
             ASSERT_TRUE(h.ClickButton("TapToContinueButton"));
         }
         EXPECT_EQ(h.Shown("NewBestBadge"), c.badge);
-        EXPECT_EQ(h.world->Find("GameOverBestScore")->GetComponent<eng::Text>()->text,
+        EXPECT_EQ(h.world->Find(names::kGameOverBestScore)->GetComponent<eng::Text>()->text,
                   "Best Score " + std::to_string(std::max(c.score, c.bestBefore)));
     }
 }
@@ -649,9 +650,9 @@ TEST(GameOver, EachRemoveAdsButtonAsksTheStoreWithItsOwnScreen) {
         ASSERT_TRUE(h->ClickButton(c.parent, c.button));
         h->Step(2);
         EXPECT_EQ(h->fakeSdk.Count("Purchase(" + h->fakeSdk.noAdsProduct + ")"), 1u);
-        ASSERT_NE(Purchaser::Instance, nullptr);
-        EXPECT_EQ(Purchaser::Instance->shopSource, c.screen);
-        EXPECT_EQ(Purchaser::Instance->shopSourceType, "NoAdsButton");
+        ASSERT_NE(Purchaser::InstanceIn(*h->world), nullptr);
+        EXPECT_EQ(Purchaser::InstanceIn(*h->world)->shopSource, c.screen);
+        EXPECT_EQ(Purchaser::InstanceIn(*h->world)->shopSourceType, "NoAdsButton");
     }
 }
 

@@ -64,7 +64,7 @@ TEST(StatisticsGame, TheEndFoldsTheGameInAndAKillKeepsItsCounts) {
     Harness b(8, false);
     b.settings = a.settings;
     b.LoadScene(Harness::Begin::AsLaunched);
-    ASSERT_FALSE(GameSlot::daily);
+    ASSERT_FALSE(GameSlot::Daily(*b.world));
     ASSERT_EQ(b.game().GameState(), GameManager::States::Pause);
     b.game().Unpause();
     b.EndGame(2500);

@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "board/launch_state.h"
+#include "board/scene_names.h"
 #include "engine/animator.h"
-#include "screens/dont_destroy_onload_object.h"
 #include "session/tip_controller.h"
 #include "tests/game/harness.h"
 
@@ -26,11 +27,11 @@ std::unique_ptr<Harness> Start(int tipStatus, int isTipIntro = 0) {
 }
 
 TipController* Tip(Harness& h) {
-    eng::GameObject* o = h.world->Find("TipOverlay");
+    eng::GameObject* o = h.world->Find(names::kTipOverlay);
     return o && !o->destroyed() ? o->GetComponent<TipController>() : nullptr;
 }
-eng::GameObject* Thumb(Harness& h) { return h.world->Find("TipOverlay")->FindChild("ThumbRoot")->FindChild("Thumb"); }
-std::string AnimState(Harness& h) { return h.world->Find("TipOverlay")->GetComponent<eng::Animator>()->state(); }
+eng::GameObject* Thumb(Harness& h) { return h.world->Find(names::kTipOverlay)->FindChild("ThumbRoot")->FindChild("Thumb"); }
+std::string AnimState(Harness& h) { return h.world->Find(names::kTipOverlay)->GetComponent<eng::Animator>()->state(); }
 bool ControlOn(HexGroup* g) { return g->gameObject().GetComponent<HexGroupControl>()->enabled(); }
 
 // The "tutorial" events sent so far, as "step/id/type", after checking their keys.
@@ -62,7 +63,7 @@ TEST(Tutorial, EachStoredProgressStartsWhereItShould) {
         h->Step(2);
         ASSERT_EQ(Tip(*h) != nullptr, c.overlay);
         // Analytics call the game a tutorial from tip 1 on, until a run finds it completed.
-        EXPECT_EQ(DontDestroyOnloadObject::isMissionTutorial, c.stored < 2);
+        EXPECT_EQ(Launch(*h->world).isMissionTutorial, c.stored < 2);
         if (c.overlay) {
             EXPECT_EQ(Thumb(*h)->activeSelf(), c.thumb);
         }
@@ -136,7 +137,7 @@ TEST(Tutorial, TheFirstLaunchSlowsDownStepByStepThenHandsOverTip2) {
     EXPECT_EQ(g->gameObject().name(), h->grid().hexGroupPrefabs[1]->name + "(Clone)");
     EXPECT_FALSE(ControlOn(g));
     EXPECT_TRUE(Thumb(*h)->activeSelf());
-    EXPECT_EQ(h->world->Find("TipOverlay")->GetComponent<eng::Animator>()->GetBool("Tap"), true);
+    EXPECT_EQ(h->world->Find(names::kTipOverlay)->GetComponent<eng::Animator>()->GetBool("Tap"), true);
 }
 
 TEST(Tutorial, OnlyATapWithinEightTenthsTurnsTheSecondGroupOnce) {
@@ -237,7 +238,7 @@ TEST(TutorialOverlay, TheFingertipRestsOnTheTaughtGroupOnEveryScreenShape) {
         h->LoadScene();
         h->Step(3);
         h->world->ui().Layout();
-        eng::GameObject* ring = h->world->Find("TipOverlay")->FindChild("ThumbRoot")->FindChild("Thumb")->FindChild("Ring");
+        eng::GameObject* ring = h->world->Find(names::kTipOverlay)->FindChild("ThumbRoot")->FindChild("Thumb")->FindChild("Ring");
         eng::Vec2 tip = h->world->ui().RectOf(*ring).Center();
         eng::Vec3 group = h->world->camera().WorldToScreenPoint(h->grid().nextHexGroup->position());
         float tolerance = 0.02f * static_cast<float>(hgt);
