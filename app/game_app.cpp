@@ -204,7 +204,15 @@ bool GameApp::Init(const Options& given, std::string* error, int* exitCode) {
         build(1080, 1920);
     }
 
-    if (opts.autoplay >= 0) autoplay_ = std::make_unique<Autoplay>(opts.autoplay, ws.seed, headless_ ? 1 : 3);
+    if (opts.autoplay >= 0) {
+        autoplay_ = std::make_unique<Autoplay>(opts.autoplay, ws.seed, headless_ ? 1 : 3);
+        // Benches: a popup tour every N moves (plain digits; anything else is no tour).
+        if (const char* every = std::getenv("AMBREL_AUTOPLAY_POPUPS")) {
+            char* end = nullptr;
+            long n = std::strtol(every, &end, 10);
+            if (end != every && *end == '\0' && n > 0) autoplay_->TourPopupsEvery(n);
+        }
+    }
     if (replay_) {
         autoplay_ = std::make_unique<Autoplay>(0, ws.seed, headless_ ? 1 : 3);
         autoplay_->Follow(replay_.get(), check_.get());
@@ -315,8 +323,9 @@ std::string GameApp::Summary() const {
         .Int("hammers", autoplay_ ? autoplay_->hammers() : 0)
         .Int("replaces", autoplay_ ? autoplay_->replaces() : 0)
         .Int("undos", autoplay_ ? autoplay_->undos() : 0)
-        .Int("surpriseBoxes", autoplay_ ? autoplay_->surpriseBoxes() : 0)
-        .String("board", grid ? grid->Snapshot().Text() : "")
+        .Int("surpriseBoxes", autoplay_ ? autoplay_->surpriseBoxes() : 0);
+    if (autoplay_ && autoplay_->tours() > 0) line.Int("popupTours", autoplay_->tours());
+    line.String("board", grid ? grid->Snapshot().Text() : "")
         .String("state", StateName())
         .Bool("revived", autoplay_ && autoplay_->revived())
         .Fields(step_->stats().JsonFields())

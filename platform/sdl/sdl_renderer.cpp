@@ -29,7 +29,9 @@ namespace {
 constexpr size_t kMaxTexts = 256;
 constexpr size_t kMaxIcons = 128;
 constexpr double kTextScreens = 0.5;
-constexpr double kIconScreens = 0.25;
+// Every icon a session shows, at every size it rests at, fits in 0.4 of a screen (0.76
+// million pixels at 1080x1920, all popups opened): none is rasterised twice.
+constexpr double kIconScreens = 0.4;
 constexpr size_t kMinBudgetPixels = 256u << 10;  // tiny windows still hold a screen's labels
 // New icon sizes rasterised in one frame, in milliseconds, before the others wait a frame
 // behind the last size drawn (a growing popup asks for a new size of each icon on it every
@@ -55,6 +57,10 @@ bool NearSize(double want, double have) { return have > 0 && want >= have * kSta
 
 double SdlRenderer::DefaultIconBudgetMs() { return kIconMsPerFrame; }
 
+std::string SdlRenderer::IconKey(const std::string& name, int w, int h) {
+    return name + '\x1f' + std::to_string(w) + 'x' + std::to_string(h);
+}
+
 namespace {
 
 Uint8 Channel(float v) {
@@ -76,10 +82,6 @@ Rgba8 ToRgba(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
 
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-std::string IconKey(const std::string& name, int w, int h) {
-    return name + '\x1f' + std::to_string(w) + 'x' + std::to_string(h);
-}
 
 // A new window surface is memory the X server shares with us, and every page of it faults
 // on its first write: thousands of faults that the raster threads would otherwise take in
@@ -105,6 +107,8 @@ std::vector<std::future<void>> PopulatePages(void* pixels, size_t bytes) {
 }
 
 }  // namespace
+
+SDL_Color SdlRenderer::ColorOf(const eng::Color& c) { return ToSdl(c); }
 
 bool SvgStatedSize(const std::string& svg, int* w, int* h) {
     size_t open = svg.find("<svg");
@@ -458,10 +462,22 @@ const SdlRenderer::Tex* SdlRenderer::TextStandIn(const std::string& family, floa
 
 const SdlRenderer::Tex* SdlRenderer::IconStandIn(const std::string& name, int qw) const {
     if (!StandInsAllowed()) return nullptr;
-    auto shown = iconShown_.find(name);
-    if (shown == iconShown_.end()) return nullptr;
-    const Tex* t = icons_.Peek(shown->second);
-    return t && t->Ok() && NearSize(qw, t->w) ? t : nullptr;
+    auto sizes = iconSizes_.find(name);
+    if (sizes == iconSizes_.end()) return nullptr;
+    const Tex* best = nullptr;
+    for (const std::string& key : sizes->second) {
+        const Tex* t = icons_.Peek(key);
+        if (!t || !t->Ok() || !NearSize(qw, t->w)) continue;
+        if (!best || std::abs(std::log(static_cast<double>(qw) / t->w)) < std::abs(std::log(static_cast<double>(qw) / best->w)))
+            best = t;
+    }
+    return best;
+}
+
+void SdlRenderer::NoteIconMade(const std::string& key) {
+    std::vector<std::string>& keys = iconSizes_[key.substr(0, key.find('\x1f'))];
+    std::erase_if(keys, [&](const std::string& k) { return !icons_.Contains(k); });
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
 void SdlRenderer::NoteTextShown(const std::string& family, const std::string& key, int px) {
@@ -812,6 +828,7 @@ void SdlRenderer::KeepImages(std::vector<ImageJob>& jobs) {
             continue;
         }
         cache.Insert(job.key, t, static_cast<size_t>(t.w) * t.h);
+        if (job.kind == ImageJob::Kind::Icon) NoteIconMade(job.key);
     }
     jobs.clear();
 }
@@ -945,12 +962,20 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
         settling_ = true;
         return;
     }
-    // Over this frame's budget (a window's frame; pictures are always exact): the size
-    // drawn last stands in, scaled, and a frame soon after draws the exact one.
-    if (!t && window_ && !exactPicture_ && split_.iconMs >= iconBudgetMs_ && !shownKey.empty() &&
-        (t = icons_.Find(shownKey))) {
+    // Past this frame's budget once made (a window's frame; pictures are always exact):
+    // the size drawn last stands in, scaled, while the exact one is made behind the frames.
+    if (!t && window_ && !exactPicture_ && split_.iconMs + IconGuessMs(qw, qh) > iconBudgetMs_ &&
+        !shownKey.empty() && (t = icons_.Find(shownKey))) {
         standIn = true;
         settling_ = true;
+        ImageJob job;
+        job.kind = ImageJob::Kind::Icon;
+        job.key = key;
+        job.line = cmd.text;
+        job.svg = &svg->bytes;
+        job.w = qw;
+        job.h = qh;
+        QueueBehind(std::move(job));
     }
     if (!t) {
         fresh = true;
@@ -962,6 +987,7 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
             WarnOnce("icon-raster:" + cmd.text, "icon '" + cmd.text + "' could not be rasterised: " + why);
         }
         t = &icons_.Insert(key, made, static_cast<size_t>(made.w) * made.h);
+        if (t->Ok()) NoteIconMade(key);
     }
     if (fresh) split_.iconMs += MsSince(start);
     if (!t->Ok()) return;
