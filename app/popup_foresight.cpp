@@ -16,11 +16,17 @@ void PopupForesight::Presented(eng::World& world, eng::Renderer& renderer) {
     GameManager* gm = GameManager::Instance;
     PanelManager* pm = gm ? gm->PanelMngr() : nullptr;
     if (!pm || pm->popups.empty()) return;
-    if (next_ >= pm->popups.size()) {
+    // The popups, and the screens a press opens whole (the game's, home, game over).
+    const size_t count = pm->popups.size() + 3;
+    if (next_ >= count) {
         next_ = 0;
         roundDone_ = true;
     }
-    eng::GameObject* popup = pm->popups[next_++];
+    const size_t at = next_++;
+    eng::GameObject* popup = at < pm->popups.size() ? pm->popups[at]
+                             : at == pm->popups.size()     ? pm->hudPanel
+                             : at == pm->popups.size() + 1 ? pm->homePanel
+                                                           : pm->gameOverPanel;
     // The first round goes a popup a frame; then one every so often keeps what a skin
     // change or a new window size asks, and what the caches let go.
     if (roundDone_) wait_ = kFramesBetween;

@@ -1,5 +1,5 @@
 // Keeps the popups' images made while they are hidden: after a presented frame, now and
-// then, one hidden popup is drawn as it will look open into a list of its own, and the
+// then, one hidden popup (or screen) is drawn as it will look open into a list of its own, and the
 // renderer makes what that list needs behind the frames. The frame a popup opens in then
 // rasterises nothing new, whatever the skin or window size has become since.
 #pragma once

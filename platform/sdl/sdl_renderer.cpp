@@ -23,14 +23,16 @@
 namespace plat::sdl {
 namespace {
 
-// Rasterised text and icons are budgeted in screens: half a screen of text pixels holds
-// every label on it several times over plus a grow animation's steps, and memory follows
-// the screen (4 MB of text at 1080x1920) instead of the length of the session.
+// Rasterised text and icons are budgeted in screens: 0.4 of a screen of text pixels holds
+// every label the screens and popups rest with, at one skin's colours, and the sizes
+// animations pass through are the first to go; memory follows the screen (3.3 MB of
+// text at 1080x1920) instead of the length of the session.
 constexpr size_t kMaxTexts = 256;
 constexpr size_t kMaxIcons = 128;
-constexpr double kTextScreens = 0.5;
+constexpr double kTextScreens = 0.4;
 // Every icon a session shows, at every size it rests at, fits in 0.4 of a screen (0.76
-// million pixels at 1080x1920, all popups opened): none is rasterised twice.
+// million pixels at 1080x1920, all popups opened, the sizes animations pass through
+// included): none is rasterised twice.
 constexpr double kIconScreens = 0.4;
 constexpr size_t kMinBudgetPixels = 256u << 10;  // tiny windows still hold a screen's labels
 // New icon sizes rasterised in one frame, in milliseconds, before the others wait a frame
@@ -620,7 +622,7 @@ std::string SdlRenderer::TextKey(const std::string& line, int px, int face, SDL_
 }
 
 const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std::string& line, TTF_Font* font,
-                                              SDL_Color color) {
+                                              SDL_Color color, bool passing) {
     if (Tex* t = texts_.Find(key)) return t->Ok() ? t : nullptr;
     if (!font) return nullptr;
     Clock::time_point start = Clock::now();
@@ -633,7 +635,7 @@ const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std:
     }
     split_.textMs += MsSince(start);
     // Failures are cached too, so a bad string costs one attempt, not one per frame.
-    Tex& stored = texts_.Insert(key, t, static_cast<size_t>(t.w) * t.h);
+    Tex& stored = texts_.Insert(key, t, static_cast<size_t>(t.w) * t.h, passing);
     return stored.Ok() ? &stored : nullptr;
 }
 
@@ -746,6 +748,7 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                 } else {
                     if (texts_.Contains(exactKey)) continue;
                     job.px = q;
+                    job.passing = true;
                     job.key = TextKey(job.line, q, job.face, color);
                     if (texts_.Contains(job.key)) continue;
                 }
@@ -827,7 +830,7 @@ void SdlRenderer::KeepImages(std::vector<ImageJob>& jobs) {
             Release(t);
             continue;
         }
-        cache.Insert(job.key, t, static_cast<size_t>(t.w) * t.h);
+        cache.Insert(job.key, t, static_cast<size_t>(t.w) * t.h, job.passing);
         if (job.kind == ImageJob::Kind::Icon) NoteIconMade(job.key);
     }
     jobs.clear();
@@ -889,7 +892,8 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
             if (!t && !waits) {
                 if (!steady) settling_ = true;
                 if (quantisedKey.empty()) quantisedKey = TextKey(line, q, face, color);
-                t = TextLine(quantisedKey, line, font, color);
+                // Drawn at the exact size once it holds still.
+                t = TextLine(quantisedKey, line, font, color, exact != q);
                 if (t) w = t->w * k, h = t->h * k;
                 if (t) NoteTextShown(family, quantisedKey, q);
             }

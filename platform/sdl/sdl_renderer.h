@@ -161,7 +161,8 @@ private:
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
     static std::string TextKey(const std::string& line, int px, int face, SDL_Color color);
-    const Tex* TextLine(const std::string& key, const std::string& line, TTF_Font* font, SDL_Color color);
+    const Tex* TextLine(const std::string& key, const std::string& line, TTF_Font* font, SDL_Color color,
+                        bool passing = false);
     const Svg* LoadSvg(const std::string& name);
     Tex MakeTex(SDL_Surface* s);
     void DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod);
