@@ -1,5 +1,7 @@
 #include "app/popup_foresight.h"
 
+#include <iterator>
+
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "screens/panel_manager.h"
@@ -16,19 +18,19 @@ void PopupForesight::Presented(eng::World& world, eng::Renderer& renderer) {
     GameManager* gm = GameManager::Instance;
     PanelManager* pm = gm ? gm->PanelMngr() : nullptr;
     if (!pm || pm->popups.empty()) return;
-    // The popups, and the screens a press opens whole (the game's, home, game over).
-    const size_t count = pm->popups.size() + 3;
+    // The screens a press opens whole (the game's first, as play is pressed soonest),
+    // then the popups.
+    eng::GameObject* const screens[] = {pm->hudPanel, pm->homePanel, pm->gameOverPanel};
+    const size_t count = std::size(screens) + pm->popups.size();
     if (next_ >= count) {
         next_ = 0;
         roundDone_ = true;
     }
     const size_t at = next_++;
-    eng::GameObject* popup = at < pm->popups.size() ? pm->popups[at]
-                             : at == pm->popups.size()     ? pm->hudPanel
-                             : at == pm->popups.size() + 1 ? pm->homePanel
-                                                           : pm->gameOverPanel;
-    // The first round goes a popup a frame; then one every so often keeps what a skin
-    // change or a new window size asks, and what the caches let go.
+    eng::GameObject* popup = at < std::size(screens) ? screens[at] : pm->popups[at - std::size(screens)];
+    // The first round goes one a frame; then one every so often keeps what the caches let
+    // go, and whatever was missing (a skin change, a new window size) brings the next one
+    // sooner.
     if (roundDone_) wait_ = kFramesBetween;
     if (!popup || popup->activeSelf()) return;
     // As it rests once open: opaque, its card at full size (the opening animation sets
@@ -47,7 +49,7 @@ void PopupForesight::Presented(eng::World& world, eng::Renderer& renderer) {
     world.ui().DrawHidden(*popup, list_);
     if (card) card->SetLocalScale(scale);
     if (group) group->alpha = alpha;
-    renderer.Foresee(list_);
+    if (renderer.Foresee(list_) && roundDone_) wait_ = kFramesAfterMissing;
 }
 
 }  // namespace ambrel::app

@@ -23,8 +23,9 @@ private:
     // Presented frames between two popups, once every popup has been seen: a whole round
     // then takes a few seconds, and costs one small list every so often.
     static constexpr int kFramesBetween = 20;
+    static constexpr int kFramesAfterMissing = 4;
     // The first frames are the start's: they have enough to make of their own.
-    static constexpr int kFramesFirst = 30;
+    static constexpr int kFramesFirst = 10;
     size_t next_ = 0;
     int wait_ = kFramesFirst;
     bool roundDone_ = false;

@@ -7,11 +7,12 @@
 
 namespace plat::sdl {
 
-void SdlRenderer::Foresee(const eng::DrawList& list) {
+bool SdlRenderer::Foresee(const eng::DrawList& list) {
     // Only a window's frames go on while images are made behind them; a picture is drawn
     // whole, at once.
-    if (!StandInsAllowed() || !maker_ || !fonts_) return;
+    if (!ForeseesImages()) return false;
     FitList(list);
+    bool missing = false;
     for (const eng::DrawCmd& cmd : list.cmds) {
         if (cmd.kind == eng::DrawCmd::Kind::Text) {
             float px = 0;
@@ -30,10 +31,11 @@ void SdlRenderer::Foresee(const eng::DrawList& list) {
                 job.color = {color.r, color.g, color.b, 255};
                 // At rest a line is drawn at its exact size.
                 job.key = TextKey(job.line, exact, face, job.color);
-                if (texts_.Contains(job.key)) continue;
+                if (texts_.Contains(job.key) || behindKeys_.count(job.key)) continue;
                 job.px = exact;
                 job.exactFont = exact != q;
                 QueueBehind(std::move(job));
+                missing = true;
             }
         } else if (cmd.kind == eng::DrawCmd::Kind::Icon) {
             const Svg* svg = LoadSvg(cmd.text);
@@ -43,14 +45,16 @@ void SdlRenderer::Foresee(const eng::DrawList& list) {
             ImageJob job;
             job.kind = ImageJob::Kind::Icon;
             job.key = IconKey(cmd.text, qw, qh);
-            if (icons_.Contains(job.key)) continue;
+            if (icons_.Contains(job.key) || behindKeys_.count(job.key)) continue;
             job.line = cmd.text;
             job.svg = &svg->bytes;
             job.w = qw;
             job.h = qh;
             QueueBehind(std::move(job));
+            missing = true;
         }
     }
+    return missing;
 }
 
 }  // namespace plat::sdl

@@ -61,7 +61,7 @@ public:
     void Prepare(const eng::DrawList& list) override;
     // In a window: what the list shows at rest and no cache holds is queued behind the
     // frames (sdl_foresight.cpp).
-    void Foresee(const eng::DrawList& list) override;
+    bool Foresee(const eng::DrawList& list) override;
     bool ForeseesImages() const override { return StandInsAllowed() && maker_ && fonts_; }
     // Whether images are being made behind the frames (or wait to be).
     bool MakingBehind() const { return behindMaking_.valid() || !behindQueue_.empty(); }
