@@ -185,7 +185,7 @@ void Autoplay::Drive(eng::World& w) {
     }
     overlayFrames_ = 0;
     if (!grid || !gm) return;
-    if (DriveScreens(w)) return;
+    if (!touring_ && DriveScreens(w)) return;
     if (gm->State() == GameManager::States::GameOver) {
         if (phase_ == Phase::WaitChain) ++moves_;
         gameOver_ = true;
@@ -217,6 +217,11 @@ void Autoplay::Drive(eng::World& w) {
                 if (auto* coins = c->GetComponent<CoinManager>(); coins && coins->CoinsInFlight() > 0) return;
             if (record_) {
                 FollowNext(w, *group);
+                return;
+            }
+            if (failures_ == 0 && tourEvery_ > 0 && moves_ >= nextTour_) {
+                StartTour();
+                phase_ = Phase::Script;
                 return;
             }
             if (failures_ == 0 && OpenSurpriseBox(w)) {

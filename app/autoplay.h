@@ -59,6 +59,11 @@ public:
     void Follow(const Record* record, ReplayCheck* check);
     // The placement the bot went for last.
     const Placement* chosen() const { return option_ < options_.size() ? &options_[option_] : nullptr; }
+    // Every `moves` moves (0: never), between two moves, the bot opens every popup the game
+    // has, one after another, holds each open a moment and closes it, then steps the skin:
+    // a long game then shows each of them many times (AMBREL_AUTOPLAY_POPUPS, for benches).
+    void TourPopupsEvery(long moves) { tourEvery_ = moves, nextTour_ = moves; }
+    long tours() const { return tours_; }
 
 private:
     static constexpr int kOverlayFrames = 6 * 60;  // longer than any advert's countdown
@@ -76,6 +81,10 @@ private:
     // when none of them can be had.
     bool RescueWithPowerUp(eng::World& w, HexGridManager& grid);
     bool OpenSurpriseBox(eng::World& w);
+    // The popup tour's script (autoplay_tour.cpp).
+    void StartTour();
+    // Presses the named control inside the object pick gives (skipped when it is not shown).
+    Action ClickIn(std::function<eng::GameObject*(eng::World&)> pick, std::string name);
     Action Click(const std::string& name);
     Action TapAt(eng::Vec2 world);
     Action WaitFor(std::function<bool(eng::World&)> pred, int maxFrames);
@@ -121,6 +130,8 @@ private:
     size_t followAt_ = 0;
     long stalledFrames_ = 0;
     PowerUpReplay powerUpReplay_;
+    long tourEvery_ = 0, nextTour_ = 0, tours_ = 0;
+    bool touring_ = false;  // the tour's script answers the popups itself
 };
 
 }  // namespace ambrel::app

@@ -38,6 +38,7 @@ void FrameStep::Draw(eng::Renderer& renderer) {
         trace->Mark(eng::FramePhase::Raster);
     }
     redraw_.Presented(list_);
+    foresight_.Presented(world_, renderer);
     presented_ = true;
     presentedOnce_ = true;
 }

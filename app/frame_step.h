@@ -10,6 +10,7 @@
 #include "app/frame_stats.h"
 #include "app/keyboard_play.h"
 #include "app/move_record.h"
+#include "app/popup_foresight.h"
 #include "app/powerup_record.h"
 #include "app/replay.h"
 #include "engine/host.h"
@@ -86,6 +87,7 @@ private:
     PowerUpRecorder powerUps_;
     eng::DrawList list_;
     eng::RedrawGate redraw_;
+    PopupForesight foresight_;
     FrameStats stats_;
     double last_ = 0;
     long frames_ = 0;

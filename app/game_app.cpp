@@ -119,6 +119,13 @@ bool GameApp::StartRun(const StartupPlan& plan, const std::string& ads, uint64_t
     const Options& opts = opts_;
     if (plan.bot) autoplay_ = std::make_unique<Autoplay>(replay_ ? 0 : opts.autoplay, seed, plan.botFramesPerStep);
     if (replay_) autoplay_->Follow(replay_.get(), check_.get());
+    // Benches: a popup tour every N moves (plain digits; anything else is no tour).
+    if (autoplay_ && !replay_)
+        if (const char* every = std::getenv("AMBREL_AUTOPLAY_POPUPS")) {
+            char* end = nullptr;
+            long n = std::strtol(every, &end, 10);
+            if (end != every && *end == '\0' && n > 0) autoplay_->TourPopupsEvery(n);
+        }
     if (recording_) {
         RecordHeader header;
         if (replay_) header.version = replay_->header.version;  // what its recorders write
@@ -234,8 +241,9 @@ std::string GameApp::Summary() const {
         .Int("hammers", autoplay_ ? autoplay_->hammers() : 0)
         .Int("replaces", autoplay_ ? autoplay_->replaces() : 0)
         .Int("undos", autoplay_ ? autoplay_->undos() : 0)
-        .Int("surpriseBoxes", autoplay_ ? autoplay_->surpriseBoxes() : 0)
-        .String("board", grid ? grid->Snapshot().Text() : "")
+        .Int("surpriseBoxes", autoplay_ ? autoplay_->surpriseBoxes() : 0);
+    if (autoplay_ && autoplay_->tours() > 0) line.Int("popupTours", autoplay_->tours());
+    line.String("board", grid ? grid->Snapshot().Text() : "")
         .String("state", StateName())
         .Bool("revived", autoplay_ && autoplay_->revived())
         .Fields(step_->stats().JsonFields())

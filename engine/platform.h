@@ -73,6 +73,12 @@ public:
     // so that a Render soon after waits for less: the first frame's list, while the window
     // is still opening.
     virtual void Prepare(const DrawList&) {}
+    // Makes, behind the frames and without delaying any, the text and icons a list soon to
+    // be drawn will need at rest (a popup before it opens), keeping them with the rest.
+    // True when some were not made yet.
+    virtual bool Foresee(const DrawList&) { return false; }
+    // Whether Foresee does anything: building such lists is then worth it.
+    virtual bool ForeseesImages() const { return false; }
     // True when drawing the last list again would give a better picture (text settling
     // on its exact size), so a still frame is presented once more.
     virtual bool WantsRedraw() const { return false; }

@@ -101,7 +101,7 @@ void UiSystem::LayoutObject(GameObject* o, const Rect& r) {
         if (auto* vl = g->GetComponent<VerticalLayout>()) {
             float cursor = vl->paddingTop;
             for (auto* c : g->children()) {
-                if (!c->activeSelf()) continue;
+                if (!c->activeSelf() && c != hidden_) continue;
                 auto* rt = c->GetComponent<RectTransform>();
                 if (!rt) continue;
                 rt->anchorMin = {0, 1};
@@ -114,7 +114,7 @@ void UiSystem::LayoutObject(GameObject* o, const Rect& r) {
         }
         for (auto it = g->children().rbegin(); it != g->children().rend(); ++it) {
             GameObject* c = *it;
-            if (!c->activeSelf()) continue;
+            if (!c->activeSelf() && c != hidden_) continue;
             stack.push_back({c, f.raw, f.xf, f.blocks, f.inter});
         }
     };
@@ -273,11 +273,12 @@ void UiSystem::Draw(DrawList& list) {
         GameObject* o;
         Xf xf;
         float alpha;
+        bool drawn;  // not only walked through on the way to the hidden one
     };
     std::vector<Frame> stack;
     GameObject* root = &canvas->gameObject();
     for (auto it = root->children().rbegin(); it != root->children().rend(); ++it)
-        if ((*it)->activeSelf()) stack.push_back({*it, Xf{}, 1});
+        if ((*it)->activeSelf() || *it == hidden_) stack.push_back({*it, Xf{}, 1, !hidden_ || *it == hidden_});
     while (!stack.empty()) {
         Frame f = stack.back();
         stack.pop_back();
@@ -289,7 +290,7 @@ void UiSystem::Draw(DrawList& list) {
         xf.t = pivot * f.xf.s - pivot * (f.xf.s * k.x) + f.xf.t;
         float alpha = f.alpha;
         if (auto* cg = o->GetComponent<CanvasGroup>()) alpha *= cg->alpha;
-        if (alpha > 0.001f && std::fabs(xf.s) > 1e-4f) {
+        if (f.drawn && alpha > 0.001f && std::fabs(xf.s) > 1e-4f) {
             Rect shown = xf.Apply(RectOf(*o));
             if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
                 Color c = img->color;
@@ -351,9 +352,17 @@ void UiSystem::Draw(DrawList& list) {
             }
         }
         for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
-            if ((*it)->activeSelf()) stack.push_back({*it, xf, alpha});
+            if ((*it)->activeSelf() || *it == hidden_) stack.push_back({*it, xf, alpha, f.drawn});
     }
-    DrawFocus(list);
+    if (!hidden_) DrawFocus(list);
+}
+
+void UiSystem::DrawHidden(GameObject& o, DrawList& list) {
+    hidden_ = &o;
+    Layout();
+    Draw(list);
+    hidden_ = nullptr;
+    Layout();  // the shown screen's own rectangles and hit targets again
 }
 
 void UiSystem::DrawFocus(DrawList& list) {

@@ -133,6 +133,10 @@ public:
     void Layout();
     // Appends the canvas to the list in hierarchy order.
     void Draw(DrawList& list);
+    // Appends what o (a child of the canvas, usually hidden) draws when shown, laid out
+    // as it would be then; nothing else is drawn, and hit targets stay as they were. A
+    // renderer can make its text and icons before it opens.
+    void DrawHidden(GameObject& o, DrawList& list);
     // The rectangle a graphic occupies on screen (after Layout).
     Rect RectOf(const GameObject& o) const;
     // The button under a screen point, if any, honouring what blocks the pointer.
@@ -169,6 +173,7 @@ private:
     ObjRef pressedToggle_;
     ObjRef focused_;
     bool pressFocused_ = false;
+    GameObject* hidden_ = nullptr;  // laid out and drawn as if shown (DrawHidden)
 };
 
 }  // namespace eng

@@ -31,6 +31,8 @@ struct ImageJob {
     int face = 0;  // FontFace
     bool exactFont = false;
     SDL_Color color{255, 255, 255, 255};
+    // A size only passed through (a line growing or shrinking): dropped first from the cache.
+    bool passing = false;
     // Icon: the SVG's bytes (owned by the caller, alive until Make returns) at w x h.
     const std::string* svg = nullptr;
     int w = 0, h = 0;

@@ -1,9 +1,11 @@
 // A small least-recently-used map for rasterised images: bounded by entry count and by pixel
-// count, calling a release function on what it drops.
+// count, calling a release function on what it drops. Entries marked passing (a size that
+// an animation only passes through) go first, so they never push out what rests on screen.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -35,11 +37,13 @@ public:
     }
     // Whether key is held, leaving the order as it is.
     bool Contains(const std::string& key) const { return index_.count(key) > 0; }
-    // Adds a value (the key must be absent), dropping the least recently used ones as needed.
-    Value& Insert(const std::string& key, Value value, size_t pixels) {
-        order_.push_front({key, std::move(value), pixels});
+    // Adds a value (the key must be absent), dropping the least recently used ones as needed,
+    // passing ones before the others.
+    Value& Insert(const std::string& key, Value value, size_t pixels, bool passing = false) {
+        order_.push_front({key, std::move(value), pixels, passing});
         index_[key] = order_.begin();
         pixels_ += pixels;
+        passing_ += passing;
         Trim();
         return order_.front().value;
     }
@@ -55,6 +59,7 @@ public:
         order_.clear();
         index_.clear();
         pixels_ = 0;
+        passing_ = 0;
     }
     size_t Size() const { return order_.size(); }
     size_t Pixels() const { return pixels_; }
@@ -63,11 +68,20 @@ private:
     // The newest entry always stays, even if it alone is over the budget.
     void Trim() {
         while (order_.size() > 1 && (order_.size() > maxEntries_ || pixels_ > maxPixels_)) {
-            Entry& last = order_.back();
-            pixels_ -= last.pixels;
-            release_(last.value);
-            index_.erase(last.key);
-            order_.pop_back();
+            auto victim = std::prev(order_.end());
+            if (passing_ > 0) {
+                // The oldest passing entry but the newest.
+                for (auto it = victim; it != order_.begin(); --it)
+                    if (it->passing) {
+                        victim = it;
+                        break;
+                    }
+            }
+            pixels_ -= victim->pixels;
+            passing_ -= victim->passing;
+            release_(victim->value);
+            index_.erase(victim->key);
+            order_.erase(victim);
         }
     }
 
@@ -75,12 +89,14 @@ private:
         std::string key;
         Value value;
         size_t pixels;
+        bool passing;
     };
     size_t maxEntries_, maxPixels_;
     Release release_;
     std::list<Entry> order_;
     std::unordered_map<std::string, typename std::list<Entry>::iterator> index_;
     size_t pixels_ = 0;
+    size_t passing_ = 0;
 };
 
 }  // namespace plat::sdl

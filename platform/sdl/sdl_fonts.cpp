@@ -184,6 +184,51 @@ const void* MapFile(const std::string& path, size_t* size) {
     return p;
 }
 
+// One mapping of each file for every set: the pages a face reads count once in the
+// process's resident memory, not once per thread that draws text.
+struct SharedMap {
+    std::string path;
+    const void* data = nullptr;
+    size_t size = 0;
+    int users = 0;
+};
+std::mutex sharedMapsMutex;
+std::vector<SharedMap>& SharedMaps() {
+    static std::vector<SharedMap> maps;
+    return maps;
+}
+
+const void* MapShared(const std::string& path, size_t* size) {
+    std::lock_guard<std::mutex> lock(sharedMapsMutex);
+    for (SharedMap& m : SharedMaps())
+        if (m.path == path) {
+            ++m.users;
+            *size = m.size;
+            return m.data;
+        }
+    SharedMap m;
+    m.path = path;
+    m.data = MapFile(path, &m.size);
+    if (!m.data) return nullptr;
+    m.users = 1;
+    *size = m.size;
+    SharedMaps().push_back(m);
+    return m.data;
+}
+
+void UnmapShared(const void* data) {
+    std::lock_guard<std::mutex> lock(sharedMapsMutex);
+    auto& maps = SharedMaps();
+    for (auto it = maps.begin(); it != maps.end(); ++it)
+        if (it->data == data) {
+            if (--it->users == 0) {
+                ::munmap(const_cast<void*>(it->data), it->size);
+                maps.erase(it);
+            }
+            return;
+        }
+}
+
 }  // namespace
 
 FontSet::FontSet(FontFiles files) : files_(std::move(files)) {
@@ -191,7 +236,7 @@ FontSet::FontSet(FontFiles files) : files_(std::move(files)) {
     for (int f = 0; f < kFaceCount; ++f) {
         for (int earlier = 0; earlier < f && !mapped_[f].data; ++earlier)
             if (Path(earlier) == Path(f)) mapped_[f] = mapped_[earlier];
-        if (!mapped_[f].data) mapped_[f].data = MapFile(Path(f), &mapped_[f].size);
+        if (!mapped_[f].data) mapped_[f].data = MapShared(Path(f), &mapped_[f].size);
     }
 }
 
@@ -218,7 +263,7 @@ FontSet::~FontSet() {
     for (int f = 0; f < kFaceCount; ++f) {
         bool shared = false;
         for (int earlier = 0; earlier < f; ++earlier) shared = shared || mapped_[earlier].data == mapped_[f].data;
-        if (mapped_[f].data && !shared) ::munmap(const_cast<void*>(mapped_[f].data), mapped_[f].size);
+        if (mapped_[f].data && !shared) UnmapShared(mapped_[f].data);
     }
 }
 

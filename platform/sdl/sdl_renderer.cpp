@@ -25,13 +25,17 @@
 namespace plat::sdl {
 namespace {
 
-// Rasterised text and icons are budgeted in screens: half a screen of text pixels holds
-// every label on it several times over plus a grow animation's steps, and memory follows
-// the screen (4 MB of text at 1080x1920) instead of the length of the session.
+// Rasterised text and icons are budgeted in screens: 0.4 of a screen of text pixels holds
+// every label the screens and popups rest with, at one skin's colours, and the sizes
+// animations pass through are the first to go; memory follows the screen (3.3 MB of
+// text at 1080x1920) instead of the length of the session.
 constexpr size_t kMaxTexts = 256;
 constexpr size_t kMaxIcons = 128;
-constexpr double kTextScreens = 0.5;
-constexpr double kIconScreens = 0.25;
+constexpr double kTextScreens = 0.4;
+// Every icon a session shows, at every size it rests at, fits in 0.4 of a screen (0.76
+// million pixels at 1080x1920, all popups opened, the sizes animations pass through
+// included): none is rasterised twice.
+constexpr double kIconScreens = 0.4;
 constexpr size_t kMinBudgetPixels = 256u << 10;  // tiny windows still hold a screen's labels
 // New icon sizes rasterised in one frame, in milliseconds, before the others wait a frame
 // behind the last size drawn (a growing popup asks for a new size of each icon on it every
@@ -57,6 +61,10 @@ bool NearSize(double want, double have) { return have > 0 && want >= have * kSta
 
 double SdlRenderer::DefaultIconBudgetMs() { return kIconMsPerFrame; }
 
+std::string SdlRenderer::IconKey(const std::string& name, int w, int h) {
+    return name + '\x1f' + std::to_string(w) + 'x' + std::to_string(h);
+}
+
 namespace {
 
 Uint8 Channel(float v) {
@@ -77,11 +85,9 @@ void DestroyTex(auto& t) {
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-std::string IconKey(const std::string& name, int w, int h) {
-    return name + '\x1f' + std::to_string(w) + 'x' + std::to_string(h);
-}
-
 }  // namespace
+
+SDL_Color SdlRenderer::ColorOf(const eng::Color& c) { return ToSdl(c); }
 
 bool SvgStatedSize(const std::string& svg, int* w, int* h) {
     size_t open = svg.find("<svg");
@@ -319,10 +325,22 @@ const SdlRenderer::Tex* SdlRenderer::TextStandIn(const std::string& family, floa
 
 const SdlRenderer::Tex* SdlRenderer::IconStandIn(const std::string& name, int qw) const {
     if (!StandInsAllowed()) return nullptr;
-    auto shown = iconShown_.find(name);
-    if (shown == iconShown_.end()) return nullptr;
-    const Tex* t = icons_.Peek(shown->second);
-    return t && t->Ok() && NearSize(qw, t->w) ? t : nullptr;
+    auto sizes = iconSizes_.find(name);
+    if (sizes == iconSizes_.end()) return nullptr;
+    const Tex* best = nullptr;
+    for (const std::string& key : sizes->second) {
+        const Tex* t = icons_.Peek(key);
+        if (!t || !t->Ok() || !NearSize(qw, t->w)) continue;
+        if (!best || std::abs(std::log(static_cast<double>(qw) / t->w)) < std::abs(std::log(static_cast<double>(qw) / best->w)))
+            best = t;
+    }
+    return best;
+}
+
+void SdlRenderer::NoteIconMade(const std::string& key) {
+    std::vector<std::string>& keys = iconSizes_[key.substr(0, key.find('\x1f'))];
+    std::erase_if(keys, [&](const std::string& k) { return !icons_.Contains(k); });
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
 void SdlRenderer::NoteTextShown(const std::string& family, const std::string& key, int px) {
@@ -409,7 +427,7 @@ std::string SdlRenderer::TextKey(const std::string& line, int px, int face, SDL_
 }
 
 const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std::string& line, TTF_Font* font,
-                                              SDL_Color color) {
+                                              SDL_Color color, bool passing) {
     if (Tex* t = texts_.Find(key)) return t->Ok() ? t : nullptr;
     if (!font) return nullptr;
     Clock::time_point start = Clock::now();
@@ -422,7 +440,7 @@ const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std:
     }
     split_.textMs += MsSince(start);
     // Failures are cached too, so a bad string costs one attempt, not one per frame.
-    Tex& stored = texts_.Insert(key, t, static_cast<size_t>(t.w) * t.h);
+    Tex& stored = texts_.Insert(key, t, static_cast<size_t>(t.w) * t.h, passing);
     return stored.Ok() ? &stored : nullptr;
 }
 
@@ -535,6 +553,7 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                 } else {
                     if (texts_.Contains(exactKey)) continue;
                     job.px = q;
+                    job.passing = true;
                     job.key = TextKey(job.line, q, job.face, color);
                     if (texts_.Contains(job.key)) continue;
                 }
@@ -616,7 +635,8 @@ void SdlRenderer::KeepImages(std::vector<ImageJob>& jobs) {
             Release(t);
             continue;
         }
-        cache.Insert(job.key, t, static_cast<size_t>(t.w) * t.h);
+        cache.Insert(job.key, t, static_cast<size_t>(t.w) * t.h, job.passing);
+        if (job.kind == ImageJob::Kind::Icon) NoteIconMade(job.key);
     }
     jobs.clear();
 }
@@ -677,7 +697,8 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
             if (!t && !waits) {
                 if (!steady) settling_ = true;
                 if (quantisedKey.empty()) quantisedKey = TextKey(line, q, face, color);
-                t = TextLine(quantisedKey, line, font, color);
+                // Drawn at the exact size once it holds still.
+                t = TextLine(quantisedKey, line, font, color, exact != q);
                 if (t) w = t->w * k, h = t->h * k;
                 if (t) NoteTextShown(family, quantisedKey, q);
             }
@@ -750,12 +771,20 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
         settling_ = true;
         return;
     }
-    // Over this frame's budget (a window's frame; pictures are always exact): the size
-    // drawn last stands in, scaled, and a frame soon after draws the exact one.
-    if (!t && window_ && !exactPicture_ && split_.iconMs >= iconBudgetMs_ && !shownKey.empty() &&
-        (t = icons_.Find(shownKey))) {
+    // Past this frame's budget once made (a window's frame; pictures are always exact):
+    // the size drawn last stands in, scaled, while the exact one is made behind the frames.
+    if (!t && window_ && !exactPicture_ && split_.iconMs + IconGuessMs(qw, qh) > iconBudgetMs_ &&
+        !shownKey.empty() && (t = icons_.Find(shownKey))) {
         standIn = true;
         settling_ = true;
+        ImageJob job;
+        job.kind = ImageJob::Kind::Icon;
+        job.key = key;
+        job.line = cmd.text;
+        job.svg = &svg->bytes;
+        job.w = qw;
+        job.h = qh;
+        QueueBehind(std::move(job));
     }
     if (!t) {
         fresh = true;
@@ -767,6 +796,7 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
             WarnOnce("icon-raster:" + cmd.text, "icon '" + cmd.text + "' could not be rasterised: " + why);
         }
         t = &icons_.Insert(key, made, static_cast<size_t>(made.w) * made.h);
+        if (t->Ok()) NoteIconMade(key);
     }
     if (fresh) split_.iconMs += MsSince(start);
     if (!t->Ok()) return;

@@ -62,6 +62,10 @@ public:
     int Height() const override { return Viewport().h; }
     void Render(const eng::DrawList& list) override;
     void Prepare(const eng::DrawList& list) override;
+    // In a window: what the list shows at rest and no cache holds is queued behind the
+    // frames (sdl_foresight.cpp).
+    bool Foresee(const eng::DrawList& list) override;
+    bool ForeseesImages() const override { return StandInsAllowed() && maker_ && fonts_; }
     // Whether images are being made behind the frames (or wait to be).
     bool MakingBehind() const { return behindMaking_.valid() || !behindQueue_.empty(); }
     bool WantsRedraw() const override { return settling_; }
@@ -130,6 +134,10 @@ private:
     // stand in for it scaled while its own is made; nullptr when none is.
     const Tex* TextStandIn(const std::string& family, float px, int* standPx) const;
     const Tex* IconStandIn(const std::string& name, int qw) const;
+    // An icon image was kept: its size can stand in for the sizes near it.
+    void NoteIconMade(const std::string& key);
+    static std::string IconKey(const std::string& name, int w, int h);
+    static SDL_Color ColorOf(const eng::Color& c);  // as drawing rounds it
     void NoteTextShown(const std::string& family, const std::string& key, int px);
     bool StandInsAllowed() const { return window_ && !exactPicture_; }
     // The viewport the list is drawn into, with the list's scale and offset set for it.
@@ -146,7 +154,8 @@ private:
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
     static std::string TextKey(const std::string& line, int px, int face, SDL_Color color);
-    const Tex* TextLine(const std::string& key, const std::string& line, TTF_Font* font, SDL_Color color);
+    const Tex* TextLine(const std::string& key, const std::string& line, TTF_Font* font, SDL_Color color,
+                        bool passing = false);
     const Svg* LoadSvg(const std::string& name);
     Tex MakeTex(SDL_Surface* s);
     void DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod);
@@ -186,6 +195,10 @@ private:
     size_t budgetScreen_ = 0;  // viewport pixels the caches' budgets were sized for
     std::unordered_map<std::string, std::unique_ptr<Svg>> svgs_;  // nullptr = missing
     std::unordered_map<std::string, std::string> iconShown_;     // icon name -> cache key drawn last
+    // Icon name -> the keys of its sizes made (some maybe dropped since): one icon is drawn
+    // at many sizes (the coin on the counter, in the shop, on the daily bonus), and the
+    // nearest held stands in for a new one.
+    std::unordered_map<std::string, std::vector<std::string>> iconSizes_;
     double iconBudgetMs_ = DefaultIconBudgetMs();
     double iconMsPerMpx_;  // learnt: milliseconds an icon takes per million pixels
     double textMsPerMpx_;  // and a text line

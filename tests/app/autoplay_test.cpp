@@ -13,6 +13,8 @@
 #include "economy/daily_bonus.h"
 #include "pieces/hex_group.h"
 #include "pieces/hex_group_control.h"
+#include "screens/panel_manager.h"
+#include "session/game_manager.h"
 #include "session/tip_controller.h"
 #include "tests/game/harness.h"
 
@@ -292,6 +294,39 @@ TEST(Autoplay, ABotThatCannotActReportsAProblemAndStops) {
         EXPECT_NE(bot.problem().find("could not act"), std::string::npos) << bot.problem();
         EXPECT_EQ(bot.moves(), 0);
     }
+}
+
+// The popup tour opens every popup the game has, closes each through its own control and
+// leaves the game to go on: the moves after it are played, and no popup is left open.
+TEST(Autoplay, APopupTourOpensEveryPopupAndTheGameGoesOn) {
+    Harness h(9);
+    Autoplay bot(16, 9);
+    bot.TourPopupsEvery(7);
+    MoveRecorder rec;
+    std::vector<std::string> seen;
+    std::vector<MoveLine> lines;
+    for (int f = 0; f < 200000 && !bot.Finished(); ++f) {
+        h.world->input().BeginFrame();
+        bot.Drive(*h.world);
+        h.world->Frame(Harness::kFrame);
+        for (auto& line : rec.Observe(*h.world)) lines.push_back(line);
+        GameManager* gm = GameManager::InstanceIn(*h.world);
+        PanelManager* pm = gm ? gm->PanelMngr() : nullptr;
+        if (!pm) continue;
+        for (eng::GameObject* p : pm->popups)
+            if (p && p->activeInHierarchy() && std::find(seen.begin(), seen.end(), p->name()) == seen.end())
+                seen.push_back(p->name());
+    }
+    EXPECT_TRUE(bot.problem().empty()) << bot.problem();
+    EXPECT_EQ(bot.moves(), 16);
+    EXPECT_EQ(bot.tours(), 2);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"ConsentPanel", "DailyBonusPanel", "DailyPanel", "PausePanel", "SettingsPanel",
+                                              "ShopPanel", "StarterPackPanel", "StatisticsPanel", "TutorialConfirm",
+                                              "WarningPanel", "WelcomeBack"}));
+    for (size_t i = 1; i < lines.size(); ++i) ExpectStable(lines[i].after, "move " + std::to_string(lines[i].move));
+    PanelManager* pm = GameManager::InstanceIn(*h.world)->PanelMngr();
+    EXPECT_FALSE(pm->CoversGame());
 }
 
 }  // namespace

@@ -110,6 +110,52 @@ TEST_F(UiFixture, CanvasGroupAlphaAndScaleReachTheDrawList) {
     EXPECT_FLOAT_EQ(cmd.rect.x, 220);
 }
 
+// A hidden popup drawn ahead (so its images can be made before it opens) comes out as it
+// will be drawn once shown, alone, and the screen under it keeps its clicks.
+TEST_F(UiFixture, AHiddenPopupDrawsAsShownAndTakesNoClicks) {
+    int under = 0, onPopup = 0;
+    MakeButton("Under", {0, 0}, &under);
+    auto* popup = world.CreateObject("Popup", canvas);
+    popup->AddComponent<eng::RectTransform>()->Stretch();
+    auto* card = world.CreateObject("Card", popup);
+    auto* rt = card->AddComponent<eng::RectTransform>();
+    rt->sizeDelta = {400, 200};
+    auto* text = card->AddComponent<eng::Text>();
+    text->text = "Paused";
+    text->fontSize = 60;
+    auto* hiddenRow = world.CreateObject("Row", card);
+    hiddenRow->AddComponent<eng::RectTransform>()->Stretch();
+    hiddenRow->AddComponent<eng::Text>()->text = "not shown";
+    hiddenRow->SetActive(false);
+    MakeButton("Ok", {0, 0}, &onPopup, popup);
+    popup->SetActive(false);
+
+    eng::DrawList shown;
+    popup->SetActive(true);
+    eng::BuildDrawList(world, shown);
+    popup->SetActive(false);
+    eng::DrawList ahead;
+    world.ui().DrawHidden(*popup, ahead);
+    EXPECT_FALSE(popup->activeSelf());
+    // The shown list has the button under it first; the rest is the popup's.
+    ASSERT_EQ(shown.cmds.size(), ahead.cmds.size() + 1);
+    for (size_t i = 0; i < ahead.cmds.size(); ++i) {
+        const eng::DrawCmd &a = ahead.cmds[i], &b = shown.cmds[i + 1];
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_FLOAT_EQ(a.fontPx, b.fontPx);
+        EXPECT_FLOAT_EQ(a.rect.x, b.rect.x);
+        EXPECT_FLOAT_EQ(a.rect.y, b.rect.y);
+    }
+    EXPECT_TRUE(std::any_of(ahead.cmds.begin(), ahead.cmds.end(), [](const eng::DrawCmd& c) { return c.text == "Paused"; }));
+
+    eng::Vec2 c{270, 480};
+    Press(c);
+    Release(c);
+    EXPECT_EQ(under, 1);
+    EXPECT_EQ(onPopup, 0);
+}
+
 }  // namespace
 
 // Keyboard focus walks the buttons a click could reach, in reading order, and presses
