@@ -51,7 +51,7 @@ void BackgroundController::Awake() {
     }
     Instance = this;
     gameObject().DontDestroyOnLoad();
-    world().sdk().BannerStatusChanged.Add({this, "ShowBannersBackground", [this](int h) { ShowBannersBackground(h); }});
+    world().sdk().BannerStatusChanged.Add(eng::Callback<int>::Of(this, &BackgroundController::ShowBannersBackground));
     registered_ = true;
     if (backgroundLastHeight > 0) ShowBannersBackground(backgroundLastHeight);
 }
@@ -68,7 +68,7 @@ void BackgroundController::Adopt(eng::World& world, eng::GameObject* strip) {
 }
 
 void BackgroundController::OnDestroy() {
-    if (registered_) world().sdk().BannerStatusChanged.Remove({this, "ShowBannersBackground", nullptr});
+    if (registered_) world().sdk().BannerStatusChanged.Remove(eng::Callback<int>::Of(this, &BackgroundController::ShowBannersBackground));
     if (Instance == this) Instance = nullptr;
 }
 
