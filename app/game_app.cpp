@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -34,6 +35,32 @@ Clips MakeClips() {
     Clips made;
     for (const auto& name : synth::ClipNames()) made.emplace_back(name, synth::Make(name));
     return made;
+}
+
+// The buttons a click could reach now and the waiting group, in the viewport's pixels with
+// the origin at the top left (a window without bars or high-DPI scaling: its own
+// coordinates), so that a script can click what the player sees.
+std::string ButtonsJson(eng::World& w) {
+    const float screenH = static_cast<float>(w.camera().screenHeight);
+    auto num = [](float v) { return std::to_string(static_cast<long>(std::lround(v))); };
+    std::string out = "{\"buttons\":[";
+    bool first = true;
+    for (eng::Button* b : w.ui().ReachableButtons()) {
+        eng::Rect r = w.ui().RectOf(b->gameObject());
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"name\":\"" + b->gameObject().name() + "\",\"rect\":[" + num(r.x) + "," + num(screenH - r.y - r.h) +
+               "," + num(r.w) + "," + num(r.h) + "]}";
+    }
+    out += "]";
+    eng::GameObject* gridObj = w.Find(names::kHexGridManager);
+    HexGridManager* grid = gridObj ? gridObj->GetComponent<HexGridManager>() : nullptr;
+    eng::GameObject* group = grid ? grid->nextHexGroup.get() : nullptr;
+    if (group && group->activeInHierarchy()) {
+        eng::Vec3 p = w.camera().WorldToScreenPoint(group->position());
+        out += ",\"group\":[" + num(p.x) + "," + num(screenH - p.y) + "]";
+    }
+    return out + "}";
 }
 }  // namespace
 
@@ -139,6 +166,8 @@ bool GameApp::StartRun(const StartupPlan& plan, const std::string& ads, uint64_t
     frameLimit_ = plan.frameLimit;
     const char* traceEnv = std::getenv("AMBREL_TRACE_FRAMES");
     traceFrames_ = traceEnv && std::string(traceEnv) == "1";
+    const char* buttonsEnv = std::getenv("AMBREL_TRACE_BUTTONS");
+    traceButtons_ = buttonsEnv && std::string(buttonsEnv) == "1";
     if (autoplay_ || traceFrames_) eng::FrameTrace::SetCurrent(&frameTrace_);
     eng::Host* host = platform_.get();
     if (headless_) host = (headlessHost_ = std::make_unique<plat::HeadlessHost>()).get();
@@ -191,6 +220,11 @@ bool GameApp::Frame() {
     if (!step_->Run()) {
         Quit();
         return false;
+    }
+    if (traceButtons_) {
+        std::string buttons = ButtonsJson(*parts_.world);
+        if (buttons != lastButtons_) std::fprintf(stderr, "ambrel: buttons %s\n", buttons.c_str());
+        lastButtons_ = std::move(buttons);
     }
     // A quit signal ends a still window's sleep, so the game quits (and saves) at once;
     // watched from the second frame on, as the first frames never sleep (nor do those of a

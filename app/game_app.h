@@ -79,6 +79,10 @@ private:
     // with AMBREL_TRACE_FRAMES=1.
     eng::FrameTrace frameTrace_;
     bool traceFrames_ = false;
+    // AMBREL_TRACE_BUTTONS=1: the reachable buttons and the waiting group on stderr
+    // whenever they change.
+    bool traceButtons_ = false;
+    std::string lastButtons_;
     bool headless_ = false;
     // The clips and the music loop, synthesised on a thread of their own from the start.
     std::future<std::vector<std::pair<std::string, std::vector<int16_t>>>> clips_;

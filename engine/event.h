@@ -16,11 +16,6 @@ template <class... A>
 class Callback {
 public:
     Callback() = default;
-    // A callback that matches others made with the same owner and tag.
-    Callback(const void* owner, const void* tag, std::function<void(A...)> fn)
-        : owner_(owner), type_(typeid(void)), fn_(std::move(fn)) {
-        std::memcpy(op_, &tag, sizeof tag);
-    }
     // obj->method(args...); matches any callback made from the same object and method.
     template <class T, class R>
     static Callback Of(T* obj, R (T::*method)(A...)) {

@@ -151,6 +151,8 @@ public:
     // Focuses this button if a click could reach it now; false (focus unchanged) if not.
     bool Focus(Button& b);
     void ClearFocus() { focused_.reset(); }
+    // The buttons a click could reach now, in reading order (what focus walks over).
+    std::vector<Button*> ReachableButtons() { return Reachable(); }
     float scaleFactor() const { return scale_; }
 
 private:

@@ -53,7 +53,7 @@ void BackgroundController::Awake() {
     }
     kept = this;
     gameObject().DontDestroyOnLoad();
-    world().sdk().BannerStatusChanged.Add({this, "ShowBannersBackground", [this](int h) { ShowBannersBackground(h); }});
+    world().sdk().BannerStatusChanged.Add(eng::Callback<int>::Of(this, &BackgroundController::ShowBannersBackground));
     registered_ = true;
     const int last = Launch(world()).backgroundLastHeight;
     if (last > 0) ShowBannersBackground(last);
@@ -72,7 +72,7 @@ void BackgroundController::Adopt(eng::World& world, eng::GameObject* strip) {
 }
 
 void BackgroundController::OnDestroy() {
-    if (registered_) world().sdk().BannerStatusChanged.Remove({this, "ShowBannersBackground", nullptr});
+    if (registered_) world().sdk().BannerStatusChanged.Remove(eng::Callback<int>::Of(this, &BackgroundController::ShowBannersBackground));
     auto& kept = world().Slot<BackgroundController>();
     if (kept.get() == this) kept.reset();
 }

@@ -33,15 +33,15 @@ void SoundManager::Awake() {
     musicMute = s.GetInt(MusicMuteKey, 0) == 1;
     SetVolume();
     if (auto* ps = PublishingService::Instance) {
-        ps->AddOnMuteSound({this, "DisableSound", [this] { DisableSound(); }});
-        ps->AddOnUnmuteSound({this, "EnableSound", [this] { EnableSound(); }});
+        ps->AddOnMuteSound(eng::Callback<>::Of(this, &SoundManager::DisableSound));
+        ps->AddOnUnmuteSound(eng::Callback<>::Of(this, &SoundManager::EnableSound));
     }
 }
 
 void SoundManager::OnDestroy() {
     if (auto* ps = PublishingService::Instance) {
-        ps->RemoveOnMuteSound({this, "DisableSound", nullptr});
-        ps->RemoveOnUnmuteSound({this, "EnableSound", nullptr});
+        ps->RemoveOnMuteSound(eng::Callback<>::Of(this, &SoundManager::DisableSound));
+        ps->RemoveOnUnmuteSound(eng::Callback<>::Of(this, &SoundManager::EnableSound));
     }
 }
 
@@ -99,17 +99,17 @@ void SoundToggle::OnValueChanged() {
 
 void SettingsPanel::Awake() {
     if (auto* ps = PublishingService::Instance) {
-        ps->AddOnGameServicesLoginSucceeded({this, "UpdateGpgsButtonState", [this] { UpdateGpgsButtonState(); }});
-        ps->AddOnGameServicesLoginFailed({this, "UpdateGpgsButtonState", [this] { UpdateGpgsButtonState(); }});
-        ps->AddOnGameServicesLogout({this, "UpdateGpgsButtonState", [this] { UpdateGpgsButtonState(); }});
+        ps->AddOnGameServicesLoginSucceeded(eng::Callback<>::Of(this, &SettingsPanel::UpdateGpgsButtonState));
+        ps->AddOnGameServicesLoginFailed(eng::Callback<>::Of(this, &SettingsPanel::UpdateGpgsButtonState));
+        ps->AddOnGameServicesLogout(eng::Callback<>::Of(this, &SettingsPanel::UpdateGpgsButtonState));
     }
 }
 
 void SettingsPanel::OnDestroy() {
     if (auto* ps = PublishingService::Instance) {
-        ps->RemoveOnGameServicesLoginSucceeded({this, "UpdateGpgsButtonState", nullptr});
-        ps->RemoveOnGameServicesLoginFailed({this, "UpdateGpgsButtonState", nullptr});
-        ps->RemoveOnGameServicesLogout({this, "UpdateGpgsButtonState", nullptr});
+        ps->RemoveOnGameServicesLoginSucceeded(eng::Callback<>::Of(this, &SettingsPanel::UpdateGpgsButtonState));
+        ps->RemoveOnGameServicesLoginFailed(eng::Callback<>::Of(this, &SettingsPanel::UpdateGpgsButtonState));
+        ps->RemoveOnGameServicesLogout(eng::Callback<>::Of(this, &SettingsPanel::UpdateGpgsButtonState));
     }
 }
 

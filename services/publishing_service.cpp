@@ -1,7 +1,5 @@
 #include "services/publishing_service.h"
 
-#include <algorithm>
-
 #include "engine/debug_log.h"
 #include "engine/world.h"
 
@@ -70,13 +68,6 @@ void PublishingService::OnPauseGameMusicEvent(bool isMute) {
         OnUnmuteSound.Raise();
 }
 
-void PublishingService::OnRewardedVideoReadyChanged(bool ready) {
-    if (ready)
-        OnRewardedAdIsReadyEvent();
-    else
-        OnRewardedAdIsNotReadyEvent();
-}
-
 void PublishingService::OnBillingPurchased(const eng::PurchaseResult& result) {
     const std::string& id = result.item.id.empty() ? result.item.mainId : result.item.id;
     if (result.resultCode == eng::PurchaseCode::Failed) {
@@ -87,8 +78,8 @@ void PublishingService::OnBillingPurchased(const eng::PurchaseResult& result) {
     auto& settings = world().settings();
     // A second report of an item already granted (a restore, a repeated notification)
     // must not grant it again.
-    if (id.find(NoAdsIdPart) != std::string::npos && settings.GetInt(DISABLE_ADS_KEY, 0) == 1) return;
-    if (id.find(StarterIdPart) != std::string::npos && settings.GetInt(PrefsPurchasedStarterPack, 0) == 1) return;
+    if (id.find(kNoAdsIdPart) != std::string::npos && settings.GetInt(DISABLE_ADS_KEY, 0) == 1) return;
+    if (id.find(kStarterIdPart) != std::string::npos && settings.GetInt(kPurchasedStarterPackKey, 0) == 1) return;
     if (Sdk().IsNoAdsProduct(id)) DisableAdsPermanently();
 }
 
@@ -137,35 +128,7 @@ void PublishingService::ReportScore(const LeaderboardId&, int64_t) { Sdk().ShowL
 
 void PublishingService::Share(const std::string& body, const std::string& filePath, const std::string& url,
                               const std::string& subject, const std::string& mimeType) {
-    Sdk().ShowShareSheet({body, filePath, url, subject, mimeType, ShareChooserTitle});
-}
-
-void PublishingService::OnRewardedAdDidClosedWithResultEvent(bool isSuccess) {
-    if (!mRewardedVideoResultDelegate) return;
-    auto cb = std::move(mRewardedVideoResultDelegate);
-    mRewardedVideoResultDelegate = nullptr;
-    cb(isSuccess);
-}
-
-void PublishingService::OnSocialLoggedIn(bool success) {
-    if (success)
-        OnGameServicesLoginSucceeded.Raise();
-    else
-        OnGameServicesLoginFailed.Raise();
-}
-
-void PublishingService::ShowBanners() {
-    if (mAreAdsEnabled) Sdk().ShowBanner();
-}
-
-bool PublishingService::IsLocationAllowed(const std::string& location) const {
-    return std::find(ALLOWED_LOCATIONS.begin(), ALLOWED_LOCATIONS.end(), location) != ALLOWED_LOCATIONS.end();
-}
-
-std::string PublishingService::InterstitialLocationToString(InterstitialLocation location) const {
-    size_t i = static_cast<size_t>(location);
-    if (i < INTERSTITIAL_LOCATIONS.size()) return INTERSTITIAL_LOCATIONS[i];
-    return InterstitialLocationName(location);
+    Sdk().ShowShareSheet({body, filePath, url, subject, mimeType, kShareChooserTitle});
 }
 
 }  // namespace ambrel

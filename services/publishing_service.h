@@ -10,10 +10,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/event.h"
 #include "engine/object.h"
@@ -122,18 +120,14 @@ public:
     eng::Event<> OnNewSession;
     eng::Event<> OnRestartGame;
 
-    std::function<void(bool)> mRewardedVideoResultDelegate;
-    std::map<std::string, std::function<void()>> mLocationManagerCompletionDelegates;
     bool mAreAdsEnabled = true;
-    static inline std::vector<std::string> INTERSTITIAL_LOCATIONS;
-    static inline std::vector<std::string> ALLOWED_LOCATIONS;
     static constexpr const char* DISABLE_ADS_KEY = "publishing_service/are_ads_disabled";
 
     // The no-ads and starter-pack tests of a purchase report look for these in the id.
-    static constexpr const char* NoAdsIdPart = "noads";
-    static constexpr const char* StarterIdPart = "starter";
-    static constexpr const char* PrefsPurchasedStarterPack = "purchasedStarterPack";
-    static constexpr const char* ShareChooserTitle = "Select App To Share With:";
+    static constexpr const char* kNoAdsIdPart = "noads";
+    static constexpr const char* kStarterIdPart = "starter";
+    static constexpr const char* kPurchasedStarterPackKey = "purchasedStarterPack";
+    static constexpr const char* kShareChooserTitle = "Select App To Share With:";
 
     void Awake() override;
     void OnDestroy() override;
@@ -191,34 +185,12 @@ public:
     void Share(const std::string& body, const std::string& filePath, const std::string& url, const std::string& subject,
                const std::string& mimeType) override;
 
-    // ---- not in the interface
-    void ShowSessionStart() {}
-
-    // The SDK's hooks and the handlers the facade keeps for them; most have no caller.
-    void OnRewardedAdDidClosedWithResultEvent(bool isSuccess);
-    void OnSocialLoggedIn(bool success);
-    void OnRewardedAdIsReadyEvent() { OnRewardedVideoAvailabilityChanged.Raise(true); }
-    void OnRewardedAdIsNotReadyEvent() { OnRewardedVideoAvailabilityChanged.Raise(false); }
-    void FireOnSessionStartShownEvent() { OnSessionStartShown.Raise(); }
-    void FireOnSessionStartHiddenEvent() { OnSessionStartHidden.Raise(); }
-    void ShowBanners();
-    void OnSplashRemoved() { ShowBanners(); }
-    void HideBanners() {}
-    void OnKalpReady() {}
-    void OnResumeEvent() {}
-    void OnLocationLoadedEvent(const std::string&, int64_t) {}
-    void OnClosedEvent(const std::string&, int64_t) {}
-    bool IsSplashAvailable() const { return true; }
-    bool IsLocationAllowed(const std::string& location) const;
-    // The table's entry for the location; the location's own name when the table has none.
-    std::string InterstitialLocationToString(InterstitialLocation location) const;
-
 private:
     void SubscribeToKalpEvents();
     void UnsubscribeFromKalpEvents();
     void OnPauseGameMusicEvent(bool isMute);
     void OnBillingPurchased(const eng::PurchaseResult& result);
-    void OnRewardedVideoReadyChanged(bool ready);
+    void OnRewardedVideoReadyChanged(bool ready) { OnRewardedVideoAvailabilityChanged.Raise(ready); }
     eng::PublishingSdk& Sdk() const;
 
     std::function<void(int)> billingInitCallback_;

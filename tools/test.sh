@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test: the release build with
 # warnings as errors and the browser build, then the whole suite, the page in Chromium too;
 # then the .deb made from the release build and checked; then the suite again under
-# AddressSanitizer and UBSan.
+# AddressSanitizer and UBSan, and the tests that start threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -22,4 +22,9 @@ bash tools/package.sh --no-build
 cmake --preset asan -DAMBREL_WERROR=ON
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+# The tests whose binaries start threads (ctest label "threads") under ThreadSanitizer: the
+# tsan build preset makes those binaries and the game the kill tests run, nothing else.
+cmake --preset tsan -DAMBREL_WERROR=ON
+cmake --build --preset tsan -j"$jobs"
+ctest --preset tsan -j"$jobs"
 bash tools/fuzz.sh

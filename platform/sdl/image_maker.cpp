@@ -33,6 +33,11 @@ SDL_Surface* RasteriseSvg(std::string_view svg, int w, int h, std::string* error
     return s;
 }
 
+namespace {
+// The format is the one SDL shares among all surfaces of it (see tools/tsan.supp).
+bool IsArgb8888(const SDL_Surface& s) { return s.format->format == SDL_PIXELFORMAT_ARGB8888; }
+}  // namespace
+
 int ImageMaker::DefaultHelpers() {
     return std::clamp(raster::UsableCores() - 1, 0, kMaxHelpers);
 }
@@ -72,7 +77,7 @@ void ImageMaker::MakeOne(ImageJob& job, FontSet& fonts, bool premultiply) {
         s = RasteriseSvg(*job.svg, job.w, job.h, nullptr);  // drawing tries again, and says why
     }
     if (s && premultiply) {
-        SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* argb = IsArgb8888(*s) ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         if (argb != s) SDL_FreeSurface(s);
         s = argb;
         if (s) raster::Premultiply(static_cast<uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4);

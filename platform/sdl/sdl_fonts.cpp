@@ -269,12 +269,14 @@ FontSet::~FontSet() {
 
 void FontSet::OpenAll() {
     for (int use = 0; use < 2; ++use)
-        for (int f = 0; f < kFaceCount; ++f) {
-            // A face's first glyph also measures the whole face for the hinter, which costs
-            // more than the glyph: one here takes that off the first real text.
-            if (TTF_Font* font = Sized(use, px_[use][f] > 0 ? px_[use][f] : 16, f))
-                if (SDL_Surface* s = libs::ttf().RenderUTF8_Blended(font, "0", SDL_Color{0, 0, 0, 255})) SDL_FreeSurface(s);
-        }
+        for (int f = 0; f < kFaceCount; ++f) WarmUpFace(use, f);
+}
+
+void FontSet::WarmUpFace(int use, int face) {
+    // A face's first glyph also measures the whole face for the hinter, which costs more
+    // than the glyph: one here takes that off the first real text.
+    if (TTF_Font* font = Sized(use, px_[use][face] > 0 ? px_[use][face] : 16, face))
+        if (SDL_Surface* s = libs::ttf().RenderUTF8_Blended(font, "0", SDL_Color{0, 0, 0, 255})) SDL_FreeSurface(s);
 }
 
 TTF_Font* FontSet::Sized(int use, int px, int f) {

@@ -47,6 +47,8 @@ public:
 
 private:
     TTF_Font* Sized(int use, int px, int face);
+    // Opens one face and draws a glyph with it, into a surface freed at once.
+    void WarmUpFace(int use, int face);
     // Opens the face's file at a size: from its mapped bytes when it could be mapped
     // (no file reads per face), else from the file.
     TTF_Font* Open(int face, int px);

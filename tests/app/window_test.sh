@@ -5,8 +5,28 @@ set -u
 BIN=$1
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-"$BIN" --window 540x960 --seed 5 --data-dir "$T/d" --frames 900 --record "$T/m.jsonl" --screenshot "$T/w.png" --mute &
+# The game says where its buttons and the waiting group are (AMBREL_TRACE_BUTTONS), in
+# window coordinates here: the window has no bars and no high-DPI scaling.
+AMBREL_TRACE_BUTTONS=1 "$BIN" --window 540x960 --seed 5 --data-dir "$T/d" --frames 900 --record "$T/m.jsonl" \
+  --screenshot "$T/w.png" --mute 2>"$T/err" &
 PID=$!
+# The latest layout the game printed.
+layout() { grep '^ambrel: buttons ' "$T/err" | tail -1 | sed 's/^ambrel: buttons //'; }
+# "x y" of the centre of the named reachable button, or of the waiting group; nothing
+# until the latest layout has it (waits up to 5 s).
+where() {
+  local p=""
+  for i in $(seq 1 50); do
+    if [ "$1" = group ]; then
+      p=$(layout | grep -o '"group":\[[-0-9,]*\]' | tr -d '"group:[]' | tr , ' ')
+    else
+      p=$(layout | grep -o "\"name\":\"$1\",\"rect\":\[[-0-9,]*\]" | head -1 | sed 's/.*\[//; s/\]//' |
+        awk -F, '{ printf "%d %d", $1 + $3 / 2, $2 + $4 / 2 }')
+    fi
+    [ -n "$p" ] && { echo "$p"; return; }
+    sleep 0.1
+  done
+}
 WID=""
 for i in $(seq 1 100); do
   WID=$(xdotool search --name '^Ambrel$' 2>/dev/null | head -1)
@@ -16,16 +36,26 @@ done
 [ -n "$WID" ] || { echo "FAIL: no window"; kill $PID; exit 1; }
 sleep 0.5
 # A first launch asks for advertising consent above the daily bonus: Back answers the one
-# (non-personalised) and closes the other. Then the home screen: press play (the middle of
-# the window, a little above centre).
+# (non-personalised) and closes the other. Then the home screen: press play.
 xdotool windowfocus "$WID" 2>/dev/null
 xdotool key Escape; sleep 0.4
 xdotool key Escape; sleep 0.4
-xdotool mousemove --window "$WID" 270 562 click 1
+play=$(where PlayButton)
+[ -n "$play" ] || { echo "FAIL: no play button: $(layout)"; kill $PID; exit 1; }
+read -r px py <<<"$play"
+xdotool mousemove --window "$WID" "$px" "$py" click 1
+# Once the home screen has gone, the group waits on its pad: drag it straight up over the
+# board and let go.
+for i in $(seq 1 50); do layout | grep -q '"PlayButton"' || break; sleep 0.1; done
 sleep 0.5
-# The pad is at the bottom middle; drag up over the middle column and let go.
-xdotool mousemove --window "$WID" 268 849 mousedown 1
-for y in 820 780 700 600 500 400 300 200; do xdotool mousemove --window "$WID" 270 $y; sleep 0.03; done
+group=$(where group)
+[ -n "$group" ] || { echo "FAIL: no waiting group: $(layout)"; kill $PID; exit 1; }
+read -r gx gy <<<"$group"
+xdotool mousemove --window "$WID" "$gx" "$gy" mousedown 1
+for dy in 30 70 150 250 350 450 550 650; do
+  y=$((gy - dy)); [ $y -lt 10 ] && y=10
+  xdotool mousemove --window "$WID" "$gx" $y; sleep 0.03
+done
 sleep 0.2
 xdotool mouseup 1
 # Then the keyboard: focus the window, turn the group (the tutorial's second tip waits for

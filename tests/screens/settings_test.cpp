@@ -5,6 +5,7 @@
 #include "engine/sound.h"
 #include "screens/panel_manager.h"
 #include "screens/settings_panel.h"
+#include "services/publishing_service.h"
 #include "tests/game/harness.h"
 
 namespace ambrel {
@@ -66,6 +67,34 @@ TEST_F(Settings, TheSdksSilenceEndsWithThePlayersOwnSwitches) {
         h->Step();
         EXPECT_EQ(listener(), mutedByPlayer ? 0.0f : 1.0f) << mutedByPlayer;
     }
+}
+
+// Every new game reloads the scene: the managers it destroys must leave the facade's and the
+// SDK's notifications, or the next advert calls into a freed object.
+TEST_F(Settings, AReloadedSceneLeavesOneRegistrationPerListener) {
+    Launch();
+    auto& ps = *PublishingService::Instance;
+    auto counts = [&] {
+        return std::vector<size_t>{ps.OnMuteSound.size(), ps.OnUnmuteSound.size(),
+                                   ps.OnGameServicesLoginSucceeded.size(), ps.OnGameServicesLoginFailed.size(),
+                                   ps.OnGameServicesLogout.size(), h->fakeSdk.BannerStatusChanged.size()};
+    };
+    auto openSettings = [&] {
+        panels().ShowSettingsPanel();
+        h->Step(20);
+    };
+    openSettings();
+    const std::vector<size_t> launched = counts();
+    for (int reload = 0; reload < 2; ++reload) {
+        h->world->ReloadScene();
+        h->Step(2);
+        openSettings();
+        EXPECT_EQ(counts(), launched) << reload;
+    }
+    h->fakeSdk.RaisePauseGameMusic(true);
+    EXPECT_EQ(listener(), 0.0f);
+    h->fakeSdk.RaisePauseGameMusic(false);
+    EXPECT_EQ(listener(), 1.0f);
 }
 
 TEST_F(Settings, TheSwitchesInThePopupFlipAndShowTheirState) {

@@ -233,6 +233,51 @@ TEST(BandRasterCases, TrianglesMatchThePreviousRasteriser) {
     }
 }
 
+// Images scaled, shifted, tinted and clipped, against the plain bilinear filter.
+TEST(BandRasterCases, ImagesMatchAPlainBilinearFilter) {
+    const std::vector<uint32_t> glyph = Glyph(37, 23);
+    // A hard-edged source too: opaque and clear texels side by side, where a misplaced tap shows most.
+    std::vector<uint32_t> checks(8 * 6);
+    for (int i = 0; i < 8 * 6; ++i) checks[i] = (i % 8 + i / 8) % 2 ? 0xff20c0e0u : 0;
+    const std::vector<uint32_t> dot{0xff808080u};
+    struct Case {
+        const char* name;
+        const std::vector<uint32_t>* px;
+        int w, h;
+        float x, y, dw, dh;
+        Rgba8 mod;
+    } cases[] = {
+        {"unscaled", &glyph, 37, 23, 20, 30, 37, 23, {255, 255, 255, 255}},
+        {"shifted by a fraction", &glyph, 37, 23, 20.3f, 30.6f, 37, 23, {255, 255, 255, 255}},
+        {"enlarged", &glyph, 37, 23, 10.4f, 12.7f, 131.3f, 83.1f, {255, 255, 255, 255}},
+        {"shrunk", &glyph, 37, 23, 100.2f, 50.5f, 15.5f, 9.25f, {255, 255, 255, 255}},
+        {"stretched one way", &checks, 8, 6, 30, 150, 200, 12, {255, 255, 255, 255}},
+        {"checks enlarged", &checks, 8, 6, 5.5f, 170.25f, 77, 61, {255, 255, 255, 255}},
+        {"tinted and faded", &glyph, 37, 23, 60.7f, 200.1f, 90, 55, {255, 213, 79, 140}},
+        {"half outside the clip", &glyph, 37, 23, -30.5f, 280.5f, 80, 50, {40, 200, 90, 255}},
+        {"one texel", &dot, 1, 1, 200, 250, 17.5f, 9.5f, {255, 255, 255, 255}},
+        {"invisible", &glyph, 37, 23, 20, 30, 37, 23, {255, 255, 255, 0}},
+    };
+    constexpr int w = 256, h = 320;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> background(w * h);
+        for (int i = 0; i < w * h; ++i) background[i] = 0xff000000u | ((i % w) << 8) | (i / w * 255 / h);
+        std::vector<uint32_t> want = background, got = background;
+        PixelTarget tw{want.data(), w, w, h, 0, 0, w, h}, tg{got.data(), w, w, h, 0, 0, w, h};
+        ref::Blit(tw, c.px->data(), c.w, c.h, c.w, c.x, c.y, c.dw, c.dh, c.mod);
+        Blit(tg, c.px->data(), c.w, c.h, c.w, c.x, c.y, c.dw, c.dh, c.mod);
+        int worst = 0, drawn = 0;
+        for (int i = 0; i < w * h; ++i) {
+            drawn += want[i] != background[i];
+            for (int sh = 0; sh < 24; sh += 8)
+                worst = std::max(worst, std::abs(int(want[i] >> sh & 255) - int(got[i] >> sh & 255)));
+        }
+        EXPECT_LE(worst, 2);
+        EXPECT_EQ(drawn > 0, c.mod.a > 0);  // the case draws something to compare
+    }
+}
+
 TEST(BandRasterCases, EmptyFramesAndThreadChangesAreSafe) {
     std::vector<uint32_t> px(64 * 48, 0);
     BandRaster raster(4);

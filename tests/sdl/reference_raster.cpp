@@ -1,5 +1,5 @@
-// The offscreen rasteriser as it was before the band and fixed-point rewrite, kept so
-// that tests can hold the faster one to the picture the old one drew.
+// Pictures the faster rasteriser is held to: triangles as the rasteriser drew them before
+// the band and fixed-point rewrite, and images filtered from first principles.
 #include "tests/sdl/reference_raster.h"
 
 #include <algorithm>
@@ -96,94 +96,56 @@ void FillTriangle(PixelTarget& t, const float* p0, const float* p1, const float*
 
 namespace {
 
-// Two channels per multiply: the red/blue and alpha/green byte pairs.
-constexpr uint32_t kLo = 0x00ff00ffu;
+// A premultiplied pixel as four fractions in 0..1.
+struct Colour {
+    double a, r, g, b;
+};
 
-// Each byte of p times f / 255 (f in 0..255).
-inline uint32_t Scale(uint32_t p, uint32_t f) {
-    uint32_t rb = (p & kLo) * f, ag = ((p >> 8) & kLo) * f;
-    rb = ((rb + 0x00800080u + ((rb >> 8) & kLo)) >> 8) & kLo;
-    ag = ((ag + 0x00800080u + ((ag >> 8) & kLo)) >> 8) & kLo;
-    return rb | (ag << 8);
+Colour Unpack(uint32_t p) {
+    return {(p >> 24) / 255.0, ((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0};
 }
 
-// Premultiplied source over destination.
-inline uint32_t OverPremul(uint32_t d, uint32_t s) {
-    uint32_t a = s >> 24;
-    if (a == 255) return s;
-    return s + Scale(d, 255 - a);
-}
+uint32_t ToByte(double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
-// Per-channel linear blend of premultiplied pixels, w in 0..256 is q's share.
-inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t w) {
-    uint32_t iw = 256 - w;
-    uint32_t rb = (((p & kLo) * iw + (q & kLo) * w) >> 8) & kLo;
-    uint32_t ag = ((((p >> 8) & kLo) * iw + ((q >> 8) & kLo) * w) >> 8) & kLo;
-    return rb | (ag << 8);
+// The source read as a continuous picture: texel (i, j) holds its colour at (i + 0.5, j + 0.5),
+// and between centres the colour goes linearly in each axis; past the outer centres it
+// stays at the edge's colour.
+Colour Sample(const uint32_t* src, int sw, int sh, int stride, double u, double v) {
+    auto texel = [&](int i, int j) {
+        return Unpack(src[static_cast<size_t>(std::clamp(j, 0, sh - 1)) * stride + std::clamp(i, 0, sw - 1)]);
+    };
+    double fu = u - 0.5, fv = v - 0.5;
+    int i = static_cast<int>(std::floor(fu)), j = static_cast<int>(std::floor(fv));
+    double wu = fu - i, wv = fv - j;
+    Colour c00 = texel(i, j), c10 = texel(i + 1, j), c01 = texel(i, j + 1), c11 = texel(i + 1, j + 1);
+    auto mix = [&](double q00, double q10, double q01, double q11) {
+        return (q00 * (1 - wu) + q10 * wu) * (1 - wv) + (q01 * (1 - wu) + q11 * wu) * wv;
+    };
+    return {mix(c00.a, c10.a, c01.a, c11.a), mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
+            mix(c00.b, c10.b, c01.b, c11.b)};
 }
 
 }  // namespace
 
+// Written from the definition, one pixel at a time in floating point, not from the
+// rasteriser's fixed-point steps: a pixel whose centre lies in the rectangle shows the
+// source at the matching point, tinted and faded by mod, over what was there.
 void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
           Rgba8 mod) {
-    if (sw <= 0 || sh <= 0 || !(dw > 0) || !(dh > 0) || mod.a == 0) return;
-    int x0 = std::max(t.clipX0, static_cast<int>(std::ceil(dx - 0.5f)));
-    int x1 = std::min(t.clipX1, static_cast<int>(std::ceil(dx + dw - 0.5f)));
-    int y0 = std::max(t.clipY0, static_cast<int>(std::ceil(dy - 0.5f)));
-    int y1 = std::min(t.clipY1, static_cast<int>(std::ceil(dy + dh - 0.5f)));
-    if (x0 >= x1 || y0 >= y1) return;
-    // Premultiplied modulation: colour scales by rgb * a, alpha by a. Text is white-modulated,
-    // which scales all four bytes alike.
-    const uint32_t ma = mod.a, mr = Div255(mod.r * ma), mg = Div255(mod.g * ma), mb = Div255(mod.b * ma);
-    const bool plain = mr == ma && mg == ma && mb == ma;
-    auto modulate = [&](uint32_t p) -> uint32_t {
-        if (plain) return ma == 255 ? p : Scale(p, ma);
-        return (Div255((p >> 24) * ma) << 24) | (Div255(((p >> 16) & 255) * mr) << 16) |
-               (Div255(((p >> 8) & 255) * mg) << 8) | Div255((p & 255) * mb);
-    };
-
-    // Unscaled and on the pixel grid: a plain copy with blending.
-    float fx = dx - std::round(dx), fy = dy - std::round(dy);
-    if (std::fabs(dw - sw) < 1e-3f && std::fabs(dh - sh) < 1e-3f && std::fabs(fx) < 1e-3f && std::fabs(fy) < 1e-3f) {
-        int ox = static_cast<int>(std::round(dx)), oy = static_cast<int>(std::round(dy));
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t* s = src + static_cast<size_t>(y - oy) * srcStride - ox;
-            uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
-            for (int x = x0; x < x1; ++x) {
-                uint32_t p = s[x];
-                if ((p >> 24) == 0) continue;
-                row[x] = OverPremul(row[x], modulate(p));
-            }
-        }
-        return;
-    }
-
-    struct Tap {
-        int i0, i1;
-        uint32_t w1;  // share of i1 out of 256
-    };
-    std::vector<Tap> cols(static_cast<size_t>(x1 - x0));
-    const float sx = sw / dw, sy = sh / dh;
-    for (int x = x0; x < x1; ++x) {
-        float u = (x + 0.5f - dx) * sx - 0.5f;
-        int u0 = static_cast<int>(std::floor(u));
-        cols[static_cast<size_t>(x - x0)] = {std::clamp(u0, 0, sw - 1), std::clamp(u0 + 1, 0, sw - 1),
-                                             static_cast<uint32_t>(std::lround((u - u0) * 256))};
-    }
-    for (int y = y0; y < y1; ++y) {
-        float v = (y + 0.5f - dy) * sy - 0.5f;
-        int v0 = static_cast<int>(std::floor(v));
-        uint32_t wy = static_cast<uint32_t>(std::lround((v - v0) * 256));
-        const uint32_t* r0 = src + static_cast<size_t>(std::clamp(v0, 0, sh - 1)) * srcStride;
-        const uint32_t* r1 = src + static_cast<size_t>(std::clamp(v0 + 1, 0, sh - 1)) * srcStride;
-        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
-        for (int x = x0; x < x1; ++x) {
-            const Tap& c = cols[static_cast<size_t>(x - x0)];
-            uint32_t p00 = r0[c.i0], p01 = r0[c.i1], p10 = r1[c.i0], p11 = r1[c.i1];
-            if (((p00 | p01 | p10 | p11) >> 24) == 0) continue;
-            uint32_t p = Lerp(Lerp(p00, p01, c.w1), Lerp(p10, p11, c.w1), wy);
-            if ((p >> 24) == 0) continue;
-            row[x] = OverPremul(row[x], modulate(p));
+    if (sw <= 0 || sh <= 0 || !(dw > 0) || !(dh > 0)) return;
+    const double ma = mod.a / 255.0, mr = mod.r / 255.0 * ma, mg = mod.g / 255.0 * ma, mb = mod.b / 255.0 * ma;
+    for (int y = t.clipY0; y < t.clipY1; ++y) {
+        double cy = y + 0.5;
+        if (cy < dy || cy >= double(dy) + dh) continue;
+        for (int x = t.clipX0; x < t.clipX1; ++x) {
+            double cx = x + 0.5;
+            if (cx < dx || cx >= double(dx) + dw) continue;
+            Colour s = Sample(src, sw, sh, srcStride, (cx - dx) * sw / dw, (cy - dy) * sh / dh);
+            s = {s.a * ma, s.r * mr, s.g * mg, s.b * mb};
+            uint32_t& out = t.pixels[static_cast<size_t>(y) * t.stride + x];
+            Colour d = Unpack(out);
+            out = ToByte(s.a + d.a * (1 - s.a)) << 24 | ToByte(s.r + d.r * (1 - s.a)) << 16 |
+                  ToByte(s.g + d.g * (1 - s.a)) << 8 | ToByte(s.b + d.b * (1 - s.a));
         }
     }
 }

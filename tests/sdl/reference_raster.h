@@ -1,5 +1,6 @@
-// The previous offscreen rasteriser, one triangle or image at a time, straight into the
-// target: what the faster one is compared against.
+// What the offscreen rasteriser is compared against, one triangle or image at a time,
+// straight into the target: the previous triangle filler, and a plain floating-point
+// bilinear filter for images.
 #pragma once
 
 #include "platform/raster/soft_raster.h"

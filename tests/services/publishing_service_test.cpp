@@ -85,7 +85,7 @@ class PurchaseReports : public Facade, public ::testing::WithParamInterface<Repo
 TEST_P(PurchaseReports, AreHandledOnceAndNeverGrantTwice) {
     const ReportCase& c = GetParam();
     h.settings.SetInt(PublishingService::DISABLE_ADS_KEY, c.adsDisabledBefore);
-    h.settings.SetInt(PublishingService::PrefsPurchasedStarterPack, c.starterBefore);
+    h.settings.SetInt(PublishingService::kPurchasedStarterPackKey, c.starterBefore);
     std::vector<std::string> failed;
     ps().OnPurchaseFailed.Add(eng::Callback<const std::string&>::Lambda([&](const std::string& id) { failed.push_back(id); }));
     sdk.ClearLog();
@@ -158,7 +158,6 @@ TEST_F(Facade, TheRewardedVideoGoesToTheSdkWithAnEmptyLocationAndAnswersOnce) {
     EXPECT_TRUE(sdk.CompleteRewarded(true));
     EXPECT_FALSE(sdk.CompleteRewarded(false));
     EXPECT_EQ(results, std::vector<bool>{true});
-    EXPECT_FALSE(ps().mRewardedVideoResultDelegate);
 }
 
 TEST_F(Facade, OperationsThatShowNothing) {
@@ -170,12 +169,9 @@ TEST_F(Facade, OperationsThatShowNothing) {
     ps().LoginGameServices();
     ps().LogoutGameServices();
     ps().ReportPurchase("1.99", "EUR", "com.tovrin.ambrel.noads");
-    ps().ShowSessionStart();
     h.Step(2);
     EXPECT_FALSE(called);
     EXPECT_TRUE(sdk.calls.empty());
-    for (const char* loc : {"FAIL", "RETRY", "IN_SCENE", "BACK_TO_MAIN_MENU", "", "anything"})
-        EXPECT_FALSE(ps().IsLocationAllowed(loc)) << loc;
 }
 
 TEST_F(Facade, LeaderboardRateAndReportScoreOpenTheSdkViews) {
@@ -244,13 +240,9 @@ TEST(InterstitialLocations, TheTenPlacementsAndTheirNames) {
         {InterstitialLocation::REPLAY_LEVEL, "REPLAY_LEVEL"},
         {InterstitialLocation::RETRY, "RETRY"},
     };
-    Harness h;
     for (size_t i = 0; i < std::size(table); ++i) {
         EXPECT_EQ(static_cast<int>(table[i].first), static_cast<int>(i));
         EXPECT_STREQ(InterstitialLocationName(table[i].first), table[i].second);
-        // The location table is empty: the lookup falls back on the name instead of
-        // reading past its end.
-        EXPECT_EQ(PublishingService::Instance->InterstitialLocationToString(table[i].first), table[i].second);
     }
 }
 

@@ -238,8 +238,8 @@ TEST(Session, TheMusicPausesAroundAdvertsAndTheSessionStartScreen) {
     Harness h(3);
     std::vector<bool> music;
     h.game().onMusicPause = [&](bool paused) { music.push_back(paused); };
-    PublishingService::Instance->FireOnSessionStartShownEvent();
-    PublishingService::Instance->FireOnSessionStartHiddenEvent();
+    PublishingService::Instance->OnSessionStartShown.Raise();
+    PublishingService::Instance->OnSessionStartHidden.Raise();
     EXPECT_EQ(music, (std::vector<bool>{true, false}));
     music.clear();
     h.game().Retry(false);  // paused before the interstitial, resumed when it answers
