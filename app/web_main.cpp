@@ -15,6 +15,7 @@
 
 #include "app/frame_step.h"
 #include "board/hex_grid_manager.h"
+#include "engine/frame_trace.h"
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
@@ -47,6 +48,9 @@ struct WebApp {
     bool drawn[kKept] = {};
     long frames = 0;
     std::string boardText;
+    // "?trace=frames": the worst frames phase by phase, for the page's figures.
+    std::unique_ptr<eng::FrameTrace> trace;
+    std::string traceJson;
 };
 
 WebApp* g_app = nullptr;  // lives as long as the page
@@ -217,12 +221,26 @@ EMSCRIPTEN_KEEPALIVE int ambrel_frame_checks(int which) {
     return which == 0 ? r.CheckedFrames() : r.MismatchedFrames();
 }
 
+// The worst frames since the last call, phase by phase (eng::FrameTrace::Json), and a
+// fresh trace from here on; "[]" without ?trace=frames.
+EMSCRIPTEN_KEEPALIVE const char* ambrel_frame_trace() {
+    if (!g_app->trace) return "[]";
+    g_app->traceJson = g_app->trace->Json();
+    g_app->trace = std::make_unique<eng::FrameTrace>();
+    eng::FrameTrace::SetCurrent(g_app->trace.get());
+    return g_app->traceJson.c_str();
+}
+
 }  // extern "C"
 
 int main() {
     g_app = new WebApp;
     g_app->platform = plat::web::Platform::Create();
     g_app->mute = plat::web::PageParameter("mute") == "1";
+    if (plat::web::PageParameter("trace") == "frames") {
+        g_app->trace = std::make_unique<eng::FrameTrace>();
+        eng::FrameTrace::SetCurrent(g_app->trace.get());
+    }
     eng::WorldServices ws;
     ws.settings = &g_app->platform->Settings();
     ws.sound = &g_app->platform->Sound();

@@ -278,7 +278,18 @@ void UiSystem::Draw(DrawList& list) {
     GameObject* root = &canvas->gameObject();
     for (auto it = root->children().rbegin(); it != root->children().rend(); ++it)
         if ((*it)->activeSelf()) stack.push_back({*it, Xf{}, 1});
+    // The open layer (LayerGroup) ends where the walk leaves its subtree.
+    DrawLayer layer;
+    size_t layerDepth = 0;
+    bool layerOpen = false;
+    auto closeLayer = [&] {
+        layerOpen = false;
+        layer.endCmd = static_cast<uint32_t>(list.cmds.size());
+        list.joinFrom = list.cmds.size();
+        if (layer.endCmd > layer.firstCmd) list.layers.push_back(layer);
+    };
     while (!stack.empty()) {
+        if (layerOpen && stack.size() <= layerDepth) closeLayer();
         Frame f = stack.back();
         stack.pop_back();
         GameObject* o = f.o;
@@ -289,6 +300,22 @@ void UiSystem::Draw(DrawList& list) {
         xf.t = pivot * f.xf.s - pivot * (f.xf.s * k.x) + f.xf.t;
         float alpha = f.alpha;
         if (auto* cg = o->GetComponent<CanvasGroup>()) alpha *= cg->alpha;
+        if (!layerOpen && alpha > 0.001f && std::fabs(k.x) > 1e-4f && o->GetComponent<LayerGroup>()) {
+            // Drawn where it rests (its own scale 1) at full strength; the layer says how it
+            // is shown: its scale about its pivot, in the list's top-left pixels, and its alpha.
+            Vec2 t = xf.t - f.xf.t * k.x;
+            layer = {};
+            layer.firstCmd = static_cast<uint32_t>(list.cmds.size());
+            layer.scale = k.x;
+            layer.dx = t.x;
+            layer.dy = H * (1 - k.x) - t.y;
+            layer.alpha = alpha;
+            layerDepth = stack.size();
+            layerOpen = true;
+            list.joinFrom = list.cmds.size();
+            xf = f.xf;
+            alpha = 1;
+        }
         if (alpha > 0.001f && std::fabs(xf.s) > 1e-4f) {
             Rect shown = xf.Apply(RectOf(*o));
             if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
@@ -353,6 +380,7 @@ void UiSystem::Draw(DrawList& list) {
         for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
             if ((*it)->activeSelf()) stack.push_back({*it, xf, alpha});
     }
+    if (layerOpen) closeLayer();
     DrawFocus(list);
 }
 

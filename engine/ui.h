@@ -62,6 +62,10 @@ public:
     bool blocksRaycasts = true;
 };
 
+// Its object and everything under it are one DrawLayer of the draw list: they move, scale
+// and fade together (a popup's card).
+class LayerGroup : public Component {};
+
 class Graphic : public Component {
 public:
     Color color{1, 1, 1, 1};
