@@ -22,6 +22,7 @@
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 #include "session/game_manager.h"
+#include "platform/sdk/overlay_ui.h"
 #include "platform/sdk/stand_in_sdk.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_platform.h"
@@ -156,6 +157,54 @@ EMSCRIPTEN_KEEPALIVE int ambrel_object_point(const char* name, float* out) {
     out[0] = p.x;
     out[1] = p.y;
     return 1;
+}
+
+// An active UI element's rectangle by name, in canvas pixels with the origin at the bottom
+// left (x, y, w, h); false when no active UI element has that name.
+EMSCRIPTEN_KEEPALIVE int ambrel_object_rect(const char* name, float* out) {
+    eng::World& w = *g_app->world;
+    eng::GameObject* o = w.Find(name);
+    if (!o || !o->activeInHierarchy() || !o->GetComponent<eng::RectTransform>()) return 0;
+    w.ui().Layout();
+    eng::Rect r = w.ui().RectOf(*o);
+    out[0] = r.x;
+    out[1] = r.y;
+    out[2] = r.w;
+    out[3] = r.h;
+    return 1;
+}
+
+// The box round the waiting group's tiles, in canvas pixels with the origin at the bottom
+// left (x0, y0, x1, y1); false when there is no group.
+EMSCRIPTEN_KEEPALIVE int ambrel_group_box(float* out) {
+    ambrel::HexGridManager* grid = Grid();
+    eng::GameObject* o = grid ? grid->nextHexGroup.get() : nullptr;
+    ambrel::HexGroup* g = o ? o->GetComponent<ambrel::HexGroup>() : nullptr;
+    if (!g || !g->hexs || g->hexs->children().empty()) return 0;
+    // A tile's half width and half height, world units: the cells' own spacing.
+    const float hw = ambrel::HexGridManager::xStep / 1.5f, hh = ambrel::HexGridManager::yStepHalf;
+    eng::Camera& cam = g_app->world->camera();
+    bool first = true;
+    for (eng::GameObject* t : g->hexs->children()) {
+        eng::Vec3 p = t->position();
+        for (float dx : {-hw, hw})
+            for (float dy : {-hh, hh}) {
+                eng::Vec3 sp = cam.WorldToScreenPoint({p.x + dx, p.y + dy, 0});
+                if (first || sp.x < out[0]) out[0] = sp.x;
+                if (first || sp.y < out[1]) out[1] = sp.y;
+                if (first || sp.x > out[2]) out[2] = sp.x;
+                if (first || sp.y > out[3]) out[3] = sp.y;
+                first = false;
+            }
+    }
+    return 1;
+}
+
+// The advert banner's height in canvas pixels, at the bottom edge; 0 when none is shown.
+EMSCRIPTEN_KEEPALIVE double ambrel_banner_px() {
+    const plat::web::WebRenderer& r = g_app->platform->Renderer();
+    plat::sdk::OverlayUi ui(r.Width(), r.Height(), nullptr);
+    return g_app->sdk->bannerHeight() * ui.scale();
 }
 
 // The game manager's state: 0 start (home), 1 play, 2 pause, 3 game over; -1 none.
