@@ -43,6 +43,7 @@ struct WebApp {
     bool mute = false;
     bool quit = false;
     bool resumePending = false;
+    bool layersPending = true;
     // Cost of the last frames (update, drawing and handing the picture over), ms.
     static constexpr int kKept = 120;
     double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
@@ -96,6 +97,9 @@ void Tick() {
         app.platform->WaitUntil(0);  // what the game does on coming back shows at once
     }
     plat::web::WebRenderer& r = app.platform->Renderer();
+    // A quiet frame after the first second makes a buffer a popup's first opening needs.
+    if (app.layersPending && app.frames > 60 && app.step->lastWorkMs() < 4)
+        app.layersPending = r.PrepareLayers();
     const bool drawn = app.step->presented();
     const int slot = static_cast<int>(app.frames % WebApp::kKept);
     app.costs[slot] = app.step->lastWorkMs();

@@ -42,15 +42,22 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
                 gl.compileShader(o);
                 return o;
             };
-            const prog = gl.createProgram();
-            gl.attachShader(prog, sh(gl.VERTEX_SHADER,
-                "attribute vec2 p; varying vec2 t;" +
-                "void main() { t = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5); gl_Position = vec4(p, 0.0, 1.0); }"));
+            const program = (fragment) => {
+                const prog = gl.createProgram();
+                gl.attachShader(prog, sh(gl.VERTEX_SHADER,
+                    "attribute vec2 p; varying vec2 t;" +
+                    "void main() { t = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5); gl_Position = vec4(p, 0.0, 1.0); }"));
+                gl.attachShader(prog, sh(gl.FRAGMENT_SHADER, "precision mediump float; varying vec2 t;" + fragment));
+                gl.bindAttribLocation(prog, 0, "p");
+                gl.linkProgram(prog);
+                return gl.getProgramParameter(prog, gl.LINK_STATUS) ? prog : null;
+            };
+            // Without a dim the frame is its layer beneath alone, one texture read a pixel.
+            s.plain = program("uniform sampler2D s; void main() { gl_FragColor = vec4(texture2D(s, t).bgr, 1.0); }");
             // The layer beneath with the dim over it, the moving layer (sampled where it
             // rests), then the layer above; the last two premultiplied.
-            gl.attachShader(prog, sh(gl.FRAGMENT_SHADER,
-                "precision mediump float; uniform sampler2D s, m, u; uniform vec4 d, k; uniform float ka;" +
-                "varying vec2 t;" +
+            s.layered = program(
+                "uniform sampler2D s, m, u; uniform vec4 d, k; uniform float ka;" +
                 "void main() {" +
                 " vec2 r = (t - k.zw) * k.xy;" +
                 " vec4 c = all(greaterThanEqual(r, vec2(0.0))) && all(lessThanEqual(r, vec2(1.0))) ?" +
@@ -58,17 +65,14 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
                 " vec4 a = texture2D(u, t);" +
                 " vec3 b = mix(texture2D(s, t).bgr, d.rgb, d.a);" +
                 " b = c.bgr + b * (1.0 - c.a);" +
-                " gl_FragColor = vec4(a.bgr + b * (1.0 - a.a), 1.0); }"));
-            gl.linkProgram(prog);
-            if (!gl.getProgramParameter(prog, gl.LINK_STATUS)) gl = null;
+                " gl_FragColor = vec4(a.bgr + b * (1.0 - a.a), 1.0); }");
+            if (!s.plain || !s.layered) gl = null;
             else {
-                gl.useProgram(prog);
                 const b = gl.createBuffer();
                 gl.bindBuffer(gl.ARRAY_BUFFER, b);
                 gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
-                const loc = gl.getAttribLocation(prog, "p");
-                gl.enableVertexAttribArray(loc);
-                gl.vertexAttribPointer(loc, 2, gl.FLOAT, false, 0, 0);
+                gl.enableVertexAttribArray(0);
+                gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
                 s.texture = (unit) => {
                     const tex = gl.createTexture();
                     gl.activeTexture(gl.TEXTURE0 + unit);
@@ -85,10 +89,13 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
                 s.below = s.texture(0);
                 s.above = s.texture(2);
                 s.moving = [];
-                ["s", "m", "u"].forEach((name, unit) => gl.uniform1i(gl.getUniformLocation(prog, name), unit));
-                s.dim = gl.getUniformLocation(prog, "d");
-                s.move = gl.getUniformLocation(prog, "k");
-                s.fade = gl.getUniformLocation(prog, "ka");
+                gl.useProgram(s.plain);
+                gl.uniform1i(gl.getUniformLocation(s.plain, "s"), 0);
+                gl.useProgram(s.layered);
+                ["s", "m", "u"].forEach((name, unit) => gl.uniform1i(gl.getUniformLocation(s.layered, name), unit));
+                s.dim = gl.getUniformLocation(s.layered, "d");
+                s.move = gl.getUniformLocation(s.layered, "k");
+                s.fade = gl.getUniformLocation(s.layered, "ka");
                 gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
                 s.gl = gl;
             }
@@ -136,10 +143,15 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
         upload(1, s.moving[slot], moving, counts[0], counts[0] + counts[1]);
         upload(2, s.above, above, counts[0] + counts[1], counts[0] + counts[1] + counts[2]);
         const f = HEAPF32.subarray(compose >> 2, (compose >> 2) + 8);
-        gl.uniform4f(s.dim, f[0], f[1], f[2], f[3]);
-        // Shown at p = rest * scale + offset: rest = (p - offset) / scale, in texture units.
-        gl.uniform4f(s.move, 1 / f[4], 1 / f[4], f[5] / w, f[6] / h);
-        gl.uniform1f(s.fade, f[7]);
+        if (f[3] > 0) {
+            gl.useProgram(s.layered);
+            gl.uniform4f(s.dim, f[0], f[1], f[2], f[3]);
+            // Shown at p = rest * scale + offset: rest = (p - offset) / scale, in texture units.
+            gl.uniform4f(s.move, 1 / f[4], 1 / f[4], f[5] / w, f[6] / h);
+            gl.uniform1f(s.fade, f[7]);
+        } else {
+            gl.useProgram(s.plain);
+        }
         gl.drawArrays(gl.TRIANGLES, 0, 3);
     } else {
         const img = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, px, w * h * 4), w, h);
@@ -467,6 +479,30 @@ void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster* const* i
     }
 }
 
+void WebRenderer::Ready(Layer& l) {
+    if (l.pixels.size() == frame_.size()) return;
+    l.pixels.assign(frame_.size(), 0);
+    raster::PixelTarget target;
+    target.pixels = l.pixels.data();
+    target.stride = target.w = target.clipX1 = w_;
+    target.h = target.clipY1 = h_;
+    l.raster.Cleared(target, {0, 0, 0, 0});
+}
+
+bool WebRenderer::PrepareLayers() {
+    if (mode_ != 1 || frame_.empty()) return false;
+    if (layers_[kAbove].pixels.size() != frame_.size()) {
+        Ready(layers_[kAbove]);
+        return true;
+    }
+    for (Layer& l : moving_)
+        if (l.pixels.size() != frame_.size()) {
+            Ready(l);
+            return true;
+        }
+    return false;
+}
+
 int WebRenderer::MovingSlot(const eng::DrawList& list, const eng::DrawLayer& layer) {
     uint64_t key = 1469598103934665603ull;  // FNV-1a over the layer's kinds and texts
     auto mix = [&key](const void* p, size_t n) {
@@ -528,16 +564,7 @@ void WebRenderer::Render(const eng::DrawList& list) {
         Layer* use[kLayers] = {nullptr, movingSlot_ >= 0 ? &moving_[movingSlot_] : nullptr, &layers_[kAbove]};
         for (int l = kMoving; l < kLayers; ++l) {
             if (!use[l]) continue;
-            if (use[l]->pixels.size() != frame_.size()) {
-                // Clear, as the screen's new texture is: the first frame draws only what
-                // it holds.
-                use[l]->pixels.assign(frame_.size(), 0);
-                raster::PixelTarget target;
-                target.pixels = use[l]->pixels.data();
-                target.stride = target.w = target.clipX1 = w_;
-                target.h = target.clipY1 = h_;
-                use[l]->raster.Cleared(target, {0, 0, 0, 0});
-            }
+            Ready(*use[l]);
             into[l] = &use[l]->raster;
             pixels[l] = use[l]->pixels.data();
         }

@@ -34,6 +34,9 @@ public:
     bool WantsRedraw() const override;
     // The page has no files: a screenshot is the test's or the browser's business.
     bool SaveScreenshot(const std::string& path, std::string* error) override;
+    // Between frames, with time to spare: makes one buffer a popup's first opening would
+    // otherwise make in its frame; false once there is none left to make.
+    bool PrepareLayers();
     // What the last frame cost, ms: drawing it into the buffer, and handing it over.
     double RasterMs() const { return rasterMs_; }
     double PresentMs() const { return presentMs_; }
@@ -71,6 +74,9 @@ private:
                    dx == o.dx && dy == o.dy && alpha == o.alpha;
         }
     };
+    // Sizes l's pixels to the frame, clear, as a new texture is: its first frame draws
+    // only what it holds.
+    void Ready(Layer& l);
     // Which kept moving layer draws this one (its commands' texts and kinds tell popups
     // apart).
     int MovingSlot(const eng::DrawList& list, const eng::DrawLayer& layer);
