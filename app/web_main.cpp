@@ -44,6 +44,7 @@ struct WebApp {
     bool quit = false;
     bool resumePending = false;
     bool layersPending = true;
+    bool textsPending = true, textsQueued = false;
     // Cost of the last frames (update, drawing and handing the picture over), ms.
     static constexpr int kKept = 120;
     double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
@@ -97,9 +98,21 @@ void Tick() {
         app.platform->WaitUntil(0);  // what the game does on coming back shows at once
     }
     plat::web::WebRenderer& r = app.platform->Renderer();
-    // A quiet frame after the first second makes a buffer a popup's first opening needs.
-    if (app.layersPending && app.frames > 60 && app.step->lastWorkMs() < 4)
-        app.layersPending = r.PrepareLayers();
+    // Quiet frames after the first second make what a popup's first opening needs: the
+    // buffers of its layers, then the texts of every popup, a few a frame.
+    if (app.frames > 60 && app.step->lastWorkMs() < 4) {
+        if (app.layersPending) {
+            app.layersPending = r.PrepareLayers();
+        } else if (app.textsPending) {
+            if (!app.textsQueued) {
+                eng::DrawList texts;
+                app.world->ui().HiddenTexts(texts);
+                r.Prepare(texts);
+                app.textsQueued = true;
+            }
+            app.textsPending = r.PrepareSome(3);
+        }
+    }
     const bool drawn = app.step->presented();
     const int slot = static_cast<int>(app.frames % WebApp::kKept);
     app.costs[slot] = app.step->lastWorkMs();

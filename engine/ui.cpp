@@ -384,6 +384,44 @@ void UiSystem::Draw(DrawList& list) {
     DrawFocus(list);
 }
 
+void UiSystem::HiddenTexts(DrawList& list) {
+    Canvas* canvas = FindCanvas();
+    if (!canvas) return;
+    list.width = world_.camera().screenWidth;
+    list.height = world_.camera().screenHeight;
+    struct Frame {
+        GameObject* o;
+        float s;
+    };
+    std::vector<Frame> stack;
+    for (GameObject* c : canvas->gameObject().children())
+        if (!c->activeSelf()) stack.push_back({c, 1});
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        GameObject* o = f.o;
+        // A layer rests at its own scale 1, whatever its last closing left.
+        float s = f.s * (o->GetComponent<LayerGroup>() ? 1 : o->localScale().x);
+        if (auto* tx = o->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
+            DrawCmd cmd;
+            cmd.kind = DrawCmd::Kind::Text;
+            cmd.text = tx->text;
+            cmd.fontPx = tx->fontSize * scale_ * s;
+            cmd.bold = tx->bold;
+            cmd.display = tx->display;
+            cmd.color = tx->color;
+            if (tx->shadow.a > 0 && LightInk(tx->color)) {
+                DrawCmd sh = cmd;
+                sh.color = tx->shadow;
+                list.cmds.push_back(std::move(sh));
+            }
+            list.cmds.push_back(std::move(cmd));
+        }
+        for (GameObject* c : o->children())
+            if (c->activeSelf()) stack.push_back({c, s});
+    }
+}
+
 void UiSystem::DrawFocus(DrawList& list) {
     Button* b = Focused();
     if (!b) return;

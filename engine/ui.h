@@ -137,6 +137,9 @@ public:
     void Layout();
     // Appends the canvas to the list in hierarchy order.
     void Draw(DrawList& list);
+    // The text commands of the canvas's hidden panels (the popups), as they show once
+    // open and at rest, rectangles left empty: what a renderer can make before they open.
+    void HiddenTexts(DrawList& list);
     // The rectangle a graphic occupies on screen (after Layout).
     Rect RectOf(const GameObject& o) const;
     // The button under a screen point, if any, honouring what blocks the pointer.

@@ -1,5 +1,6 @@
 // Figures of the browser build in headless Chromium, as a player loads it (sound on):
-// page load to the first frame (muted, with sound, and again from the offline copy), bytes
+// page load to the first frame (muted, with sound, and again from the offline copy; the
+// browser's cache cold, the server's compressed bodies made beforehand), bytes
 // on the wire, the cost of a drawn frame while a group is dragged (median, 95th percentile,
 // worst over the last 120 drawn frames, and frames a second), the worst frame as a popup
 // opens (the day's bonus at the start, pause, the shop; each opened twice, the first and
@@ -224,6 +225,19 @@ function withServer(server) {
   return server;
 }
 
+// The server makes each file's brotli body once, at its first request, and that takes
+// seconds for the WebAssembly: asked for each file first, so that a load measures the
+// browser's cold cache, not this server's first compression (a real host serves bodies
+// made beforehand).
+async function warmServer(server) {
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const walk = (dir) => fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? walk(path.join(dir, e.name)) : [path.relative(site, path.join(dir, e.name))]);
+  for (const file of walk(site))
+    await (await fetch(base + file.split(path.sep).map(encodeURIComponent).join("/"),
+                       { headers: { "Accept-Encoding": "br" } })).arrayBuffer();
+}
+
 function conditions() {
   const status = fs.readFileSync("/proc/self/status", "utf8");
   const cores = (status.match(/Cpus_allowed_list:\s*(\S+)/) || [])[1] || "?";
@@ -273,6 +287,7 @@ function print(rows, runs) {
 
 (async () => {
   const server = withServer(await serve(site, 0, "127.0.0.1"));
+  await warmServer(server);
   const runs = Number(args[table ? 0 : 1] || 3);
   if (!(runs >= 1)) throw new Error("runs must be 1 or more");
   const rows = [];

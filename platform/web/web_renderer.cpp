@@ -489,6 +489,29 @@ void WebRenderer::Ready(Layer& l) {
     l.raster.Cleared(target, {0, 0, 0, 0});
 }
 
+void WebRenderer::Prepare(const eng::DrawList& list) {
+    prepared_.cmds.clear();
+    for (auto it = list.cmds.rbegin(); it != list.cmds.rend(); ++it)
+        if (it->kind == eng::DrawCmd::Kind::Text) prepared_.cmds.push_back(*it);
+    preparedW_ = list.width;
+    preparedH_ = list.height;
+}
+
+bool WebRenderer::PrepareSome(double ms) {
+    const double until = emscripten_get_now() + ms;
+    const float lw = preparedW_ > 0 ? static_cast<float>(preparedW_) : static_cast<float>(w_);
+    const float lh = preparedH_ > 0 ? static_cast<float>(preparedH_) : static_cast<float>(h_);
+    scaleX_ = w_ / std::max(lw, 1.0f);
+    scaleY_ = h_ / std::max(lh, 1.0f);
+    into_ = nullptr;  // made and kept, drawn nowhere
+    while (!prepared_.cmds.empty() && emscripten_get_now() < until) {
+        DrawText(prepared_.cmds.back());
+        prepared_.cmds.pop_back();
+    }
+    into_ = &raster_;
+    return !prepared_.cmds.empty();
+}
+
 bool WebRenderer::PrepareLayers() {
     if (mode_ != 1 || frame_.empty()) return false;
     if (layers_[kAbove].pixels.size() != frame_.size()) {
@@ -708,7 +731,7 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
                 if (k == 1.0f) x = std::round(x);
                 float ty = y + (lineH - hh) * 0.5f;
                 if (k == 1.0f) ty = std::round(ty);
-                into_->Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a}, img->id);
+                if (into_) into_->Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a}, img->id);
             }
         }
         y += lineH;

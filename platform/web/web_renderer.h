@@ -34,6 +34,10 @@ public:
     bool WantsRedraw() const override;
     // The page has no files: a screenshot is the test's or the browser's business.
     bool SaveScreenshot(const std::string& path, std::string* error) override;
+    // The list's texts are made ahead, a few at a time, by PrepareSome.
+    void Prepare(const eng::DrawList& list) override;
+    // Between frames: makes prepared texts for about ms; false once none are left.
+    bool PrepareSome(double ms);
     // Between frames, with time to spare: makes one buffer a popup's first opening would
     // otherwise make in its frame; false once there is none left to make.
     bool PrepareLayers();
@@ -119,6 +123,8 @@ private:
     std::vector<raster::Rect>& changed_ = layers_[kBelow].changed;
     std::vector<int32_t> changedXy_;  // each layer's changed rectangles in turn, as x0, y0, x1, y1
     eng::DrawList flat_;  // a list with its layers but the moving one flattened
+    eng::DrawList prepared_;  // texts to make ahead, from the back
+    int preparedW_ = 0, preparedH_ = 0;
     uint64_t nextImageId_ = 1;
     bool wholeFrames_ = false;  // "?redraw=whole": every frame drawn whole, for comparison
     std::vector<uint32_t> swizzled_;  // RGBA byte order, for putImageData
