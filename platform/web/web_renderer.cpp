@@ -441,13 +441,11 @@ void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster* const* i
         target.pixels = pixels[l];
         into[l]->Begin(target, l == kBelow ? clear : raster::Rgba8{0, 0, 0, 0});
     }
-    TakeVertices(list);
-    // Beneath the last dim, the moving layer right over it (drawn at rest), and above.
-    size_t dimCmd = list.cmds.size();
-    uint32_t dimAt = 0, dimEnd = 0;
-    int m = layered ? MovingLayer(list, &dimCmd, &dimAt, &dimEnd) : -1;
-    if (!layered) compose_ = {};
-    if (!into[kMoving]) m = -1;
+    // Beneath the last dim, the moving layer right over it (drawn at rest), and above, as
+    // Render found them (xy_ and rgba_ hold the list's vertices).
+    size_t dimCmd = layered ? cut_.dimCmd : list.cmds.size();
+    const uint32_t dimAt = cut_.dimAt, dimEnd = cut_.dimEnd;
+    const int m = into[kMoving] ? cut_.moving : -1;
     const eng::DrawLayer* moving = m >= 0 ? &list.layers[m] : nullptr;
     const uint32_t nv = static_cast<uint32_t>(list.vertices.size());
     auto triangles = [&](raster::BandRaster& to, uint32_t first, uint32_t count) {
@@ -560,18 +558,20 @@ void WebRenderer::Render(const eng::DrawList& list) {
     split_ = {};
     // Which way frames are shown decides whether they come in layers.
     const bool layered = ComposesLayers();
-    // Layers the screen does not move are drawn where they are shown.
+    // Where the dim is and which layer moves, once a frame; layers the screen does not
+    // move are drawn where they are shown.
     const eng::DrawList* drawing = &list;
-    if (!list.layers.empty()) {
-        TakeVertices(list);
-        size_t dimCmd;
-        uint32_t dimAt, dimEnd;
-        int keep = MovingLayer(list, &dimCmd, &dimAt, &dimEnd);
-        if (list.layers.size() > (keep >= 0 ? 1u : 0u)) {
-            flat_ = list;
-            eng::FlattenLayers(flat_, keep >= 0 ? static_cast<size_t>(keep) : static_cast<size_t>(-1));
-            drawing = &flat_;
-        }
+    TakeVertices(list);
+    cut_ = {};
+    cut_.dimCmd = list.cmds.size();
+    compose_ = {};
+    if (layered) cut_.moving = MovingLayer(list, &cut_.dimCmd, &cut_.dimAt, &cut_.dimEnd);
+    if (list.layers.size() > (cut_.moving >= 0 ? 1u : 0u)) {
+        flat_ = list;
+        eng::FlattenLayers(flat_, cut_.moving >= 0 ? static_cast<size_t>(cut_.moving) : static_cast<size_t>(-1));
+        if (cut_.moving >= 0) cut_.moving = 0;  // the one left
+        drawing = &flat_;
+        TakeVertices(flat_);
     }
     const eng::DrawList& drawn = *drawing;
     raster::BandRaster* into[kLayers] = {&raster_, nullptr, nullptr};
@@ -579,11 +579,7 @@ void WebRenderer::Render(const eng::DrawList& list) {
     movingSlot_ = -1;
     ++renders_;
     if (layered) {
-        size_t dimCmd;
-        uint32_t dimAt, dimEnd;
-        TakeVertices(drawn);
-        int m = MovingLayer(drawn, &dimCmd, &dimAt, &dimEnd);
-        if (m >= 0) movingSlot_ = MovingSlot(drawn, drawn.layers[m]);
+        if (cut_.moving >= 0) movingSlot_ = MovingSlot(drawn, drawn.layers[cut_.moving]);
         Layer* use[kLayers] = {nullptr, movingSlot_ >= 0 ? &moving_[movingSlot_] : nullptr, &layers_[kAbove]};
         for (int l = kMoving; l < kLayers; ++l) {
             if (!use[l]) continue;

@@ -94,7 +94,16 @@ private:
     // The layer that moves on the screen: the first after the last dim, when it begins
     // right over it; -1 for none (the list's other layers are flattened).
     int MovingLayer(const eng::DrawList& list, size_t* dimCmd, uint32_t* dimAt, uint32_t* dimEnd);
-    // into[kMoving] and into[kAbove] null: everything beneath.
+    // The frame's cut into layers: the dim's command, its first triangle and the end of
+    // its soft edge, and the moving layer's index in the list (-1 none).
+    struct Cut {
+        size_t dimCmd = 0;
+        uint32_t dimAt = 0, dimEnd = 0;
+        int moving = -1;
+    };
+    Cut cut_;
+    // As cut_ says, xy_ and rgba_ holding the list's vertices; into[kMoving] and
+    // into[kAbove] null: everything beneath.
     void Record(const eng::DrawList& list, raster::BandRaster* const* into, uint32_t* const* pixels);
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
