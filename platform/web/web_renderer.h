@@ -1,9 +1,10 @@
 // eng::Renderer for the page's canvas: the band rasteriser draws each frame into an RGBA
 // buffer at the canvas's backing size, which goes to the screen as a WebGL texture (a
 // shader swaps the channels), or with putImageData where WebGL is missing. With WebGL, a
-// popup's screen-wide dim splits the frame in two layers: what lies beneath and what lies
-// above go up as two textures, and the dim between them is the shader's, so a popup
-// fading in redraws only its card, not the whole screen beneath. Text is drawn
+// popup's screen-wide dim splits the frame in layers: what lies beneath, the popup's card
+// as it rests, and what lies above go up as textures of their own, and the shader puts
+// the dim between them and grows and fades the card, so a popup opening redraws neither
+// the screen beneath nor its card each frame. Text is drawn
 // by the browser's canvas text and icons from the SVG files, both read back once and
 // cached as images.
 #pragma once
