@@ -89,6 +89,28 @@ ambrel::app::FrameStep::SoundLoad LoadSounds() {
     return Load::Busy;
 }
 
+// After the first frame, short tasks between frames make what a popup's first opening
+// needs: the buffers of its layers, then the texts of every popup, a few at a time. They
+// run whether or not frames come (a still home screen asks for none).
+constexpr int kPrepareGapMs = 50;
+void PrepareAhead(void*) {
+    WebApp& app = *g_app;
+    plat::web::WebRenderer& r = app.platform->Renderer();
+    if (app.layersPending) {
+        app.layersPending = r.PrepareLayers();
+    } else if (app.textsPending) {
+        if (!app.textsQueued) {
+            eng::DrawList texts;
+            app.world->ui().Layout();
+            app.world->ui().HiddenTexts(texts);
+            r.Prepare(texts);
+            app.textsQueued = true;
+        }
+        app.textsPending = r.PrepareSome(3);
+    }
+    if (app.layersPending || app.textsPending) emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
+}
+
 void Tick() {
     WebApp& app = *g_app;
     app.step->Run();
@@ -98,21 +120,7 @@ void Tick() {
         app.platform->WaitUntil(0);  // what the game does on coming back shows at once
     }
     plat::web::WebRenderer& r = app.platform->Renderer();
-    // Quiet frames after the first second make what a popup's first opening needs: the
-    // buffers of its layers, then the texts of every popup, a few a frame.
-    if (app.frames > 60 && app.step->lastWorkMs() < 4) {
-        if (app.layersPending) {
-            app.layersPending = r.PrepareLayers();
-        } else if (app.textsPending) {
-            if (!app.textsQueued) {
-                eng::DrawList texts;
-                app.world->ui().HiddenTexts(texts);
-                r.Prepare(texts);
-                app.textsQueued = true;
-            }
-            app.textsPending = r.PrepareSome(3);
-        }
-    }
+    if (app.frames == 0) emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
     const bool drawn = app.step->presented();
     const int slot = static_cast<int>(app.frames % WebApp::kKept);
     app.costs[slot] = app.step->lastWorkMs();
