@@ -24,7 +24,7 @@ FrameStep::FrameStep(eng::World& world, eng::Host& host, double fixedStep)
     : world_(world), host_(host), fixedStep_(fixedStep), last_(host.Seconds()) {}
 
 void FrameStep::Draw(eng::Renderer& renderer) {
-    eng::BuildDrawList(world_, list_);
+    eng::BuildDrawList(world_, list_, renderer.ComposesLayers());
     // A still board costs a list build and a compare, not a frame of pixels.
     bool still = !redraw_.NeedsPresent(list_) && !renderer.WantsRedraw();
     eng::MarkFrame(eng::FramePhase::DrawList);

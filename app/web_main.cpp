@@ -16,12 +16,14 @@
 #include "app/frame_step.h"
 #include "board/hex_grid_manager.h"
 #include "board/scene_names.h"
+#include "engine/frame_trace.h"
 #include "engine/render.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
 #include "session/game_manager.h"
+#include "platform/sdk/overlay_ui.h"
 #include "platform/sdk/stand_in_sdk.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_platform.h"
@@ -42,12 +44,17 @@ struct WebApp {
     bool mute = false;
     bool quit = false;
     bool resumePending = false;
+    bool layersPending = true;
+    bool textsPending = true, textsQueued = false;
     // Cost of the last frames (update, drawing and handing the picture over), ms.
     static constexpr int kKept = 120;
     double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
     bool drawn[kKept] = {};
     long frames = 0;
     std::string boardText;
+    // "?trace=frames": the worst frames phase by phase, for the page's figures.
+    std::unique_ptr<eng::FrameTrace> trace;
+    std::string traceJson;
 };
 
 WebApp* g_app = nullptr;  // lives as long as the page
@@ -83,6 +90,28 @@ ambrel::app::FrameStep::SoundLoad LoadSounds() {
     return Load::Busy;
 }
 
+// After the first frame, short tasks between frames make what a popup's first opening
+// needs: the buffers of its layers, then the texts of every popup, a few at a time. They
+// run whether or not frames come (a still home screen asks for none).
+constexpr int kPrepareGapMs = 50;
+void PrepareAhead(void*) {
+    WebApp& app = *g_app;
+    plat::web::WebRenderer& r = app.platform->Renderer();
+    if (app.layersPending) {
+        app.layersPending = r.PrepareLayers();
+    } else if (app.textsPending) {
+        if (!app.textsQueued) {
+            eng::DrawList texts;
+            app.world->ui().Layout();
+            app.world->ui().HiddenTexts(texts);
+            r.Prepare(texts);
+            app.textsQueued = true;
+        }
+        app.textsPending = r.PrepareSome(3);
+    }
+    if (app.layersPending || app.textsPending) emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
+}
+
 void Tick() {
     WebApp& app = *g_app;
     app.step->Run();
@@ -92,6 +121,7 @@ void Tick() {
         app.platform->WaitUntil(0);  // what the game does on coming back shows at once
     }
     plat::web::WebRenderer& r = app.platform->Renderer();
+    if (app.frames == 0) emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
     const bool drawn = app.step->presented();
     const int slot = static_cast<int>(app.frames % WebApp::kKept);
     app.costs[slot] = app.step->lastWorkMs();
@@ -153,6 +183,54 @@ EMSCRIPTEN_KEEPALIVE int ambrel_object_point(const char* name, float* out) {
     out[0] = p.x;
     out[1] = p.y;
     return 1;
+}
+
+// An active UI element's rectangle by name, in canvas pixels with the origin at the bottom
+// left (x, y, w, h); false when no active UI element has that name.
+EMSCRIPTEN_KEEPALIVE int ambrel_object_rect(const char* name, float* out) {
+    eng::World& w = *g_app->world;
+    eng::GameObject* o = w.Find(name);
+    if (!o || !o->activeInHierarchy() || !o->GetComponent<eng::RectTransform>()) return 0;
+    w.ui().Layout();
+    eng::Rect r = w.ui().RectOf(*o);
+    out[0] = r.x;
+    out[1] = r.y;
+    out[2] = r.w;
+    out[3] = r.h;
+    return 1;
+}
+
+// The box round the waiting group's tiles, in canvas pixels with the origin at the bottom
+// left (x0, y0, x1, y1); false when there is no group.
+EMSCRIPTEN_KEEPALIVE int ambrel_group_box(float* out) {
+    ambrel::HexGridManager* grid = Grid();
+    eng::GameObject* o = grid ? grid->nextHexGroup.get() : nullptr;
+    ambrel::HexGroup* g = o ? o->GetComponent<ambrel::HexGroup>() : nullptr;
+    if (!g || !g->hexs || g->hexs->children().empty()) return 0;
+    // A tile's half width and half height, world units: the cells' own spacing.
+    const float hw = ambrel::HexGridManager::xStep / 1.5f, hh = ambrel::HexGridManager::yStepHalf;
+    eng::Camera& cam = g_app->world->camera();
+    bool first = true;
+    for (eng::GameObject* t : g->hexs->children()) {
+        eng::Vec3 p = t->position();
+        for (float dx : {-hw, hw})
+            for (float dy : {-hh, hh}) {
+                eng::Vec3 sp = cam.WorldToScreenPoint({p.x + dx, p.y + dy, 0});
+                if (first || sp.x < out[0]) out[0] = sp.x;
+                if (first || sp.y < out[1]) out[1] = sp.y;
+                if (first || sp.x > out[2]) out[2] = sp.x;
+                if (first || sp.y > out[3]) out[3] = sp.y;
+                first = false;
+            }
+    }
+    return 1;
+}
+
+// The advert banner's height in canvas pixels, at the bottom edge; 0 when none is shown.
+EMSCRIPTEN_KEEPALIVE double ambrel_banner_px() {
+    const plat::web::WebRenderer& r = g_app->platform->Renderer();
+    plat::sdk::OverlayUi ui(r.Width(), r.Height(), nullptr);
+    return g_app->sdk->bannerHeight() * ui.scale();
 }
 
 // The game manager's state: 0 start (home), 1 play, 2 pause, 3 game over; -1 none.
@@ -219,12 +297,26 @@ EMSCRIPTEN_KEEPALIVE int ambrel_frame_checks(int which) {
     return which == 0 ? r.CheckedFrames() : r.MismatchedFrames();
 }
 
+// The worst frames since the last call, phase by phase (eng::FrameTrace::Json), and a
+// fresh trace from here on; "[]" without ?trace=frames.
+EMSCRIPTEN_KEEPALIVE const char* ambrel_frame_trace() {
+    if (!g_app->trace) return "[]";
+    g_app->traceJson = g_app->trace->Json();
+    g_app->trace = std::make_unique<eng::FrameTrace>();
+    eng::FrameTrace::SetCurrent(g_app->trace.get());
+    return g_app->traceJson.c_str();
+}
+
 }  // extern "C"
 
 int main() {
     g_app = new WebApp;
     g_app->platform = plat::web::Platform::Create();
     g_app->mute = plat::web::PageParameter("mute") == "1";
+    if (plat::web::PageParameter("trace") == "frames") {
+        g_app->trace = std::make_unique<eng::FrameTrace>();
+        eng::FrameTrace::SetCurrent(g_app->trace.get());
+    }
     eng::WorldServices ws;
     ws.settings = &g_app->platform->Settings();
     ws.sound = &g_app->platform->Sound();

@@ -47,17 +47,33 @@ struct DrawCmd {
     VAlign valign = VAlign::Middle;
 };
 
+// Commands [firstCmd, endCmd) that move and fade as one (a popup's card growing in), drawn
+// where they rest: they are shown at scale * p + (dx, dy) for a point p of theirs (the
+// list's pixels), with every alpha times `alpha`. A renderer that composes layers draws
+// them at rest once and lets the screen scale and fade them (Renderer::ComposesLayers);
+// for any other they are flattened into the list first.
+struct DrawLayer {
+    uint32_t firstCmd = 0, endCmd = 0;
+    float scale = 1, dx = 0, dy = 0;
+    float alpha = 1;
+};
+
 struct DrawList {
     int width = 0, height = 0;  // viewport size the list was built for
     Color clear{0, 0, 0, 1};
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<DrawCmd> cmds;
+    std::vector<DrawLayer> layers;
+    // Triangles appended join the last command only past this one (a layer's edge).
+    size_t joinFrom = 0;
 
     void Clear() {
         vertices.clear();
         indices.clear();
         cmds.clear();
+        layers.clear();
+        joinFrom = 0;
     }
 };
 
@@ -69,6 +85,9 @@ public:
     virtual int Height() const = 0;
     // Draws the list and presents it.
     virtual void Render(const DrawList& list) = 0;
+    // True when Render takes lists whose layers are drawn at rest (DrawLayer) and shows
+    // them scaled and faded itself.
+    virtual bool ComposesLayers() const { return false; }
     // Starts making what drawing the list will need (text, icons), off the calling thread,
     // so that a Render soon after waits for less: the first frame's list, while the window
     // is still opening.

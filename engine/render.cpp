@@ -101,7 +101,7 @@ void FillConvex(DrawList& list, const std::vector<Vec2>& pts, Color c, float fea
         *out++ = ao;
     }
     // Merge with the previous triangle command to keep the list short.
-    if (!list.cmds.empty() && list.cmds.back().kind == DrawCmd::Kind::Triangles &&
+    if (list.cmds.size() > list.joinFrom && list.cmds.back().kind == DrawCmd::Kind::Triangles &&
         list.cmds.back().first + list.cmds.back().count == first) {
         list.cmds.back().count += count;
     } else {
@@ -265,7 +265,47 @@ void DrawSprite(World& world, const Item& it, DrawList& list, OutlineCache& outl
 
 }  // namespace
 
-void BuildDrawList(World& world, DrawList& list) {
+void FlattenLayers(DrawList& list, size_t keep) {
+    thread_local std::vector<uint8_t> moved;
+    moved.assign(list.vertices.size(), 0);
+    for (size_t l = 0; l < list.layers.size(); ++l) {
+        if (l == keep) continue;
+        const DrawLayer& layer = list.layers[l];
+        const float k = layer.scale;
+        auto place = [&](RectPx& r) {
+            r.x = r.x * k + layer.dx;
+            r.y = r.y * k + layer.dy;
+            r.w *= k;
+            r.h *= k;
+        };
+        for (uint32_t c = layer.firstCmd; c < layer.endCmd && c < list.cmds.size(); ++c) {
+            DrawCmd& cmd = list.cmds[c];
+            if (cmd.kind != DrawCmd::Kind::Triangles) {
+                place(cmd.rect);
+                cmd.fontPx *= k;
+                cmd.color.a *= layer.alpha;
+                continue;
+            }
+            for (uint32_t i = cmd.first; i < cmd.first + cmd.count && i < list.indices.size(); ++i) {
+                uint32_t v = list.indices[i];
+                if (v >= moved.size() || moved[v]) continue;
+                moved[v] = 1;
+                Vertex& at = list.vertices[v];
+                at.x = at.x * k + layer.dx;
+                at.y = at.y * k + layer.dy;
+                at.color.a *= layer.alpha;
+            }
+        }
+    }
+    if (keep < list.layers.size()) {
+        DrawLayer kept = list.layers[keep];
+        list.layers.assign(1, kept);
+    } else {
+        list.layers.clear();
+    }
+}
+
+void BuildDrawList(World& world, DrawList& list, bool keepLayers) {
     list.Clear();
     list.width = world.camera().screenWidth;
     list.height = world.camera().screenHeight;
@@ -281,6 +321,7 @@ void BuildDrawList(World& world, DrawList& list) {
     for (auto& it : items) DrawSprite(world, it, list, outlines, pts);
     world.ui().Layout();
     world.ui().Draw(list);
+    if (!keepLayers) FlattenLayers(list);
     world.sdk().DrawOverlay(list);
 }
 

@@ -55,6 +55,11 @@ int ArcSegments(float radiusPx, float degrees);
 
 // Fills the list with the world's sprites (by sorting order, then hierarchy order) and
 // then its UI canvas, for a viewport of the camera's screen size.
-void BuildDrawList(World& world, DrawList& list);
+// keepLayers: the list's layers stay drawn at rest, for a renderer that composes them
+// (Renderer::ComposesLayers); otherwise they are flattened, drawn as they are shown.
+void BuildDrawList(World& world, DrawList& list, bool keepLayers = false);
+// Each of the list's layers but list.layers[keep] put where it is shown, scaled, moved and
+// faded; list.layers then holds the kept one alone, or none.
+void FlattenLayers(DrawList& list, size_t keep = static_cast<size_t>(-1));
 
 }  // namespace eng

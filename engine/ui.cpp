@@ -279,7 +279,18 @@ void UiSystem::Draw(DrawList& list) {
     GameObject* root = &canvas->gameObject();
     for (auto it = root->children().rbegin(); it != root->children().rend(); ++it)
         if ((*it)->activeSelf() || *it == hidden_) stack.push_back({*it, Xf{}, 1, !hidden_ || *it == hidden_});
+    // The open layer (LayerGroup) ends where the walk leaves its subtree.
+    DrawLayer layer;
+    size_t layerDepth = 0;
+    bool layerOpen = false;
+    auto closeLayer = [&] {
+        layerOpen = false;
+        layer.endCmd = static_cast<uint32_t>(list.cmds.size());
+        list.joinFrom = list.cmds.size();
+        if (layer.endCmd > layer.firstCmd) list.layers.push_back(layer);
+    };
     while (!stack.empty()) {
+        if (layerOpen && stack.size() <= layerDepth) closeLayer();
         Frame f = stack.back();
         stack.pop_back();
         GameObject* o = f.o;
@@ -290,6 +301,22 @@ void UiSystem::Draw(DrawList& list) {
         xf.t = pivot * f.xf.s - pivot * (f.xf.s * k.x) + f.xf.t;
         float alpha = f.alpha;
         if (auto* cg = o->GetComponent<CanvasGroup>()) alpha *= cg->alpha;
+        if (f.drawn && !layerOpen && alpha > 0.001f && std::fabs(k.x) > 1e-4f && o->GetComponent<LayerGroup>()) {
+            // Drawn where it rests (its own scale 1) at full strength; the layer says how it
+            // is shown: its scale about its pivot, in the list's top-left pixels, and its alpha.
+            Vec2 t = xf.t - f.xf.t * k.x;
+            layer = {};
+            layer.firstCmd = static_cast<uint32_t>(list.cmds.size());
+            layer.scale = k.x;
+            layer.dx = t.x;
+            layer.dy = H * (1 - k.x) - t.y;
+            layer.alpha = alpha;
+            layerDepth = stack.size();
+            layerOpen = true;
+            list.joinFrom = list.cmds.size();
+            xf = f.xf;
+            alpha = 1;
+        }
         if (f.drawn && alpha > 0.001f && std::fabs(xf.s) > 1e-4f) {
             Rect shown = xf.Apply(RectOf(*o));
             if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
@@ -354,6 +381,7 @@ void UiSystem::Draw(DrawList& list) {
         for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
             if ((*it)->activeSelf() || *it == hidden_) stack.push_back({*it, xf, alpha, f.drawn});
     }
+    if (layerOpen) closeLayer();
     if (!hidden_) DrawFocus(list);
 }
 
@@ -363,6 +391,44 @@ void UiSystem::DrawHidden(GameObject& o, DrawList& list) {
     Draw(list);
     hidden_ = nullptr;
     Layout();  // the shown screen's own rectangles and hit targets again
+}
+
+void UiSystem::HiddenTexts(DrawList& list) {
+    Canvas* canvas = FindCanvas();
+    if (!canvas) return;
+    list.width = world_.camera().screenWidth;
+    list.height = world_.camera().screenHeight;
+    struct Frame {
+        GameObject* o;
+        float s;
+    };
+    std::vector<Frame> stack;
+    for (GameObject* c : canvas->gameObject().children())
+        if (!c->activeSelf()) stack.push_back({c, 1});
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        GameObject* o = f.o;
+        // A layer rests at its own scale 1, whatever its last closing left.
+        float s = f.s * (o->GetComponent<LayerGroup>() ? 1 : o->localScale().x);
+        if (auto* tx = o->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
+            DrawCmd cmd;
+            cmd.kind = DrawCmd::Kind::Text;
+            cmd.text = tx->text;
+            cmd.fontPx = tx->fontSize * scale_ * s;
+            cmd.bold = tx->bold;
+            cmd.display = tx->display;
+            cmd.color = tx->color;
+            if (tx->shadow.a > 0 && LightInk(tx->color)) {
+                DrawCmd sh = cmd;
+                sh.color = tx->shadow;
+                list.cmds.push_back(std::move(sh));
+            }
+            list.cmds.push_back(std::move(cmd));
+        }
+        for (GameObject* c : o->children())
+            if (c->activeSelf()) stack.push_back({c, s});
+    }
 }
 
 void UiSystem::DrawFocus(DrawList& list) {

@@ -62,6 +62,10 @@ public:
     bool blocksRaycasts = true;
 };
 
+// Its object and everything under it are one DrawLayer of the draw list: they move, scale
+// and fade together (a popup's card).
+class LayerGroup : public Component {};
+
 class Graphic : public Component {
 public:
     Color color{1, 1, 1, 1};
@@ -137,6 +141,9 @@ public:
     // as it would be then; nothing else is drawn, and hit targets stay as they were. A
     // renderer can make its text and icons before it opens.
     void DrawHidden(GameObject& o, DrawList& list);
+    // The text commands of the canvas's hidden panels (the popups), as they show once
+    // open and at rest, rectangles left empty: what a renderer can make before they open.
+    void HiddenTexts(DrawList& list);
     // The rectangle a graphic occupies on screen (after Layout).
     Rect RectOf(const GameObject& o) const;
     // The button under a screen point, if any, honouring what blocks the pointer.

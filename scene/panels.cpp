@@ -130,6 +130,7 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
 
 GameObject* PopupCard(eng::World& w, const Palette& skin, GameObject* parent, Vec2 cardSize, const std::string& title) {
     GameObject* card = Rect(w, "Card", parent, {0.5f, 0.5f}, {0, 0}, cardSize);
+    card->AddComponent<eng::LayerGroup>();  // grows in as one
     Panel(card, skin.panel, 56);
     GameObject* band = Rect(w, "TitleBand", card, {0.5f, 1}, {0, -90}, {cardSize.x - 80, 130});
     Panel(band, skin.background, 44)->raycastTarget = false;

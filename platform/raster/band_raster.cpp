@@ -289,6 +289,11 @@ void BandRaster::Remember() {
     lastValid_ = true;
 }
 
+void BandRaster::Cleared(const PixelTarget& target, Rgba8 clear) {
+    Begin(target, clear);
+    Remember();
+}
+
 void BandRaster::Finish() {
     if (!target_.pixels || target_.h <= 0) return;
     DrawRects({Rect{0, 0, target_.w, target_.h}}, true);

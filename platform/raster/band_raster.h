@@ -63,6 +63,9 @@ public:
     void FinishChanged(std::vector<Rect>* changed);
     // The target's pixels no longer hold the last frame: the next frame is drawn whole.
     void Invalidate() { lastValid_ = false; }
+    // The target holds clear in every pixel, as an empty frame leaves it (a buffer just
+    // made): the next frame draws only its own commands' boxes.
+    void Cleared(const PixelTarget& target, Rgba8 clear);
 
 private:
     struct Op {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/render.h"
 #include "platform/raster/icon_name.h"
 #include "platform/sdl/viewport.h"
 #include "platform/web/web_platform.h"
@@ -14,7 +15,12 @@
 // The frame on the canvas. Returns the way it was shown: 1 WebGL, 2 putImageData (which
 // wants pixels in RGBA byte order; WebGL takes ours and swaps channels in the shader).
 // "?present=2d" in the page's address forces the second, for comparison.
-EM_JS(int, ambrel_js_present, (const void* px, int w, int h, const int* rects, int nrects, int mode), {
+// With WebGL the frame comes in three layers (WebRenderer::Layer): px beneath, moving (the
+// kept moving layer `slot`, each with a texture of its own) and above, and rects holds
+// each one's changed rectangles in turn (n of them each); compose is the dim's colour
+// (0..1, straight) and the moving layer's scale, offset and alpha.
+EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, const void* above, int w, int h,
+                               const int* rects, const int* n, const float* compose, int mode), {
     const c = Module.canvas;
     let s = Module.ambrelPresent;
     if (!s) {
@@ -36,33 +42,62 @@ EM_JS(int, ambrel_js_present, (const void* px, int w, int h, const int* rects, i
                 gl.compileShader(o);
                 return o;
             };
-            const prog = gl.createProgram();
-            gl.attachShader(prog, sh(gl.VERTEX_SHADER,
-                "attribute vec2 p; varying vec2 t;" +
-                "void main() { t = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5); gl_Position = vec4(p, 0.0, 1.0); }"));
-            gl.attachShader(prog, sh(gl.FRAGMENT_SHADER,
-                "precision mediump float; uniform sampler2D s; varying vec2 t;" +
-                "void main() { gl_FragColor = vec4(texture2D(s, t).bgr, 1.0); }"));
-            gl.linkProgram(prog);
-            if (!gl.getProgramParameter(prog, gl.LINK_STATUS)) gl = null;
+            const program = (fragment) => {
+                const prog = gl.createProgram();
+                gl.attachShader(prog, sh(gl.VERTEX_SHADER,
+                    "attribute vec2 p; varying vec2 t;" +
+                    "void main() { t = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5); gl_Position = vec4(p, 0.0, 1.0); }"));
+                gl.attachShader(prog, sh(gl.FRAGMENT_SHADER, "precision mediump float; varying vec2 t;" + fragment));
+                gl.bindAttribLocation(prog, 0, "p");
+                gl.linkProgram(prog);
+                return gl.getProgramParameter(prog, gl.LINK_STATUS) ? prog : null;
+            };
+            // Without a dim the frame is its layer beneath alone, one texture read a pixel.
+            s.plain = program("uniform sampler2D s; void main() { gl_FragColor = vec4(texture2D(s, t).bgr, 1.0); }");
+            // The layer beneath with the dim over it, the moving layer (sampled where it
+            // rests), then the layer above; the last two premultiplied.
+            s.layered = program(
+                "uniform sampler2D s, m, u; uniform vec4 d, k; uniform float ka;" +
+                "void main() {" +
+                " vec2 r = (t - k.zw) * k.xy;" +
+                " vec4 c = all(greaterThanEqual(r, vec2(0.0))) && all(lessThanEqual(r, vec2(1.0))) ?" +
+                "     texture2D(m, r) * ka : vec4(0.0);" +
+                " vec4 a = texture2D(u, t);" +
+                " vec3 b = mix(texture2D(s, t).bgr, d.rgb, d.a);" +
+                " b = c.bgr + b * (1.0 - c.a);" +
+                " gl_FragColor = vec4(a.bgr + b * (1.0 - a.a), 1.0); }");
+            if (!s.plain || !s.layered) gl = null;
             else {
-                gl.useProgram(prog);
                 const b = gl.createBuffer();
                 gl.bindBuffer(gl.ARRAY_BUFFER, b);
                 gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
-                const loc = gl.getAttribLocation(prog, "p");
-                gl.enableVertexAttribArray(loc);
-                gl.vertexAttribPointer(loc, 2, gl.FLOAT, false, 0, 0);
-                const tex = gl.createTexture();
-                gl.bindTexture(gl.TEXTURE_2D, tex);
-                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
-                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+                gl.enableVertexAttribArray(0);
+                gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+                s.texture = (unit) => {
+                    const tex = gl.createTexture();
+                    gl.activeTexture(gl.TEXTURE0 + unit);
+                    gl.bindTexture(gl.TEXTURE_2D, tex);
+                    // The moving layer is sampled between its pixels while it scales.
+                    const filter = unit === 1 ? gl.LINEAR : gl.NEAREST;
+                    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+                    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
+                    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+                    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+                    tex.w = tex.h = 0;
+                    return tex;
+                };
+                s.below = s.texture(0);
+                s.above = s.texture(2);
+                s.moving = [];
+                gl.useProgram(s.plain);
+                gl.uniform1i(gl.getUniformLocation(s.plain, "s"), 0);
+                gl.useProgram(s.layered);
+                ["s", "m", "u"].forEach((name, unit) => gl.uniform1i(gl.getUniformLocation(s.layered, name), unit));
+                s.dim = gl.getUniformLocation(s.layered, "d");
+                s.move = gl.getUniformLocation(s.layered, "k");
+                s.fade = gl.getUniformLocation(s.layered, "ka");
                 gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
                 s.gl = gl;
-                s.w = 0;
-                s.h = 0;
             }
         }
         if (!s.gl) s.g2d = c.getContext("2d", { alpha: false });
@@ -70,36 +105,57 @@ EM_JS(int, ambrel_js_present, (const void* px, int w, int h, const int* rects, i
         console.log("ambrel: frames shown with " + (s.gl ? (s.gl2 ? "WebGL 2" : "WebGL") : "putImageData"));
     }
     if (mode !== s.mode) return s.mode;  // the caller prepares the pixels for this way
-    const r = HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * nrects);
+    const counts = HEAP32.subarray(n >> 2, (n >> 2) + 3);
+    const r = HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * (counts[0] + counts[1] + counts[2]));
     if (s.gl) {
         const gl = s.gl;
         gl.viewport(0, 0, w, h);
-        if (s.w !== w || s.h !== h) {
-            gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE,
-                          HEAPU8.subarray(px, px + w * h * 4));
-            s.w = w;
-            s.h = h;
-        } else if (s.gl2) {
-            gl.pixelStorei(gl.UNPACK_ROW_LENGTH, w);
-            for (let i = 0; i < 4 * nrects; i += 4) {
-                gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, r[i]);
-                gl.pixelStorei(gl.UNPACK_SKIP_ROWS, r[i + 1]);
-                gl.texSubImage2D(gl.TEXTURE_2D, 0, r[i], r[i + 1], r[i + 2] - r[i], r[i + 3] - r[i + 1],
-                                 gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8, px);
+        const upload = (unit, tex, p, from, to) => {
+            gl.activeTexture(gl.TEXTURE0 + unit);
+            gl.bindTexture(gl.TEXTURE_2D, tex);
+            if (!p) return;
+            if (tex.w !== w || tex.h !== h) {
+                // Made clear; the changed rectangles then cover every pixel drawn.
+                gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+                tex.w = w;
+                tex.h = h;
             }
-            gl.pixelStorei(gl.UNPACK_ROW_LENGTH, 0);
-            gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, 0);
-            gl.pixelStorei(gl.UNPACK_SKIP_ROWS, 0);
+            if (s.gl2) {
+                gl.pixelStorei(gl.UNPACK_ROW_LENGTH, w);
+                for (let i = 4 * from; i < 4 * to; i += 4) {
+                    gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, r[i]);
+                    gl.pixelStorei(gl.UNPACK_SKIP_ROWS, r[i + 1]);
+                    gl.texSubImage2D(gl.TEXTURE_2D, 0, r[i], r[i + 1], r[i + 2] - r[i], r[i + 3] - r[i + 1],
+                                     gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8, p);
+                }
+                gl.pixelStorei(gl.UNPACK_ROW_LENGTH, 0);
+                gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, 0);
+                gl.pixelStorei(gl.UNPACK_SKIP_ROWS, 0);
+            } else {
+                for (let i = 4 * from; i < 4 * to; i += 4) {
+                    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, r[i + 1], w, r[i + 3] - r[i + 1], gl.RGBA, gl.UNSIGNED_BYTE,
+                                     HEAPU8.subarray(p + r[i + 1] * w * 4, p + r[i + 3] * w * 4));
+                }
+            }
+        };
+        upload(0, s.below, px, 0, counts[0]);
+        if (!s.moving[slot]) s.moving[slot] = s.texture(1);
+        upload(1, s.moving[slot], moving, counts[0], counts[0] + counts[1]);
+        upload(2, s.above, above, counts[0] + counts[1], counts[0] + counts[1] + counts[2]);
+        const f = HEAPF32.subarray(compose >> 2, (compose >> 2) + 8);
+        if (f[3] > 0) {
+            gl.useProgram(s.layered);
+            gl.uniform4f(s.dim, f[0], f[1], f[2], f[3]);
+            // Shown at p = rest * scale + offset: rest = (p - offset) / scale, in texture units.
+            gl.uniform4f(s.move, 1 / f[4], 1 / f[4], f[5] / w, f[6] / h);
+            gl.uniform1f(s.fade, f[7]);
         } else {
-            for (let i = 0; i < 4 * nrects; i += 4) {
-                gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, r[i + 1], w, r[i + 3] - r[i + 1], gl.RGBA, gl.UNSIGNED_BYTE,
-                                 HEAPU8.subarray(px + r[i + 1] * w * 4, px + r[i + 3] * w * 4));
-            }
+            gl.useProgram(s.plain);
         }
         gl.drawArrays(gl.TRIANGLES, 0, 3);
     } else {
         const img = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, px, w * h * 4), w, h);
-        for (let i = 0; i < 4 * nrects; i += 4)
+        for (let i = 0; i < 4 * counts[0]; i += 4)
             s.g2d.putImageData(img, 0, 0, r[i], r[i + 1], r[i + 2] - r[i], r[i + 3] - r[i + 1]);
     }
     Module.ambrelFrames = (Module.ambrelFrames || 0) + 1;
@@ -241,7 +297,13 @@ bool WebRenderer::Resize(int w, int h) {
     w_ = w;
     h_ = h;
     frame_.assign(static_cast<size_t>(w) * h, 0);
-    raster_.Invalidate();
+    for (Layer& l : layers_) l.raster.Invalidate();
+    layers_[kAbove].pixels.clear();  // sized again by the next frame that comes in layers
+    for (int i = 0; i < kMovingKept; ++i) {
+        moving_[i].raster.Invalidate();
+        moving_[i].pixels.clear();
+        movingKey_[i] = 0;
+    }
     return true;
 }
 
@@ -250,20 +312,78 @@ bool WebRenderer::SaveScreenshot(const std::string&, std::string* error) {
     return false;
 }
 
-void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster& into, uint32_t* pixels) {
-    into_ = &into;
-    iconEpoch_ = ambrel_js_icon_epoch();
-    raster::PixelTarget target;
-    target.pixels = pixels;
-    target.stride = w_;
-    target.w = w_;
-    target.h = h_;
-    target.clipX1 = w_;
-    target.clipY1 = h_;
-    raster::Rgba8 clear = ToRgba(list.clear);
-    clear.a = 255;
-    into.Begin(target, clear);
+bool WebRenderer::FindDim(const eng::DrawList& list, size_t* cmdAt, uint32_t* at, raster::Rgba8* colour) const {
+    if (mode_ != 1) return false;
+    const float w = static_cast<float>(w_), h = static_cast<float>(h_);
+    auto same = [](raster::Rgba8 a, raster::Rgba8 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    auto cross = [this](uint32_t a, uint32_t b, uint32_t c) {
+        return (xy_[2 * b] - xy_[2 * a]) * (xy_[2 * c + 1] - xy_[2 * a + 1]) -
+               (xy_[2 * b + 1] - xy_[2 * a + 1]) * (xy_[2 * c] - xy_[2 * a]);
+    };
+    bool found = false;
+    const uint32_t nv = static_cast<uint32_t>(rgba_.size());
+    for (size_t c = 0; c < list.cmds.size(); ++c) {
+        const eng::DrawCmd& cmd = list.cmds[c];
+        if (cmd.kind != eng::DrawCmd::Kind::Triangles || cmd.count % 3 != 0 ||
+            static_cast<uint64_t>(cmd.first) + cmd.count > list.indices.size())
+            continue;
+        const uint32_t* idx = list.indices.data() + cmd.first;
+        for (uint32_t t = 0; t + 6 <= cmd.count; t += 3) {
+            // Two triangles of one translucent colour that tile the whole screen: they
+            // share an edge, their other corners lie on its two sides, and together they
+            // are as large as the screen while inside it.
+            const uint32_t* v = idx + t;
+            if (v[0] >= nv || rgba_[v[0]].a == 0 || rgba_[v[0]].a == 255) continue;
+            if (std::any_of(v, v + 6, [nv](uint32_t i) { return i >= nv; })) continue;
+            raster::Rgba8 k = rgba_[v[0]];
+            if (!std::all_of(v + 1, v + 6, [&](uint32_t i) { return same(rgba_[i], k); })) continue;
+            float x0 = w, y0 = h, x1 = 0, y1 = 0;
+            for (int i = 0; i < 6; ++i) {
+                x0 = std::min(x0, xy_[2 * v[i]]);
+                x1 = std::max(x1, xy_[2 * v[i]]);
+                y0 = std::min(y0, xy_[2 * v[i] + 1]);
+                y1 = std::max(y1, xy_[2 * v[i] + 1]);
+            }
+            if (!(x0 >= -0.5f && y0 >= -0.5f && x0 <= 0.5f && y0 <= 0.5f && x1 >= w - 0.5f && y1 >= h - 0.5f &&
+                  x1 <= w + 0.5f && y1 <= h + 0.5f))
+                continue;
+            int shared = 0;
+            uint32_t edge[2] = {}, apart[2] = {v[0], v[3]};
+            for (int i = 0; i < 3; ++i)
+                if (std::find(v + 3, v + 6, v[i]) != v + 6 && shared < 2) edge[shared++] = v[i];
+            if (shared != 2) continue;
+            for (int i = 0; i < 3; ++i)
+                if (v[i] != edge[0] && v[i] != edge[1]) apart[0] = v[i];
+            for (int i = 3; i < 6; ++i)
+                if (v[i] != edge[0] && v[i] != edge[1]) apart[1] = v[i];
+            float s0 = cross(edge[0], edge[1], apart[0]), s1 = cross(edge[0], edge[1], apart[1]);
+            if (!(s0 * s1 < 0)) continue;
+            float area = 0.5f * (std::fabs(s0) + std::fabs(s1));
+            if (area < (x1 - x0) * (y1 - y0) * 0.999f) continue;
+            *cmdAt = c;
+            *at = t;
+            *colour = k;
+            found = true;
+        }
+    }
+    return found;
+}
 
+bool WebRenderer::OffScreen(const uint32_t* v) const {
+    const size_t nv = rgba_.size();
+    if (v[0] >= nv || v[1] >= nv || v[2] >= nv) return false;
+    float x0 = xy_[2 * v[0]], x1 = x0, y0 = xy_[2 * v[0] + 1], y1 = y0;
+    for (int i = 1; i < 3; ++i) {
+        x0 = std::min(x0, xy_[2 * v[i]]);
+        x1 = std::max(x1, xy_[2 * v[i]]);
+        y0 = std::min(y0, xy_[2 * v[i] + 1]);
+        y1 = std::max(y1, xy_[2 * v[i] + 1]);
+    }
+    // No pixel's centre is inside.
+    return x1 <= 0.5f || y1 <= 0.5f || x0 >= static_cast<float>(w_) - 0.5f || y0 >= static_cast<float>(h_) - 0.5f;
+}
+
+void WebRenderer::TakeVertices(const eng::DrawList& list) {
     float lw = list.width > 0 ? static_cast<float>(list.width) : static_cast<float>(w_);
     float lh = list.height > 0 ? static_cast<float>(list.height) : static_cast<float>(h_);
     scaleX_ = w_ / std::max(lw, 1.0f);
@@ -276,15 +396,79 @@ void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster& into, ui
         xy_[2 * i + 1] = v.y * scaleY_;
         rgba_[i] = ToRgba(v.color);
     }
+}
+
+int WebRenderer::MovingLayer(const eng::DrawList& list, size_t* dimCmd, uint32_t* dimAt, uint32_t* dimEnd) {
+    compose_ = {};
+    *dimCmd = list.cmds.size();
+    if (mode_ != 1 || !FindDim(list, dimCmd, dimAt, &compose_.dim)) {
+        *dimCmd = list.cmds.size();
+        return -1;
+    }
+    // The dim's soft edge lies off the screen: drawn, its boxes along both edges would
+    // change with the dim and take the whole screen with them.
+    const eng::DrawCmd& cmd = list.cmds[*dimCmd];
+    *dimEnd = *dimAt + 6;
+    while (*dimEnd + 3 <= cmd.count && OffScreen(list.indices.data() + cmd.first + *dimEnd)) *dimEnd += 3;
+    for (size_t i = 0; i < list.layers.size(); ++i) {
+        const eng::DrawLayer& l = list.layers[i];
+        if (l.firstCmd <= *dimCmd) continue;
+        if (l.firstCmd != *dimCmd + 1 || *dimEnd != cmd.count || l.endCmd > list.cmds.size() || !(l.scale > 1e-3f) ||
+            !(l.alpha > 1e-3f) || !(l.alpha <= 1))
+            return -1;
+        compose_.scale = l.scale;
+        compose_.dx = l.dx * scaleX_;
+        compose_.dy = l.dy * scaleY_;
+        compose_.alpha = l.alpha;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster* const* into, uint32_t* const* pixels) {
+    iconEpoch_ = ambrel_js_icon_epoch();
+    raster::PixelTarget target;
+    target.stride = w_;
+    target.w = w_;
+    target.h = h_;
+    target.clipX1 = w_;
+    target.clipY1 = h_;
+    raster::Rgba8 clear = ToRgba(list.clear);
+    clear.a = 255;
+    const bool layered = into[kAbove] != nullptr;
+    for (int l = 0; l < kLayers; ++l) {
+        if (!into[l]) continue;
+        target.pixels = pixels[l];
+        into[l]->Begin(target, l == kBelow ? clear : raster::Rgba8{0, 0, 0, 0});
+    }
+    // Beneath the last dim, the moving layer right over it (drawn at rest), and above, as
+    // Render found them (xy_ and rgba_ hold the list's vertices).
+    size_t dimCmd = layered ? cut_.dimCmd : list.cmds.size();
+    const uint32_t dimAt = cut_.dimAt, dimEnd = cut_.dimEnd;
+    const int m = into[kMoving] ? cut_.moving : -1;
+    const eng::DrawLayer* moving = m >= 0 ? &list.layers[m] : nullptr;
     const uint32_t nv = static_cast<uint32_t>(list.vertices.size());
-    for (const eng::DrawCmd& cmd : list.cmds) {
+    auto triangles = [&](raster::BandRaster& to, uint32_t first, uint32_t count) {
+        if (count == 0) return;
+        const uint32_t* idx = list.indices.data() + first;
+        if (std::any_of(idx, idx + count, [nv](uint32_t i) { return i >= nv; })) return;
+        to.Triangles(xy_.data(), rgba_.data(), idx, count);
+    };
+    for (size_t c = 0; c < list.cmds.size(); ++c) {
+        const eng::DrawCmd& cmd = list.cmds[c];
+        const bool inMoving = moving && c >= moving->firstCmd && c < moving->endCmd;
+        into_ = c < dimCmd ? into[kBelow] : inMoving ? into[kMoving] : into[kAbove];
         switch (cmd.kind) {
             case eng::DrawCmd::Kind::Triangles: {
                 uint64_t end = static_cast<uint64_t>(cmd.first) + cmd.count;
                 if (cmd.count == 0 || end > list.indices.size() || cmd.count % 3 != 0) break;
-                const uint32_t* idx = list.indices.data() + cmd.first;
-                if (std::any_of(idx, idx + cmd.count, [nv](uint32_t i) { return i >= nv; })) break;
-                into.Triangles(xy_.data(), rgba_.data(), idx, cmd.count);
+                if (c == dimCmd) {
+                    // The dim itself is the screen's.
+                    triangles(*into[kBelow], cmd.first, dimAt);
+                    triangles(*into[kAbove], cmd.first + dimEnd, cmd.count - dimEnd);
+                } else {
+                    triangles(*into_, cmd.first, cmd.count);
+                }
                 break;
             }
             case eng::DrawCmd::Kind::Text: DrawText(cmd); break;
@@ -293,34 +477,171 @@ void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster& into, ui
     }
 }
 
+void WebRenderer::Ready(Layer& l) {
+    if (l.pixels.size() == frame_.size()) return;
+    l.pixels.assign(frame_.size(), 0);
+    raster::PixelTarget target;
+    target.pixels = l.pixels.data();
+    target.stride = target.w = target.clipX1 = w_;
+    target.h = target.clipY1 = h_;
+    l.raster.Cleared(target, {0, 0, 0, 0});
+}
+
+void WebRenderer::Prepare(const eng::DrawList& list) {
+    prepared_.cmds.clear();
+    for (auto it = list.cmds.rbegin(); it != list.cmds.rend(); ++it)
+        if (it->kind == eng::DrawCmd::Kind::Text) prepared_.cmds.push_back(*it);
+    preparedW_ = list.width;
+    preparedH_ = list.height;
+}
+
+bool WebRenderer::PrepareSome(double ms) {
+    const double until = emscripten_get_now() + ms;
+    const float lw = preparedW_ > 0 ? static_cast<float>(preparedW_) : static_cast<float>(w_);
+    const float lh = preparedH_ > 0 ? static_cast<float>(preparedH_) : static_cast<float>(h_);
+    scaleX_ = w_ / std::max(lw, 1.0f);
+    scaleY_ = h_ / std::max(lh, 1.0f);
+    into_ = nullptr;  // made and kept, drawn nowhere
+    while (!prepared_.cmds.empty() && emscripten_get_now() < until) {
+        DrawText(prepared_.cmds.back());
+        prepared_.cmds.pop_back();
+    }
+    into_ = &raster_;
+    return !prepared_.cmds.empty();
+}
+
+bool WebRenderer::PrepareLayers() {
+    if (mode_ != 1 || frame_.empty()) return false;
+    if (layers_[kAbove].pixels.size() != frame_.size()) {
+        Ready(layers_[kAbove]);
+        return true;
+    }
+    for (Layer& l : moving_)
+        if (l.pixels.size() != frame_.size()) {
+            Ready(l);
+            return true;
+        }
+    return false;
+}
+
+int WebRenderer::MovingSlot(const eng::DrawList& list, const eng::DrawLayer& layer) {
+    uint64_t key = 1469598103934665603ull;  // FNV-1a over the layer's kinds and texts
+    auto mix = [&key](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) key = (key ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+    };
+    for (uint32_t c = layer.firstCmd; c < layer.endCmd; ++c) {
+        const eng::DrawCmd& cmd = list.cmds[c];
+        mix(&cmd.kind, sizeof cmd.kind);
+        mix(cmd.text.data(), cmd.text.size());
+    }
+    key |= 1;  // 0 is a free slot
+    int slot = 0;
+    for (int i = 0; i < kMovingKept; ++i) {
+        if (movingKey_[i] == key) {
+            slot = i;
+            break;
+        }
+        if (movingUsed_[i] < movingUsed_[slot]) slot = i;
+    }
+    movingKey_[slot] = key;
+    movingUsed_[slot] = renders_;
+    return slot;
+}
+
+bool WebRenderer::ComposesLayers() const {
+    if (mode_ == 0) mode_ = ambrel_js_present(nullptr, nullptr, 0, nullptr, w_, h_, nullptr, nullptr, nullptr, 0);
+    return mode_ == 1;
+}
+
 void WebRenderer::Render(const eng::DrawList& list) {
     double begin = emscripten_get_now();
-    Record(list, raster_, frame_.data());
-    if (wholeFrames_) raster_.Invalidate();
-    raster_.FinishChanged(&changed_);
+    split_ = {};
+    // Which way frames are shown decides whether they come in layers.
+    const bool layered = ComposesLayers();
+    // Where the dim is and which layer moves, once a frame; layers the screen does not
+    // move are drawn where they are shown.
+    const eng::DrawList* drawing = &list;
+    TakeVertices(list);
+    cut_ = {};
+    cut_.dimCmd = list.cmds.size();
+    compose_ = {};
+    if (layered) cut_.moving = MovingLayer(list, &cut_.dimCmd, &cut_.dimAt, &cut_.dimEnd);
+    if (list.layers.size() > (cut_.moving >= 0 ? 1u : 0u)) {
+        flat_ = list;
+        eng::FlattenLayers(flat_, cut_.moving >= 0 ? static_cast<size_t>(cut_.moving) : static_cast<size_t>(-1));
+        if (cut_.moving >= 0) cut_.moving = 0;  // the one left
+        drawing = &flat_;
+        TakeVertices(flat_);
+    }
+    const eng::DrawList& drawn = *drawing;
+    raster::BandRaster* into[kLayers] = {&raster_, nullptr, nullptr};
+    uint32_t* pixels[kLayers] = {frame_.data(), nullptr, nullptr};
+    movingSlot_ = -1;
+    ++renders_;
+    if (layered) {
+        if (cut_.moving >= 0) movingSlot_ = MovingSlot(drawn, drawn.layers[cut_.moving]);
+        Layer* use[kLayers] = {nullptr, movingSlot_ >= 0 ? &moving_[movingSlot_] : nullptr, &layers_[kAbove]};
+        for (int l = kMoving; l < kLayers; ++l) {
+            if (!use[l]) continue;
+            Ready(*use[l]);
+            into[l] = &use[l]->raster;
+            pixels[l] = use[l]->pixels.data();
+        }
+    }
+    Record(drawn, into, pixels);
+    // A kept moving layer waits unseen, as it was last drawn.
+    if (movingSlot_ < 0) compose_.alpha = 0;
+    bool changed = !(compose_ == shownCompose_);
+    for (int l = 0; l < kLayers; ++l) {
+        std::vector<raster::Rect>& rects = l == kMoving && movingSlot_ >= 0 ? moving_[movingSlot_].changed : layers_[l].changed;
+        rects.clear();
+        if (!into[l]) continue;
+        if (wholeFrames_) into[l]->Invalidate();
+        into[l]->FinishChanged(&rects);
+        changed = changed || !rects.empty();
+    }
     retired_.clear();
-    double drawn = emscripten_get_now();
+    double rastered = emscripten_get_now();
     // Nothing changed (an icon still loading, a list equal in pixels): the canvas keeps
     // its picture.
-    if (!changed_.empty()) Present();
-    rasterMs_ = drawn - begin;
-    presentMs_ = emscripten_get_now() - drawn;
+    if (changed) Present();
+    rasterMs_ = rastered - begin;
+    presentMs_ = emscripten_get_now() - rastered;
+    split_.presentMs = presentMs_;
     if (checksLeft_ > 0) {
         --checksLeft_;
-        check_.assign(frame_.size(), 0);
-        raster::BandRaster whole(1);
-        Record(list, whole, check_.data());
-        whole.Finish();
+        raster::BandRaster whole[kLayers] = {raster::BandRaster(1), raster::BandRaster(1), raster::BandRaster(1)};
+        raster::BandRaster* wholeInto[kLayers] = {&whole[0], into[kMoving] ? &whole[1] : nullptr,
+                                                  into[kAbove] ? &whole[2] : nullptr};
+        uint32_t* wholePixels[kLayers] = {};
+        for (int l = 0; l < kLayers; ++l) {
+            check_[l].assign(wholeInto[l] ? frame_.size() : 0, 0);
+            wholePixels[l] = check_[l].data();
+        }
+        Compose shown = compose_;
+        Record(drawn, wholeInto, wholePixels);
+        compose_ = shown;
+        bool same = true;
+        for (int l = 0; l < kLayers; ++l)
+            if (wholeInto[l]) {
+                whole[l].Finish();
+                same = same && check_[l] == (l == kMoving ? moving_[movingSlot_].pixels : layers_[l].pixels);
+            }
         retired_.clear();
         ++checked_;
-        if (check_ != frame_) ++mismatched_;
+        if (!same) ++mismatched_;
     }
 }
 
 void WebRenderer::Present() {
     changedXy_.clear();
-    for (const raster::Rect& r : changed_) changedXy_.insert(changedXy_.end(), {r.x0, r.y0, r.x1, r.y1});
-    const int rects = static_cast<int>(changed_.size());
+    int counts[kLayers] = {};
+    for (int l = 0; l < (mode_ == 1 ? kLayers : 1); ++l) {
+        if (l == kMoving && movingSlot_ < 0) continue;
+        const std::vector<raster::Rect>& rects = l == kMoving ? moving_[movingSlot_].changed : layers_[l].changed;
+        for (const raster::Rect& r : rects) changedXy_.insert(changedXy_.end(), {r.x0, r.y0, r.x1, r.y1});
+        counts[l] = static_cast<int>(rects.size());
+    }
     if (mode_ == 2) {
         swizzled_.resize(frame_.size());
         for (const raster::Rect& r : changed_)
@@ -333,14 +654,15 @@ void WebRenderer::Present() {
             }
     }
     const void* px = mode_ == 2 ? static_cast<const void*>(swizzled_.data()) : frame_.data();
-    int shown = ambrel_js_present(px, w_, h_, changedXy_.data(), rects, mode_ == 0 ? 1 : mode_);
-    if (mode_ == 0 && shown == 2) {
-        // The first frame is whole, so every pixel gets its swizzled copy.
-        mode_ = 2;
-        Present();
-        return;
-    }
-    mode_ = shown;
+    const bool layered = mode_ == 1;
+    const float compose[8] = {compose_.dim.r / 255.0f, compose_.dim.g / 255.0f, compose_.dim.b / 255.0f,
+                              compose_.dim.a / 255.0f, compose_.scale, compose_.dx, compose_.dy, compose_.alpha};
+    // Unseen, the moving layer shown last stays bound: its pixels are not sent again.
+    if (movingSlot_ >= 0) shownSlot_ = movingSlot_;
+    ambrel_js_present(px, layered && movingSlot_ >= 0 ? moving_[movingSlot_].pixels.data() : nullptr, shownSlot_,
+                      layered ? layers_[kAbove].pixels.data() : nullptr, w_, h_, changedXy_.data(), counts, compose,
+                      mode_);
+    shownCompose_ = compose_;
 }
 
 const WebRenderer::Image* WebRenderer::TextLine(const std::string& line, int px, int face, uint32_t rgb,
@@ -350,6 +672,7 @@ const WebRenderer::Image* WebRenderer::TextLine(const std::string& line, int px,
     std::string key = line + tail;
     Image* img = texts_.Find(key);
     if (!img) {
+        double begin = emscripten_get_now();
         Image made;
         int w = 0, h = 0;
         if (void* p = ambrel_js_text(line.c_str(), px, face, static_cast<int>(rgb), &w, &h)) {
@@ -359,6 +682,7 @@ const WebRenderer::Image* WebRenderer::TextLine(const std::string& line, int px,
             made.id = nextImageId_++;
         }
         img = &texts_.Insert(key, std::move(made), static_cast<size_t>(w) * h);
+        split_.textMs += emscripten_get_now() - begin;
     }
     if (img->Ok()) *lineH = static_cast<float>(img->h);
     return img->Ok() ? img : nullptr;
@@ -403,7 +727,7 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
                 if (k == 1.0f) x = std::round(x);
                 float ty = y + (lineH - hh) * 0.5f;
                 if (k == 1.0f) ty = std::round(ty);
-                into_->Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a}, img->id);
+                if (into_) into_->Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a}, img->id);
             }
         }
         y += lineH;
@@ -437,12 +761,14 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     std::string key = cmd.text + '\x1f' + std::to_string(qw) + 'x' + std::to_string(qh);
     Image* img = icons_.Find(key);
     if (!img) {
+        double begin = emscripten_get_now();
         Image made;
         TakePixels(ambrel_js_icon_pixels(cmd.text.c_str(), qw, qh), qw, qh, &made.pixels);
         made.w = qw;
         made.h = qh;
         made.id = nextImageId_++;
         img = &icons_.Insert(key, std::move(made), static_cast<size_t>(qw) * qh);
+        split_.iconMs += emscripten_get_now() - begin;
     }
     float x = cmd.rect.x * scaleX_ + (rw - w) * 0.5f;
     float y = cmd.rect.y * scaleY_ + (rh - h) * 0.5f;

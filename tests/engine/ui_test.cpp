@@ -284,3 +284,67 @@ TEST_F(UiFixture, TheFocusRingFollowsTheButtonsShape) {
         EXPECT_LT(farthest, 12) << c.button->name() << ": the ring keeps close to the outline all round";
     }
 }
+
+// A card marked as a layer is drawn where it rests, its growth and fade carried by the
+// list's layer; flattened, the list is the one drawn as shown, command for command.
+TEST_F(UiFixture, ALayerIsDrawnAtRestAndFlattensToThePictureAsShown) {
+    auto* popup = world.CreateObject("Popup", canvas);
+    popup->AddComponent<eng::RectTransform>()->Stretch();
+    popup->AddComponent<eng::CanvasGroup>()->alpha = 0.5f;
+    auto* card = world.CreateObject("Card", popup);
+    auto* rt = card->AddComponent<eng::RectTransform>();
+    rt->anchoredPosition = {0, 100};
+    rt->sizeDelta = {600, 400};
+    card->AddComponent<eng::Image>()->color = eng::Color(0.2f, 0.4f, 0.6f, 1);
+    card->AddComponent<eng::LayerGroup>();
+    auto* label = world.CreateObject("Label", card);
+    label->AddComponent<eng::RectTransform>()->sizeDelta = {400, 100};
+    label->AddComponent<eng::Text>()->text = "Paused";
+    auto* after = world.CreateObject("After", popup);
+    after->AddComponent<eng::RectTransform>()->sizeDelta = {300, 80};
+    after->AddComponent<eng::Text>()->text = "below the card";
+    card->SetLocalScale({0.8f, 0.8f, 1});
+
+    eng::DrawList atRest, shown;
+    eng::BuildDrawList(world, atRest, true);
+    eng::BuildDrawList(world, shown);
+    ASSERT_EQ(atRest.layers.size(), 1u);
+    EXPECT_TRUE(shown.layers.empty());
+    const eng::DrawLayer layer = atRest.layers[0];
+    EXPECT_FLOAT_EQ(layer.scale, 0.8f);
+    EXPECT_FLOAT_EQ(layer.alpha, 0.5f);
+    // The card's own commands, its label among them, and not the popup's text after it.
+    ASSERT_LT(layer.firstCmd, layer.endCmd);
+    auto textAt = [&](const std::string& text) {
+        for (size_t i = 0; i < atRest.cmds.size(); ++i)
+            if (atRest.cmds[i].text == text) return i;
+        return atRest.cmds.size();
+    };
+    EXPECT_GE(textAt("Paused"), layer.firstCmd);
+    EXPECT_LT(textAt("Paused"), layer.endCmd);
+    EXPECT_GE(textAt("below the card"), layer.endCmd);
+    // At rest the card is drawn at full strength; the layer fades it.
+    const eng::DrawCmd& fill = atRest.cmds[layer.firstCmd];
+    ASSERT_EQ(fill.kind, eng::DrawCmd::Kind::Triangles);
+    const eng::Vertex& corner = atRest.vertices[atRest.indices[fill.first]];
+    EXPECT_FLOAT_EQ(corner.color.a, 1.0f);
+
+    eng::FlattenLayers(atRest);
+    EXPECT_TRUE(atRest.layers.empty());
+    ASSERT_EQ(atRest.cmds.size(), shown.cmds.size());
+    ASSERT_EQ(atRest.vertices.size(), shown.vertices.size());
+    for (size_t i = 0; i < shown.vertices.size(); ++i) {
+        EXPECT_NEAR(atRest.vertices[i].x, shown.vertices[i].x, 1e-3f) << i;
+        EXPECT_NEAR(atRest.vertices[i].y, shown.vertices[i].y, 1e-3f) << i;
+        EXPECT_NEAR(atRest.vertices[i].color.a, shown.vertices[i].color.a, 1e-5f) << i;
+    }
+    for (size_t i = 0; i < shown.cmds.size(); ++i) {
+        const eng::DrawCmd &a = atRest.cmds[i], &b = shown.cmds[i];
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_NEAR(a.fontPx, b.fontPx, 1e-3f) << a.text;
+        EXPECT_NEAR(a.color.a, b.color.a, 1e-5f) << a.text;
+        EXPECT_NEAR(a.rect.x, b.rect.x, 1e-3f) << a.text;
+        EXPECT_NEAR(a.rect.y, b.rect.y, 1e-3f) << a.text;
+        EXPECT_NEAR(a.rect.w, b.rect.w, 1e-3f) << a.text;
+    }
+}

@@ -472,3 +472,95 @@ test("a reload while a launched group flies keeps the move", { timeout: 3 * SLOW
   assert.deepEqual(problems, [], "no errors in the console");
   await context.close();
 });
+
+// A game in play, stored as the game stores one: an empty board and a waiting line of
+// three 9s, which merge into a bomb as they land, and the bomb blows. The sound switch's
+// own key silences it.
+async function seedGame(context, { soundOff }) {
+  await context.addInitScript((muted) => {
+    if (!sessionStorage.getItem("ambrel-test-seeded")) {
+      sessionStorage.setItem("ambrel-test-seeded", "1");
+      const empty = Array(16).fill("0,0,0,0,0,0,0").join(";");
+      localStorage.setItem("ambrel.settings", JSON.stringify({
+        TipStatus: 3, GameState: 1, GameCount: 1, HexGridString: empty, HexGroupString: "9,9,9", coin: 50,
+        SoundMute: muted ? 1 : 0 }));
+    }
+    window.ambrelBuzzes = [];
+    navigator.vibrate = (pattern) => { window.ambrelBuzzes.push(pattern); return true; };
+  }, soundOff);
+}
+
+// Past the welcome-back popup of a resumed game, into play.
+async function resumePlay(page) {
+  const deadline = Date.now() + SLOW;
+  while ((await page.evaluate(() => ambrelTest.gameState())) !== 1) {
+    assert.ok(Date.now() < deadline, "the stored game plays on");
+    const resume = await pointOf(page, "ResumeButton");
+    if (resume) await page.mouse.click(resume.x, resume.y);
+    await page.waitForTimeout(500);
+  }
+}
+
+test("a merge and a bomb buzz the phone, and neither does with the sound off", { timeout: 4 * SLOW }, async () => {
+  for (const soundOff of [false, true]) {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true });
+    await seedGame(context, { soundOff });
+    const page = await context.newPage();
+    page.setDefaultTimeout(SLOW);
+    await page.goto(base + "?seed=7&ads=instant");
+    await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
+    await resumePlay(page);
+    const from = await groupReady(page);
+    await touchDrag(page, from, await page.evaluate(() => ambrelTest.columnPoint(3)));
+    const bombed = await boardChangedFrom(page, await board(page));
+    assert.doesNotMatch(bombed, /(^|[,;])(9|10)([,;]|$)/, `the 9s merged into a bomb that blew: ${bombed}`);
+    const buzzes = await page.evaluate(() => window.ambrelBuzzes);
+    if (soundOff) {
+      assert.deepEqual(buzzes, [], "with the sound off nothing buzzes");
+    } else {
+      assert.ok(buzzes.some((b) => b === 15), `a merge buzzes short: ${JSON.stringify(buzzes)}`);
+      assert.ok(buzzes.some((b) => Array.isArray(b) && b.length === 3), `a bomb buzzes long: ${JSON.stringify(buzzes)}`);
+    }
+    await context.close();
+  }
+});
+
+// Phone pages from 9:16 to 9:21 with adverts on: the waiting group and the power-up row lie
+// clear of the banner and on the page; and a popup growing in over the game, its card and
+// dim shown by the screen, gives the same pixels drawn in parts as drawn whole.
+test("every phone page keeps the group and the power-ups clear of the advert banner", { timeout: 6 * SLOW }, async () => {
+  const controls = ["HammerButton", "ReplaceButton", "HintButton", "UndoButton", "SurpriseBoxButton"];
+  for (const [w, h] of [[360, 640], [360, 800], [390, 844], [412, 915]]) {
+    const context = await browser.newContext({ viewport: { width: w, height: h }, deviceScaleFactor: 2, hasTouch: true });
+    const { page, problems } = await openPage(context, "?seed=7&mute=1&ads=instant");
+    await startGame(page);
+    await groupReady(page);
+    await page.waitForFunction(() => ambrelTest.bannerBox() !== null);
+    const banner = await page.evaluate(() => ambrelTest.bannerBox());
+    const group = await page.evaluate(() => ambrelTest.groupBox());
+    const at = `${w}x${h}`;
+    assert.ok(banner.top > h * 0.8, `${at}: the banner keeps to the bottom edge (top ${banner.top})`);
+    assert.ok(group.bottom <= banner.top + 0.5, `${at}: the group (bottom ${group.bottom}) is clear of the banner (top ${banner.top})`);
+    assert.ok(group.left >= 0 && group.right <= w, `${at}: the group is on the page`);
+    let shown = 0;
+    for (const name of controls) {
+      const b = await page.evaluate((n) => ambrelTest.objectBox(n), name);
+      if (!b) continue;
+      ++shown;
+      assert.ok(b.bottom <= banner.top + 0.5, `${at}: ${name} (bottom ${b.bottom}) is clear of the banner (top ${banner.top})`);
+      assert.ok(b.left >= -0.5 && b.right <= w + 0.5 && b.top >= -0.5, `${at}: ${name} is on the page`);
+    }
+    assert.ok(shown >= 3, `${at}: the power-up row is shown (${shown} of its buttons)`);
+
+    await page.evaluate(() => ambrelTest.checkFrames(1e6));
+    const pause = await pointOf(page, "PauseButton");
+    await page.mouse.click(pause.x, pause.y);
+    await page.waitForFunction(() => ambrelTest.objectPoint("ResumeButton") !== null);
+    await page.waitForTimeout(600);
+    const checks = await page.evaluate(() => { const c = ambrelTest.frameChecks(); ambrelTest.checkFrames(0); return c; });
+    assert.ok(checks.checked >= 3, `${at}: frames of the popup compared with whole ones: ${checks.checked}`);
+    assert.equal(checks.differing, 0, `${at}: of ${checks.checked} popup frames drawn in parts, ${checks.differing} differ`);
+    assert.deepEqual(problems, [], `${at}: no errors in the console`);
+    await context.close();
+  }
+});
