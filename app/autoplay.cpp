@@ -69,7 +69,6 @@ void Autoplay::Aim(const HexGroup& group, const Placement& p) {
     phase_ = turnsLeft_ > 0 ? Phase::Tap : Phase::Drag;
 }
 
-namespace {
 // The named button among the object's descendants, if it is shown.
 eng::GameObject* ShownChild(eng::GameObject* root, const std::string& name) {
     if (!root || !root->activeInHierarchy()) return nullptr;
@@ -83,7 +82,6 @@ eng::GameObject* ShownChild(eng::GameObject* root, const std::string& name) {
     }
     return nullptr;
 }
-}  // namespace
 
 void Autoplay::ClickNext(eng::World& w, eng::GameObject* button) {
     w.ui().Layout();

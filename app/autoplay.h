@@ -27,6 +27,9 @@ class HexGroup;
 
 namespace ambrel::app {
 
+// The named control among root's descendants, if it is shown.
+eng::GameObject* ShownChild(eng::GameObject* root, const std::string& name);
+
 struct Record;
 class ReplayCheck;
 

@@ -26,20 +26,6 @@ PanelManager* Panels(eng::World& w) {
     return gm ? gm->PanelMngr() : nullptr;
 }
 
-// The named control under root, if it is shown.
-eng::GameObject* Shown(eng::GameObject* root, const std::string& name) {
-    if (!root || !root->activeInHierarchy()) return nullptr;
-    std::vector<eng::GameObject*> stack{root};
-    while (!stack.empty()) {
-        eng::GameObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeSelf()) continue;
-        if (o != root && o->name() == name) return o;
-        for (auto* c : o->children()) stack.push_back(c);
-    }
-    return nullptr;
-}
-
 bool NonePopup(eng::World& w) {
     PanelManager* pm = Panels(w);
     if (!pm) return true;
@@ -54,7 +40,7 @@ Autoplay::Action Autoplay::ClickIn(std::function<eng::GameObject*(eng::World&)> 
     auto target = std::make_shared<eng::ObjRef>();
     return [pick = std::move(pick), name = std::move(name), frame, target](eng::World& w) {
         if (*frame == 0) {
-            eng::GameObject* o = Shown(pick(w), name);
+            eng::GameObject* o = ShownChild(pick(w), name);
             if (!o) return true;  // not on screen: nothing to press
             *target = o;
         }

@@ -38,18 +38,10 @@ bool SdlRenderer::Foresee(const eng::DrawList& list) {
                 missing = true;
             }
         } else if (cmd.kind == eng::DrawCmd::Kind::Icon) {
-            const Svg* svg = LoadSvg(cmd.text);
-            float w = 0, h = 0;
-            int qw = 0, qh = 0;
-            if (!svg || !IconSizes(cmd, *svg, &w, &h, &qw, &qh)) continue;
             ImageJob job;
-            job.kind = ImageJob::Kind::Icon;
-            job.key = IconKey(cmd.text, qw, qh);
+            if (!IconJob(cmd, &job)) continue;
             if (icons_.Contains(job.key) || behindKeys_.count(job.key)) continue;
             job.line = cmd.text;
-            job.svg = &svg->bytes;
-            job.w = qw;
-            job.h = qh;
             QueueBehind(std::move(job));
             missing = true;
         }

@@ -465,6 +465,16 @@ bool SdlRenderer::IconSizes(const eng::DrawCmd& cmd, const Svg& svg, float* w, f
     return true;
 }
 
+bool SdlRenderer::IconJob(const eng::DrawCmd& cmd, ImageJob* job) {
+    const Svg* svg = LoadSvg(cmd.text);
+    float w = 0, h = 0;
+    if (!svg || !IconSizes(cmd, *svg, &w, &h, &job->w, &job->h)) return false;
+    job->kind = ImageJob::Kind::Icon;
+    job->key = IconKey(cmd.text, job->w, job->h);
+    job->svg = &svg->bytes;
+    return true;
+}
+
 double SdlRenderer::IconGuessMs(int w, int h) const {
     return kIconFixedMs + iconMsPerMpx_ * static_cast<double>(w) * h / 1e6;
 }
@@ -571,21 +581,14 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                 ask(std::move(job));
             }
         } else if (cmd.kind == eng::DrawCmd::Kind::Icon) {
-            const Svg* svg = LoadSvg(cmd.text);
-            float w = 0, h = 0;
-            int qw = 0, qh = 0;
-            if (!svg || !IconSizes(cmd, *svg, &w, &h, &qw, &qh)) continue;
             ImageJob job;
-            job.kind = ImageJob::Kind::Icon;
-            job.key = IconKey(cmd.text, qw, qh);
+            if (!IconJob(cmd, &job)) continue;
+            const int qw = job.w, qh = job.h;
             if (icons_.Contains(job.key)) continue;
             // A size near it stands in: one that keeps its size is made behind the frames.
             if (IconStandIn(cmd.text, qw)) {
                 if (iconNow_.insert(job.key).second && iconBefore_.count(job.key) && !asked.count(job.key)) {
                     job.line = cmd.text;
-                    job.svg = &svg->bytes;
-                    job.w = qw;
-                    job.h = qh;
                     QueueBehind(std::move(job));
                 }
                 continue;
@@ -599,9 +602,6 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                 if (optionalMs + guess > iconBudgetMs_ * (maker_->Helpers() + 1)) continue;
                 optionalMs += guess;
             }
-            job.svg = &svg->bytes;
-            job.w = qw;
-            job.h = qh;
             if (!asked.count(job.key) && later(IconGuessMs(qw, qh), ToSdl(cmd.color).a)) {
                 job.line = cmd.text;
                 QueueBehind(std::move(job));

@@ -151,6 +151,9 @@ private:
     // An icon command's size on screen (w x h) and the size it is rasterised at (qw x qh);
     // false when nothing is drawn.
     bool IconSizes(const eng::DrawCmd& cmd, const Svg& svg, float* w, float* h, int* qw, int* qh) const;
+    // An icon command's image job (kind, key, its file, its size in whole pixels); false when
+    // the icon has no file or no size.
+    bool IconJob(const eng::DrawCmd& cmd, ImageJob* job);
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
     static std::string TextKey(const std::string& line, int px, int face, SDL_Color color);
