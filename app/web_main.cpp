@@ -112,6 +112,9 @@ void PrepareAhead(void*) {
     if (app.layersPending || app.textsPending) emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
 }
 
+// The audio context, in a task of its own once the first frame is on screen.
+void StartSound(void*) { g_app->platform->Sound().Start(); }
+
 void Tick() {
     WebApp& app = *g_app;
     app.step->Run();
@@ -121,7 +124,10 @@ void Tick() {
         app.platform->WaitUntil(0);  // what the game does on coming back shows at once
     }
     plat::web::WebRenderer& r = app.platform->Renderer();
-    if (app.frames == 0) emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
+    if (app.frames == 0) {
+        emscripten_async_call(StartSound, nullptr, 0);
+        emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
+    }
     const bool drawn = app.step->presented();
     const int slot = static_cast<int>(app.frames % WebApp::kKept);
     app.costs[slot] = app.step->lastWorkMs();
@@ -344,6 +350,7 @@ int main() {
     g_app->world->SetScreenSize(r.Width(), r.Height());
     g_app->world->SetSceneBuilder(ambrel::BuildScene);
     g_app->world->LoadScene();
+    EM_ASM({ if (performance.mark) performance.mark("ambrel-world"); });
     g_app->step = std::make_unique<ambrel::app::FrameStep>(*g_app->world, *g_app->platform);
     if (!g_app->mute) g_app->step->SetSoundLoader(LoadSounds);
     g_app->platform->OnLife([](plat::web::Life life) {

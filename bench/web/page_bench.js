@@ -109,11 +109,14 @@ async function launch(server, { w, h, dpr }, throttle, query, warm) {
   if (warm) await page.reload(); else await page.goto(url);
   await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined, null, { timeout: 120000 });
   const first = await page.evaluate(() => window.ambrelFirstFrameMs);
+  // Where the time before it went: the page's own marks, ms from navigation.
+  const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType("mark")
+    .filter((m) => m.name.startsWith("ambrel-")).map((m) => [m.name.slice(7), m.startTime])));
   const close = async () => {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
   };
-  return { page, first, close };
+  return { page, first, marks, close };
 }
 
 async function mutedFirstFrame(server, size, throttle) {
@@ -125,7 +128,7 @@ async function mutedFirstFrame(server, size, throttle) {
 // One load with sound, played as a player does.
 async function measure(server, size, throttle, warm) {
   const { w } = size;
-  const { page, first, close } = await launch(server, size, throttle, "", warm);
+  const { page, first, marks, close } = await launch(server, size, throttle, "", warm);
   // The first frame's task ends when the page can take the next one.
   const task = await page.evaluate(() => new Promise((r) => setTimeout(() => r(performance.now()), 0)));
   await page.waitForTimeout(1500);
@@ -211,7 +214,7 @@ async function measure(server, size, throttle, warm) {
   }
   await close();
   const ms = (k) => popups[k].ms;
-  return { first, task, warmFirst, bytes, stillRaf, bonus: bonus.ms, pause1: ms("pause1"), pause2: ms("pause2"),
+  return { first, marks, task, warmFirst, bytes, stillRaf, bonus: bonus.ms, pause1: ms("pause1"), pause2: ms("pause2"),
            shop1: ms("shop1"), shop2: ms("shop2"), fps, missed, ...f, detail: { bonus, ...popups } };
 }
 
@@ -260,6 +263,7 @@ async function row(server, size, throttle, runs, warm) {
                   `${n1(r.p50)} / ${n1(r.p95)} / ${n1(r.max)} ms, ${n0(r.fps)} fps; popups: bonus ${n0(r.bonus)}, ` +
                   `pause ${n0(r.pause1)} then ${n0(r.pause2)}, shop ${n0(r.shop1)} then ${n0(r.shop2)} ms; ` +
                   `missed ${r.missed}; still page ${n1(r.stillRaf)} rAF/s`);
+    console.error(`    before the first frame: ${Object.entries(r.marks).map(([k, v]) => `${k} ${n0(v)}`).join(", ") || "no marks"}`);
     if (why)
       for (const [name, frame] of Object.entries(r.detail))
         console.error(`    ${name}: ${n1(frame.ms)} ms (${phases(frame) || "no phase over 1 ms"})`);

@@ -226,7 +226,7 @@ public:
     }
 
     WebRenderer& Renderer() override { return renderer_; }
-    eng::SoundDevice& Sound() override { return sound_; }
+    WebSound& Sound() override { return sound_; }
     eng::SettingsBackend& Settings() override { return settings_; }
     double Seconds() const override { return (emscripten_get_now() - start_) / 1000.0; }
 

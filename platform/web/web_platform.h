@@ -11,6 +11,7 @@
 #include "engine/input.h"
 #include "engine/platform.h"
 #include "platform/web/web_renderer.h"
+#include "platform/web/web_sound.h"
 
 namespace plat::web {
 
@@ -32,7 +33,7 @@ public:
 
     virtual WebRenderer& Renderer() = 0;
     eng::Renderer* Screen() override { return &Renderer(); }
-    eng::SoundDevice& Sound() override = 0;
+    WebSound& Sound() override = 0;
     virtual eng::SettingsBackend& Settings() = 0;
     // Calls input.BeginFrame(), then applies the browser's events since the last frame and
     // follows the canvas's size.

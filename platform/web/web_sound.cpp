@@ -105,9 +105,12 @@ EM_JS(void, ambrel_js_audio_hidden, (int hidden), {
 
 namespace plat::web {
 
-WebSound::WebSound() {
+void WebSound::Start() {
+    if (started_) return;
+    started_ = true;
     available_ = ambrel_js_audio_init() != 0;
     if (available_) ambrel_js_audio_define();
+    if (available_ && hidden_) ambrel_js_audio_hidden(1);
 }
 
 void WebSound::LoadClip(const std::string& name, const std::vector<int16_t>& samples, int sampleRate) {
@@ -139,6 +142,7 @@ void WebSound::SetVolume(int voice, float volume) {
 bool WebSound::IsPlaying(int voice) const { return available_ && ambrel_js_audio_playing(voice) != 0; }
 
 void WebSound::Suspend(bool hidden) {
+    hidden_ = hidden;
     if (available_) ambrel_js_audio_hidden(hidden ? 1 : 0);
 }
 

@@ -1,6 +1,8 @@
 // eng::SoundDevice on WebAudio. Browsers start audio only after a touch or a key, so the
 // context starts suspended and the first gesture resumes it; until then one-shot sounds
 // are dropped (they would all burst out at the first touch) and loops wait to start.
+// Making the context costs a slow phone tens of milliseconds, and no clip exists before
+// the first frame, so it is made after that frame (Start); until then there is no sound.
 #pragma once
 
 #include <string>
@@ -12,7 +14,8 @@ namespace plat::web {
 
 class WebSound : public eng::SoundDevice {
 public:
-    WebSound();
+    // Makes the audio context; once is enough.
+    void Start();
     bool Available() const override { return available_; }
     void LoadClip(const std::string& name, const std::vector<int16_t>& samples, int sampleRate) override;
     int Play(const std::string& clip, float volume, bool loop) override;
@@ -25,7 +28,9 @@ public:
     void Suspend(bool hidden);
 
 private:
+    bool started_ = false;
     bool available_ = false;
+    bool hidden_ = false;
 };
 
 }  // namespace plat::web
