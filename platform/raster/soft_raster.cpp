@@ -310,14 +310,15 @@ void BlitCoverage(PixelTarget& t, const uint8_t* src, int sw, int sh, int srcStr
     int y0 = std::max(t.clipY0, static_cast<int>(std::ceil(dy - 0.5f)));
     int y1 = std::min(t.clipY1, static_cast<int>(std::ceil(dy + dh - 0.5f)));
     if (x0 >= x1 || y0 >= y1) return;
-    // The pixel for each coverage, rounded as the ARGB image premultiplied and modulated
-    // by Blit would be, so unscaled text comes out the same either way.
+    // The pixel for each coverage, premultiplied (base) and then modulated (shade), rounded
+    // as Blit rounds the same line made as ARGB in the colour: the pictures are the same.
     const uint32_t ma = color.a;
     const uint32_t modBytes = (ma << 24) | (ma << 16) | (ma << 8) | ma;
-    uint32_t shade[256];
+    const bool modulated = ma != 255;
+    uint32_t base[256], shade[256];
     for (uint32_t c = 0; c < 256; ++c) {
-        uint32_t p = (c << 24) | (Div255(color.r * c) << 16) | (Div255(color.g * c) << 8) | Div255(color.b * c);
-        shade[c] = ma == 255 ? p : ScaleEach(p, modBytes);
+        base[c] = (c << 24) | (Div255(color.r * c) << 16) | (Div255(color.g * c) << 8) | Div255(color.b * c);
+        shade[c] = modulated ? ScaleEach(base[c], modBytes) : base[c];
     }
 
     float fx = dx - std::round(dx), fy = dy - std::round(dy);
@@ -365,10 +366,9 @@ void BlitCoverage(PixelTarget& t, const uint8_t* src, int sw, int sh, int srcStr
             const Tap& c = cols[static_cast<size_t>(x - x0)];
             uint32_t p00 = r0[c.i0], p01 = r0[c.i1], p10 = r1[c.i0], p11 = r1[c.i1];
             if ((p00 | p01 | p10 | p11) == 0) continue;
-            uint32_t top = (p00 * (256 - c.w1) + p01 * c.w1) >> 8, bottom = (p10 * (256 - c.w1) + p11 * c.w1) >> 8;
-            uint32_t cover = (top * (256 - wy) + bottom * wy) >> 8;
-            if (cover == 0) continue;
-            row[x] = OverPremul(row[x], shade[cover]);
+            uint32_t p = Lerp(Lerp(base[p00], base[p01], c.w1), Lerp(base[p10], base[p11], c.w1), wy);
+            if ((p >> 24) == 0) continue;
+            row[x] = OverPremul(row[x], modulated ? ScaleEach(p, modBytes) : p);
         }
     }
 }

@@ -280,7 +280,7 @@ TEST(BandRasterCases, ImagesMatchAPlainBilinearFilter) {
 
 // Text kept as coverage and coloured as drawn against the same text made in its colour
 // as ARGB and modulated by the colour's alpha, the way it was drawn before: the same
-// pixels on the grid, within a step of rounding when filtered; through the bands as well.
+// pixels, on the grid and filtered; through the bands as well.
 TEST(BandRasterCases, CoverageInAColourDrawsAsTheImageMadeInIt) {
     constexpr int gw = 37, gh = 23;
     const std::vector<uint32_t> glyph = Glyph(gw, gh);
@@ -291,16 +291,15 @@ TEST(BandRasterCases, CoverageInAColourDrawsAsTheImageMadeInIt) {
         const char* name;
         float x, y, dw, dh;
         Rgba8 color;
-        int tolerance;
     } cases[] = {
-        {"on the grid", 20, 30, gw, gh, {240, 120, 30, 255}, 0},
-        {"on the grid, faded", 21, 31, gw, gh, {17, 200, 99, 140}, 0},
-        {"white", 0, 0, gw, gh, {255, 255, 255, 255}, 0},
-        {"shifted by a fraction", 20.3f, 30.6f, gw, gh, {240, 120, 30, 255}, 2},
-        {"enlarged and faded", 10.4f, 12.7f, 131.3f, 83.1f, {30, 60, 250, 77}, 2},
-        {"shrunk", 100.2f, 50.5f, 15.5f, 9.25f, {0, 0, 0, 255}, 2},
-        {"half outside the clip", -30.5f, 280.5f, 80, 50, {40, 200, 90, 255}, 2},
-        {"invisible", 20, 30, gw, gh, {255, 255, 255, 0}, 0},
+        {"on the grid", 20, 30, gw, gh, {240, 120, 30, 255}},
+        {"on the grid, faded", 21, 31, gw, gh, {17, 200, 99, 140}},
+        {"white", 0, 0, gw, gh, {255, 255, 255, 255}},
+        {"shifted by a fraction", 20.3f, 30.6f, gw, gh, {240, 120, 30, 255}},
+        {"enlarged and faded", 10.4f, 12.7f, 131.3f, 83.1f, {30, 60, 250, 77}},
+        {"shrunk", 100.2f, 50.5f, 15.5f, 9.25f, {0, 0, 0, 255}},
+        {"half outside the clip", -30.5f, 280.5f, 80, 50, {40, 200, 90, 255}},
+        {"invisible", 20, 30, gw, gh, {255, 255, 255, 0}},
     };
     constexpr int w = 256, h = 320;
     for (const Case& c : cases) {
@@ -330,7 +329,7 @@ TEST(BandRasterCases, CoverageInAColourDrawsAsTheImageMadeInIt) {
         raster.Coverage(cover.data(), gw, gh, gw, c.x, c.y, c.dw, c.dh, c.color, 7);
         raster.Finish();
         EXPECT_EQ(whole, banded);
-        EXPECT_LE(worst, c.tolerance);
+        EXPECT_EQ(worst, 0);
         EXPECT_EQ(drawn > 0, c.color.a > 0);  // the case draws something to compare
     }
 }
