@@ -192,8 +192,9 @@ void BandRaster::AddImage(const uint32_t* src, const uint8_t* coverage, int sw, 
     op.box = Cover(target_, dx, dy, dx + dw, dy + dh);
     if (content != 0) {
         // Coverage in one colour and an image modulated by it draw differently.
-        uint64_t key = Mix(Mix(Mix(coverage ? 3 : 2, static_cast<uint32_t>(content)), static_cast<uint32_t>(content >> 32)),
-                           Word(mod));
+        uint64_t key =
+            Mix(Mix(Mix(coverage ? 3 : 2, static_cast<uint32_t>(content)), static_cast<uint32_t>(content >> 32)),
+                Word(mod));
         for (uint32_t w : {uint32_t(sw), uint32_t(sh), uint32_t(srcStride), Bits(dx), Bits(dy), Bits(dw), Bits(dh)})
             key = Mix(key, w);
         op.key = key;

@@ -55,8 +55,8 @@ public:
     void Image(const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh, Rgba8 mod,
                uint64_t content = 0);
     // As BlitCoverage, in color; otherwise as Image.
-    void Coverage(const uint8_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh, Rgba8 color,
-                  uint64_t content = 0);
+    void Coverage(const uint8_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
+                  Rgba8 color, uint64_t content = 0);
     // Draws what was recorded and returns when every band is done.
     void Finish();
     // As Finish, but where the target still holds the last frame drawn by this rasteriser

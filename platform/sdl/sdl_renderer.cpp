@@ -206,15 +206,17 @@ SdlRenderer::Tex SdlRenderer::MakeTextTex(SDL_Surface* s) {
     if (!direct_) return MakeTex(s);  // white, coloured by the texture's colour mod
     Tex t;
     if (!s) return t;
-    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb =
+        s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (argb) {
-        // White text's alpha is its coverage, premultiplied or not.
+        // White text's alpha is its coverage.
         t.w = argb->w;
         t.h = argb->h;
         t.id = ++nextTexId_;
         t.coverage = std::make_shared_for_overwrite<uint8_t[]>(static_cast<size_t>(t.w) * t.h);
         for (int y = 0; y < t.h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                                static_cast<size_t>(y) * argb->pitch);
             uint8_t* out = t.coverage.get() + static_cast<size_t>(y) * t.w;
             for (int x = 0; x < t.w; ++x) out[x] = static_cast<uint8_t>(row[x] >> 24);
         }

@@ -306,7 +306,8 @@ TEST(BandRasterCases, CoverageInAColourDrawsAsTheImageMadeInIt) {
         SCOPED_TRACE(c.name);
         std::vector<uint32_t> coloured(gw * gh);
         for (int i = 0; i < gw * gh; ++i)
-            coloured[i] = (uint32_t(cover[i]) << 24) | (uint32_t(c.color.r) << 16) | (uint32_t(c.color.g) << 8) | c.color.b;
+            coloured[i] =
+                (uint32_t(cover[i]) << 24) | (uint32_t(c.color.r) << 16) | (uint32_t(c.color.g) << 8) | c.color.b;
         Premultiply(coloured.data(), gw, gh, gw);
         std::vector<uint32_t> background(w * h);
         for (int i = 0; i < w * h; ++i) background[i] = 0xff000000u | ((i % w) << 8) | (i / w * 255 / h);
