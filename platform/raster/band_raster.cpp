@@ -169,16 +169,32 @@ void BandRaster::AddTriangles(const float* xy, const Rgba8* colors, const uint32
 
 void BandRaster::Image(const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
                        Rgba8 mod, uint64_t content) {
-    if (!src || sw <= 0 || sh <= 0 || mod.a == 0) return;
+    if (!src) return;
+    AddImage(src, nullptr, sw, sh, srcStride, dx, dy, dw, dh, mod, content);
+}
+
+void BandRaster::Coverage(const uint8_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
+                          Rgba8 color, uint64_t content) {
+    if (!src) return;
+    AddImage(nullptr, src, sw, sh, srcStride, dx, dy, dw, dh, color, content);
+}
+
+void BandRaster::AddImage(const uint32_t* src, const uint8_t* coverage, int sw, int sh, int srcStride, float dx,
+                          float dy, float dw, float dh, Rgba8 mod, uint64_t content) {
+    if (sw <= 0 || sh <= 0 || mod.a == 0) return;
     Op op;
     op.image = true;
     op.src = src;
+    op.coverage = coverage;
     op.sw = sw, op.sh = sh, op.stride = srcStride;
     op.dx = dx, op.dy = dy, op.dw = dw, op.dh = dh;
     op.mod = mod;
     op.box = Cover(target_, dx, dy, dx + dw, dy + dh);
     if (content != 0) {
-        uint64_t key = Mix(Mix(Mix(2, static_cast<uint32_t>(content)), static_cast<uint32_t>(content >> 32)), Word(mod));
+        // Coverage in one colour and an image modulated by it draw differently.
+        uint64_t key =
+            Mix(Mix(Mix(coverage ? 3 : 2, static_cast<uint32_t>(content)), static_cast<uint32_t>(content >> 32)),
+                Word(mod));
         for (uint32_t w : {uint32_t(sw), uint32_t(sh), uint32_t(srcStride), Bits(dx), Bits(dy), Bits(dw), Bits(dh)})
             key = Mix(key, w);
         op.key = key;
@@ -208,7 +224,10 @@ void BandRaster::DrawTask(const Task& task) {
         const Op& op = ops_[i];
         if (op.box.y1 <= a.y0 || op.box.y0 >= a.y1) continue;
         if (op.image) {
-            Blit(t, op.src, op.sw, op.sh, op.stride, op.dx, op.dy, op.dw, op.dh, op.mod);
+            if (op.coverage)
+                BlitCoverage(t, op.coverage, op.sw, op.sh, op.stride, op.dx, op.dy, op.dw, op.dh, op.mod);
+            else
+                Blit(t, op.src, op.sw, op.sh, op.stride, op.dx, op.dy, op.dw, op.dh, op.mod);
             continue;
         }
         for (uint32_t k = 0; k < op.count; k += 3) {

@@ -54,6 +54,9 @@ public:
     // content, drawn again every frame.
     void Image(const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh, Rgba8 mod,
                uint64_t content = 0);
+    // As BlitCoverage, in color; otherwise as Image.
+    void Coverage(const uint8_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
+                  Rgba8 color, uint64_t content = 0);
     // Draws what was recorded and returns when every band is done.
     void Finish();
     // As Finish, but where the target still holds the last frame drawn by this rasteriser
@@ -80,6 +83,7 @@ private:
         uint32_t count = 0;
         // Image
         const uint32_t* src = nullptr;
+        const uint8_t* coverage = nullptr;  // instead of src: drawn in mod
         int sw = 0, sh = 0, stride = 0;
         float dx = 0, dy = 0, dw = 0, dh = 0;
         Rgba8 mod;
@@ -94,6 +98,8 @@ private:
         bool unknown;
     };
 
+    void AddImage(const uint32_t* src, const uint8_t* coverage, int sw, int sh, int srcStride, float dx, float dy,
+                  float dw, float dh, Rgba8 mod, uint64_t content);
     void AddTriangles(const float* xy, const Rgba8* colors, const uint32_t* idx, uint32_t count);
     bool ChangedRects(std::vector<Rect>* out);
     void DrawRects(const std::vector<Rect>& rects, bool whole);

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace plat::raster {
@@ -297,6 +298,77 @@ void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, fl
             uint32_t p = Lerp(Lerp(p00, p01, c.w1), Lerp(p10, p11, c.w1), wy);
             if ((p >> 24) == 0) continue;
             row[x] = OverPremul(row[x], modulate(p));
+        }
+    }
+}
+
+void BlitCoverage(PixelTarget& t, const uint8_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw,
+                  float dh, Rgba8 color) {
+    if (sw <= 0 || sh <= 0 || !(dw > 0) || !(dh > 0) || color.a == 0) return;
+    int x0 = std::max({t.clipX0, t.drawX0, static_cast<int>(std::ceil(dx - 0.5f))});
+    int x1 = std::min({t.clipX1, t.drawX1, static_cast<int>(std::ceil(dx + dw - 0.5f))});
+    int y0 = std::max(t.clipY0, static_cast<int>(std::ceil(dy - 0.5f)));
+    int y1 = std::min(t.clipY1, static_cast<int>(std::ceil(dy + dh - 0.5f)));
+    if (x0 >= x1 || y0 >= y1) return;
+    // The pixel for each coverage, premultiplied (base) and then modulated (shade), rounded
+    // as Blit rounds the same line made as ARGB in the colour: the pictures are the same.
+    const uint32_t ma = color.a;
+    const uint32_t modBytes = (ma << 24) | (ma << 16) | (ma << 8) | ma;
+    const bool modulated = ma != 255;
+    uint32_t base[256], shade[256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        base[c] = (c << 24) | (Div255(color.r * c) << 16) | (Div255(color.g * c) << 8) | Div255(color.b * c);
+        shade[c] = modulated ? ScaleEach(base[c], modBytes) : base[c];
+    }
+
+    float fx = dx - std::round(dx), fy = dy - std::round(dy);
+    if (std::fabs(dw - sw) < 1e-3f && std::fabs(dh - sh) < 1e-3f && std::fabs(fx) < 1e-3f && std::fabs(fy) < 1e-3f) {
+        int ox = static_cast<int>(std::round(dx)), oy = static_cast<int>(std::round(dy));
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* s = src + static_cast<size_t>(y - oy) * srcStride - ox;
+            uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
+            int x = x0;
+            // Most of a line's box is empty: eight clear pixels cost one test.
+            for (; x + 8 <= x1; x += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, s + x, 8);
+                if (eight == 0) continue;
+                for (int i = x; i < x + 8; ++i)
+                    if (s[i]) row[i] = OverPremul(row[i], shade[s[i]]);
+            }
+            for (; x < x1; ++x)
+                if (s[x]) row[x] = OverPremul(row[x], shade[s[x]]);
+        }
+        return;
+    }
+
+    struct Tap {
+        int i0, i1;
+        uint32_t w1;  // share of i1 out of 256
+    };
+    thread_local std::vector<Tap> cols;
+    cols.resize(static_cast<size_t>(x1 - x0));
+    const float sx = sw / dw, sy = sh / dh;
+    for (int x = x0; x < x1; ++x) {
+        float u = (x + 0.5f - dx) * sx - 0.5f;
+        int u0 = static_cast<int>(std::floor(u));
+        cols[static_cast<size_t>(x - x0)] = {std::clamp(u0, 0, sw - 1), std::clamp(u0 + 1, 0, sw - 1),
+                                             static_cast<uint32_t>(std::lround((u - u0) * 256))};
+    }
+    for (int y = y0; y < y1; ++y) {
+        float v = (y + 0.5f - dy) * sy - 0.5f;
+        int v0 = static_cast<int>(std::floor(v));
+        uint32_t wy = static_cast<uint32_t>(std::lround((v - v0) * 256));
+        const uint8_t* r0 = src + static_cast<size_t>(std::clamp(v0, 0, sh - 1)) * srcStride;
+        const uint8_t* r1 = src + static_cast<size_t>(std::clamp(v0 + 1, 0, sh - 1)) * srcStride;
+        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
+        for (int x = x0; x < x1; ++x) {
+            const Tap& c = cols[static_cast<size_t>(x - x0)];
+            uint32_t p00 = r0[c.i0], p01 = r0[c.i1], p10 = r1[c.i0], p11 = r1[c.i1];
+            if ((p00 | p01 | p10 | p11) == 0) continue;
+            uint32_t p = Lerp(Lerp(base[p00], base[p01], c.w1), Lerp(base[p10], base[p11], c.w1), wy);
+            if ((p >> 24) == 0) continue;
+            row[x] = OverPremul(row[x], modulated ? ScaleEach(p, modBytes) : p);
         }
     }
 }

@@ -40,4 +40,10 @@ void Premultiply(uint32_t* pixels, int w, int h, int stride);
 void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
           Rgba8 mod);
 
+// As Blit, for an image of coverage (one byte a pixel, 255 = covered): each pixel is
+// color at color's alpha times its coverage, which is what Blit draws for the same image
+// made as straight ARGB in color and modulated by color's alpha.
+void BlitCoverage(PixelTarget& t, const uint8_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw,
+                  float dh, Rgba8 color);
+
 }  // namespace plat::raster

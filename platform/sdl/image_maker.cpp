@@ -72,11 +72,12 @@ void ImageMaker::MakeOne(ImageJob& job, FontSet& fonts, bool premultiply) {
     SDL_Surface* s = nullptr;
     if (job.kind == ImageJob::Kind::Text) {
         TTF_Font* font = job.exactFont ? fonts.GetExact(job.px, job.face) : fonts.Get(job.px, job.face);
-        if (font && !job.line.empty()) s = libs::ttf().RenderUTF8_Blended(font, job.line.c_str(), job.color);
+        if (font && !job.line.empty())
+            s = libs::ttf().RenderUTF8_Blended(font, job.line.c_str(), SDL_Color{255, 255, 255, 255});
     } else if (job.svg && job.w > 0 && job.h > 0) {
         s = RasteriseSvg(*job.svg, job.w, job.h, nullptr);  // drawing tries again, and says why
     }
-    if (s && premultiply) {
+    if (s && premultiply && job.kind == ImageJob::Kind::Icon) {
         SDL_Surface* argb = IsArgb8888(*s) ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         if (argb != s) SDL_FreeSurface(s);
         s = argb;

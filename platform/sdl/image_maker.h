@@ -30,15 +30,15 @@ struct ImageJob {
     int px = 0;
     int face = 0;  // FontFace
     bool exactFont = false;
-    SDL_Color color{255, 255, 255, 255};
     // A size only passed through (a line growing or shrinking): dropped first from the cache.
     bool passing = false;
     // Icon: the SVG's bytes (owned by the caller, alive until Make returns) at w x h.
     const std::string* svg = nullptr;
     int w = 0, h = 0;
 
-    // Out: an ARGB8888 surface, premultiplied when asked (owned by the caller), or
-    // nullptr when it could not be made.
+    // Out: an ARGB8888 surface (owned by the caller), or nullptr when it could not be
+    // made: text white in straight alpha (its colour comes when drawn), an icon
+    // premultiplied when asked.
     SDL_Surface* made = nullptr;
     double ms = 0;  // time spent making it
 };

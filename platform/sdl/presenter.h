@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,13 +17,15 @@
 namespace plat::sdl {
 
 // A text line or icon made for drawing: a texture of the presenter's SDL_Renderer, or
-// premultiplied ARGB8888 pixels for our own rasteriser.
+// for our own rasteriser premultiplied ARGB8888 pixels (icons) or coverage, a byte a
+// pixel, w per row (text, whose colour comes with each draw, so one image serves all).
 struct CachedImage {
     SDL_Texture* tex = nullptr;
     SDL_Surface* surf = nullptr;
+    std::shared_ptr<uint8_t[]> coverage;
     int w = 0, h = 0;
     uint64_t id = 0;  // names the pixels, for drawing only what changed
-    bool Ok() const { return tex || surf; }
+    bool Ok() const { return tex || surf || coverage; }
 };
 
 // Each warning once a run: a frame that cannot be drawn would say so 60 times a second.

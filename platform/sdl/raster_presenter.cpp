@@ -30,6 +30,10 @@ void RasterPresenter::BeginList(ViewportRect vp, SDL_Color clear, const Vertices
 void RasterPresenter::Triangles(const uint32_t* idx, uint32_t count) { raster_.Triangles(xy_, rgba_.data(), idx, count); }
 
 void RasterPresenter::Image(const CachedImage& t, const SDL_FRect& dst, SDL_Color mod) {
+    if (t.coverage) {
+        raster_.Coverage(t.coverage.get(), t.w, t.h, t.w, dst.x, dst.y, dst.w, dst.h, ToRgba(mod), t.id);
+        return;
+    }
     if (!t.surf) return;
     raster_.Image(static_cast<const uint32_t*>(t.surf->pixels), t.w, t.h, t.surf->pitch / 4, dst.x, dst.y, dst.w, dst.h,
                   ToRgba(mod), t.id);

@@ -28,9 +28,8 @@ bool SdlRenderer::Foresee(const eng::DrawList& list) {
                 from = nl + 1;
                 if (job.line.empty()) continue;
                 job.face = face;
-                job.color = {color.r, color.g, color.b, 255};
                 // At rest a line is drawn at its exact size.
-                job.key = TextKey(job.line, exact, face, job.color);
+                job.key = TextKey(job.line, exact, face);
                 if (texts_.Contains(job.key) || behindKeys_.count(job.key)) continue;
                 job.px = exact;
                 job.exactFont = exact != q;

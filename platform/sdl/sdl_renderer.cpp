@@ -26,9 +26,10 @@ namespace plat::sdl {
 namespace {
 
 // Rasterised text and icons are budgeted in screens: 0.4 of a screen of text pixels holds
-// every label the screens and popups rest with, at one skin's colours, and the sizes
-// animations pass through are the first to go; memory follows the screen (3.3 MB of
-// text at 1080x1920) instead of the length of the session.
+// every label the screens and popups rest with (in every colour: a line's image is its
+// coverage, coloured as drawn), and the sizes animations pass through are the first to
+// go; memory follows the screen (0.8 MB of text coverage at 1080x1920) instead of the
+// length of the session.
 constexpr size_t kMaxTexts = 256;
 constexpr size_t kMaxIcons = 128;
 constexpr double kTextScreens = 0.4;
@@ -178,6 +179,8 @@ void SdlRenderer::Release(Tex& t) {
         retired_.push_back(t.surf);
         t.surf = nullptr;
     }
+    if (recording_ && t.coverage) retiredCoverage_.push_back(std::move(t.coverage));
+    t.coverage.reset();
     DestroyTex(t);
 }
 
@@ -194,6 +197,30 @@ SdlRenderer::Tex SdlRenderer::MakeTex(SDL_Surface* s) {
     } else {
         t.tex = SDL_CreateTextureFromSurface(renderer_, s);
         if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    }
+    SDL_FreeSurface(s);
+    return t;
+}
+
+SdlRenderer::Tex SdlRenderer::MakeTextTex(SDL_Surface* s) {
+    if (!direct_) return MakeTex(s);  // white, coloured by the texture's colour mod
+    Tex t;
+    if (!s) return t;
+    SDL_Surface* argb =
+        s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb) {
+        // White text's alpha is its coverage.
+        t.w = argb->w;
+        t.h = argb->h;
+        t.id = ++nextTexId_;
+        t.coverage = std::make_shared_for_overwrite<uint8_t[]>(static_cast<size_t>(t.w) * t.h);
+        for (int y = 0; y < t.h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                                static_cast<size_t>(y) * argb->pitch);
+            uint8_t* out = t.coverage.get() + static_cast<size_t>(y) * t.w;
+            for (int x = 0; x < t.w; ++x) out[x] = static_cast<uint8_t>(row[x] >> 24);
+        }
+        if (argb != s) SDL_FreeSurface(argb);
     }
     SDL_FreeSurface(s);
     return t;
@@ -291,7 +318,7 @@ void SdlRenderer::TakeMadeBehind() {
             }
             // What was made ahead stands in at once for the sizes near it.
             if (job.kind == ImageJob::Kind::Text) {
-                std::string family = TextKey(job.line, 0, job.face, job.color);
+                std::string family = TextKey(job.line, 0, job.face);
                 auto shown = textShown_.find(family);
                 if (shown == textShown_.end() || !texts_.Contains(shown->second.key)) NoteTextShown(family, job.key, job.px);
             } else if (!job.line.empty()) {
@@ -393,6 +420,7 @@ void SdlRenderer::Draw(const eng::DrawList& list, bool changedOnly) {
     recording_ = false;
     for (SDL_Surface* s : retired_) SDL_FreeSurface(s);
     retired_.clear();
+    retiredCoverage_.clear();
 }
 
 void SdlRenderer::DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& cmd) {
@@ -413,28 +441,24 @@ void SdlRenderer::DrawTriangles(const eng::DrawList& list, const eng::DrawCmd& c
     presenter_->Triangles(idx, cmd.count);
 }
 
-std::string SdlRenderer::TextKey(const std::string& line, int px, int face, SDL_Color color) {
+std::string SdlRenderer::TextKey(const std::string& line, int px, int face) {
     std::string key;
-    key.reserve(line.size() + 24);
+    key.reserve(line.size() + 8);
     key += line;
     key += '\x1f';
     key += std::to_string(px);
     key += "rbd"[face];
-    char rgb[8];
-    std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", color.r, color.g, color.b);
-    key += rgb;
     return key;
 }
 
 const SdlRenderer::Tex* SdlRenderer::TextLine(const std::string& key, const std::string& line, TTF_Font* font,
-                                              SDL_Color color, bool passing) {
+                                              bool passing) {
     if (Tex* t = texts_.Find(key)) return t->Ok() ? t : nullptr;
     if (!font) return nullptr;
     Clock::time_point start = Clock::now();
     Tex t;
-    SDL_Color opaque{color.r, color.g, color.b, 255};
-    if (SDL_Surface* s = libs::ttf().RenderUTF8_Blended(font, line.c_str(), opaque)) {
-        t = MakeTex(s);
+    if (SDL_Surface* s = libs::ttf().RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255})) {
+        t = MakeTextTex(s);
     } else {
         WarnOnce("text-render", std::string("cannot render text: ") + TTF_GetError());
     }
@@ -550,10 +574,9 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                 from = nl + 1;
                 if (job.line.empty()) continue;
                 job.face = FaceOf(cmd.bold, cmd.display);
-                job.color = {color.r, color.g, color.b, 255};
                 // The choice DrawText makes: the exact size when it is steady (or the
                 // quantised size is exact), else the quantised one unless the exact is held.
-                std::string exactKey = TextKey(job.line, exact, job.face, color);
+                std::string exactKey = TextKey(job.line, exact, job.face);
                 bool steady = exact == q || exactBefore_.count(exactKey);
                 if (steady) {
                     if (texts_.Contains(exactKey)) continue;
@@ -564,13 +587,13 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
                     if (texts_.Contains(exactKey)) continue;
                     job.px = q;
                     job.passing = true;
-                    job.key = TextKey(job.line, q, job.face, color);
+                    job.key = TextKey(job.line, q, job.face);
                     if (texts_.Contains(job.key)) continue;
                 }
                 // Another size near it stands in: a steady line is made behind the frames,
                 // one whose size animates is not made at all.
                 int standPx = 0;
-                if (TextStandIn(TextKey(job.line, 0, job.face, color), px, &standPx)) {
+                if (TextStandIn(TextKey(job.line, 0, job.face), px, &standPx)) {
                     if (steady && !asked.count(job.key)) QueueBehind(std::move(job));
                     continue;
                 }
@@ -618,15 +641,19 @@ void SdlRenderer::KeepImages(std::vector<ImageJob>& jobs) {
         if (job.kind == ImageJob::Kind::Text && job.made) LearnTextCost(job.made->w, job.made->h, job.ms);
         if (!job.made) continue;  // drawing tries again, and says why
         Tex t;
-        t.w = job.made->w;
-        t.h = job.made->h;
-        t.id = ++nextTexId_;
-        if (direct_) {
-            t.surf = job.made;
+        if (job.kind == ImageJob::Kind::Text) {
+            t = MakeTextTex(job.made);
         } else {
-            t.tex = SDL_CreateTextureFromSurface(renderer_, job.made);
-            if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-            SDL_FreeSurface(job.made);
+            t.w = job.made->w;
+            t.h = job.made->h;
+            t.id = ++nextTexId_;
+            if (direct_) {
+                t.surf = job.made;
+            } else {
+                t.tex = SDL_CreateTextureFromSurface(renderer_, job.made);
+                if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+                SDL_FreeSurface(job.made);
+            }
         }
         job.made = nullptr;
         LruCache<Tex>& cache = job.kind == ImageJob::Kind::Text ? texts_ : icons_;
@@ -669,14 +696,14 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
 
     for (const std::string& line : lines) {
         if (!line.empty()) {
-            std::string exactKey = TextKey(line, exact, face, color);
+            std::string exactKey = TextKey(line, exact, face);
             const Tex* t = nullptr;
             float w = 0, h = 0;
             bool steady = exactBefore_.count(exactKey) > 0;
             exactNow_.insert(exactKey);
             bool useExact = exact == q || steady || texts_.Find(exactKey);
-            std::string quantisedKey = useExact ? std::string() : TextKey(line, q, face, color);
-            std::string family = TextKey(line, 0, face, color);
+            std::string quantisedKey = useExact ? std::string() : TextKey(line, q, face);
+            std::string family = TextKey(line, 0, face);
             int standPx = 0;
             if (!texts_.Contains(useExact ? exactKey : quantisedKey)) {
                 // Not made yet: a size near it is drawn scaled meanwhile, and its own soon.
@@ -690,15 +717,15 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
             bool waits = !t && StandInsAllowed() && behindKeys_.count(useExact ? exactKey : quantisedKey);
             if (waits) settling_ = true;
             if (!t && !waits && useExact) {
-                t = TextLine(exactKey, line, exact == q ? font : fonts_->GetExact(exact, face), color);
+                t = TextLine(exactKey, line, exact == q ? font : fonts_->GetExact(exact, face));
                 if (t) w = static_cast<float>(t->w), h = static_cast<float>(t->h);
                 if (t) NoteTextShown(family, exactKey, exact);
             }
             if (!t && !waits) {
                 if (!steady) settling_ = true;
-                if (quantisedKey.empty()) quantisedKey = TextKey(line, q, face, color);
+                if (quantisedKey.empty()) quantisedKey = TextKey(line, q, face);
                 // Drawn at the exact size once it holds still.
-                t = TextLine(quantisedKey, line, font, color, exact != q);
+                t = TextLine(quantisedKey, line, font, exact != q);
                 if (t) w = t->w * k, h = t->h * k;
                 if (t) NoteTextShown(family, quantisedKey, q);
             }
@@ -709,7 +736,7 @@ void SdlRenderer::DrawText(const eng::DrawCmd& cmd) {
                 // Whole pixels keep unscaled text crisp.
                 float ty = y;
                 if (w == static_cast<float>(t->w)) x = std::round(x), ty = std::round(y);
-                DrawTex(*t, {x, ty, w, h}, {255, 255, 255, color.a});
+                DrawTex(*t, {x, ty, w, h}, color);
             }
         }
         y += skip;

@@ -156,11 +156,13 @@ private:
     bool IconJob(const eng::DrawCmd& cmd, ImageJob* job);
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
-    static std::string TextKey(const std::string& line, int px, int face, SDL_Color color);
-    const Tex* TextLine(const std::string& key, const std::string& line, TTF_Font* font, SDL_Color color,
-                        bool passing = false);
+    // Text images are made white and take their colour when drawn: the key has none.
+    static std::string TextKey(const std::string& line, int px, int face);
+    const Tex* TextLine(const std::string& key, const std::string& line, TTF_Font* font, bool passing = false);
     const Svg* LoadSvg(const std::string& name);
     Tex MakeTex(SDL_Surface* s);
+    // A white text line's image (taken) as drawing keeps it: coverage for our rasteriser.
+    Tex MakeTextTex(SDL_Surface* s);
     void DrawTex(const Tex& t, const SDL_FRect& dst, SDL_Color mod);
     void WarnOnce(const std::string& key, const std::string& message);
     void Release(Tex& t);
@@ -221,6 +223,7 @@ private:
     BandRaster raster_;
     bool recording_ = false;
     std::vector<SDL_Surface*> retired_;
+    std::vector<std::shared_ptr<uint8_t[]>> retiredCoverage_;
     // Where frames go: chosen once, when the target is known (a window: once it is attached).
     std::unique_ptr<Presenter> presenter_;
 

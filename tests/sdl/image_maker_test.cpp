@@ -39,14 +39,13 @@ protected:
     }
     void TearDown() override { TTF_Quit(); }
 
-    static ImageJob TextJob(std::string line, int px, int face, bool exactFont, SDL_Color c) {
+    static ImageJob TextJob(std::string line, int px, int face, bool exactFont) {
         ImageJob j;
         j.key = line + std::to_string(px);
         j.line = std::move(line);
         j.px = px;
         j.face = face;
         j.exactFont = exactFont;
-        j.color = c;
         return j;
     }
 
@@ -75,7 +74,7 @@ TEST_F(Maker, ManyThreadsMakeWhatOneFreshFaceDraws) {
         {"Best score: 0", 63, kRegularFace, false},
     };
     std::vector<ImageJob> jobs;
-    for (const Case& c : cases) jobs.push_back(TextJob(c.line, c.px, c.face, c.exactFont, {240, 120, 30, 255}));
+    for (const Case& c : cases) jobs.push_back(TextJob(c.line, c.px, c.face, c.exactFont));
     ImageJob icon;
     icon.kind = ImageJob::Kind::Icon;
     icon.key = "badge";
@@ -141,7 +140,7 @@ TEST_F(Maker, EmptyBatchesAndNoHelpersAreFine) {
     ImageMaker noHelpers(files_, 0);
     EXPECT_EQ(noHelpers.Helpers(), 0);
     noHelpers.Make(none, fonts, true);
-    std::vector<ImageJob> one{TextJob("12", 40, false, false, {1, 2, 3, 255})};
+    std::vector<ImageJob> one{TextJob("12", 40, false, false)};
     noHelpers.Make(one, fonts, true);
     ASSERT_TRUE(one[0].made);
     SDL_FreeSurface(one[0].made);
@@ -149,7 +148,7 @@ TEST_F(Maker, EmptyBatchesAndNoHelpersAreFine) {
     ImageMaker maker(files_, 2);
     for (int round = 0; round < 20; ++round) {
         std::vector<ImageJob> batch;
-        for (int i = 0; i < 5; ++i) batch.push_back(TextJob(std::to_string(round * 10 + i), 20 + i, i % 2, false, {9, 9, 9, 255}));
+        for (int i = 0; i < 5; ++i) batch.push_back(TextJob(std::to_string(round * 10 + i), 20 + i, i % 2, false));
         maker.Make(batch, fonts, round % 2);
         for (ImageJob& j : batch) {
             ASSERT_TRUE(j.made) << round;
@@ -169,8 +168,7 @@ TEST_F(Maker, HelpersStartedLaterJoinBatchesWithoutChangingThem) {
         if (round == 1 || round == 2) maker.StartHelpers();  // a second call changes nothing
         std::vector<ImageJob> batch;
         for (int i = 0; i < 6; ++i)
-            batch.push_back(TextJob("Score " + std::to_string(round * 100 + i), 14 + 9 * i, i % 2, i % 3 == 0,
-                                    {200, 90, 40, 255}));
+            batch.push_back(TextJob("Score " + std::to_string(round * 100 + i), 14 + 9 * i, i % 2, i % 3 == 0));
         maker.Make(batch, fonts, true);
         for (ImageJob& j : batch) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", " << j.key);

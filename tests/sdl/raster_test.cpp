@@ -278,6 +278,63 @@ TEST(BandRasterCases, ImagesMatchAPlainBilinearFilter) {
     }
 }
 
+// Text kept as coverage and coloured as drawn against the same text made in its colour
+// as ARGB and modulated by the colour's alpha, the way it was drawn before: the same
+// pixels, on the grid and filtered; through the bands as well.
+TEST(BandRasterCases, CoverageInAColourDrawsAsTheImageMadeInIt) {
+    constexpr int gw = 37, gh = 23;
+    const std::vector<uint32_t> glyph = Glyph(gw, gh);
+    std::vector<uint8_t> cover(gw * gh);
+    for (int i = 0; i < gw * gh; ++i) cover[i] = static_cast<uint8_t>(glyph[i] >> 24);
+    cover[0] = 255, cover[1] = 1;  // the extremes
+    struct Case {
+        const char* name;
+        float x, y, dw, dh;
+        Rgba8 color;
+    } cases[] = {
+        {"on the grid", 20, 30, gw, gh, {240, 120, 30, 255}},
+        {"on the grid, faded", 21, 31, gw, gh, {17, 200, 99, 140}},
+        {"white", 0, 0, gw, gh, {255, 255, 255, 255}},
+        {"shifted by a fraction", 20.3f, 30.6f, gw, gh, {240, 120, 30, 255}},
+        {"enlarged and faded", 10.4f, 12.7f, 131.3f, 83.1f, {30, 60, 250, 77}},
+        {"shrunk", 100.2f, 50.5f, 15.5f, 9.25f, {0, 0, 0, 255}},
+        {"half outside the clip", -30.5f, 280.5f, 80, 50, {40, 200, 90, 255}},
+        {"invisible", 20, 30, gw, gh, {255, 255, 255, 0}},
+    };
+    constexpr int w = 256, h = 320;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> coloured(gw * gh);
+        for (int i = 0; i < gw * gh; ++i)
+            coloured[i] =
+                (uint32_t(cover[i]) << 24) | (uint32_t(c.color.r) << 16) | (uint32_t(c.color.g) << 8) | c.color.b;
+        Premultiply(coloured.data(), gw, gh, gw);
+        std::vector<uint32_t> background(w * h);
+        for (int i = 0; i < w * h; ++i) background[i] = 0xff000000u | ((i % w) << 8) | (i / w * 255 / h);
+        std::vector<uint32_t> want = background, got = background;
+        PixelTarget tw{want.data(), w, w, h, 0, 0, w, h}, tg{got.data(), w, w, h, 0, 0, w, h};
+        Blit(tw, coloured.data(), gw, gh, gw, c.x, c.y, c.dw, c.dh, {255, 255, 255, c.color.a});
+        BlitCoverage(tg, cover.data(), gw, gh, gw, c.x, c.y, c.dw, c.dh, c.color);
+        int worst = 0, drawn = 0;
+        for (int i = 0; i < w * h; ++i) {
+            drawn += want[i] != background[i];
+            for (int sh = 0; sh < 32; sh += 8)
+                worst = std::max(worst, std::abs(int(want[i] >> sh & 255) - int(got[i] >> sh & 255)));
+        }
+        // Bands of three threads against one call over the whole target.
+        std::vector<uint32_t> whole(w * h, 0xff000000u), banded(w * h);
+        PixelTarget tWhole{whole.data(), w, w, h, 0, 0, w, h}, tBanded{banded.data(), w, w, h, 0, 0, w, h};
+        BlitCoverage(tWhole, cover.data(), gw, gh, gw, c.x, c.y, c.dw, c.dh, c.color);
+        BandRaster raster(3);
+        raster.Begin(tBanded, {0, 0, 0, 255});
+        raster.Coverage(cover.data(), gw, gh, gw, c.x, c.y, c.dw, c.dh, c.color, 7);
+        raster.Finish();
+        EXPECT_EQ(whole, banded);
+        EXPECT_EQ(worst, 0);
+        EXPECT_EQ(drawn > 0, c.color.a > 0);  // the case draws something to compare
+    }
+}
+
 TEST(BandRasterCases, EmptyFramesAndThreadChangesAreSafe) {
     std::vector<uint32_t> px(64 * 48, 0);
     BandRaster raster(4);

@@ -252,6 +252,28 @@ TEST_F(Offscreen, TextSizeFollowsFontPxWhileAnimating) {
     EXPECT_LE(renderer_->CachedTexts(), 5u);
 }
 
+// A line's image is its coverage, coloured as it is drawn: one image serves each colour,
+// and each copy shows its own colour in full where the glyphs cover the pixels whole.
+TEST_F(Offscreen, OneLineInTwoColoursIsOneImageDrawnInEach) {
+    Text("88", {0, 200, W / 2, 100}, 60).color = eng::Color(1, 0.2f, 0.1f);
+    Text("88", {W / 2, 200, W / 2, 100}, 60).color = eng::Color(0.1f, 0.6f, 1, 0.5f);
+    Render();
+    EXPECT_EQ(renderer_->CachedTexts(), 1u);
+    const uint32_t red = Argb(255, 51, 26);
+    // Half of (26, 153, 255) over the clear (16, 32, 48), rounded as the blend does.
+    const uint32_t blue = Argb(21, 93, 152);
+    auto holds = [&](int x0, int x1, uint32_t c) {
+        for (int y = 200; y < 300; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (At(x, y) == c) return true;
+        return false;
+    };
+    EXPECT_TRUE(holds(0, W / 2, red));
+    EXPECT_FALSE(holds(0, W / 2, blue));
+    EXPECT_TRUE(holds(W / 2, W, blue));
+    EXPECT_FALSE(holds(W / 2, W, red));
+}
+
 TEST_F(Offscreen, TransparentTextDrawsNothing) {
     Text("88", {0, 0, W, H}).color = eng::Color(1, 1, 1, 0);
     Render();
