@@ -28,6 +28,7 @@
 #include "platform/web/web_device.h"
 #include "platform/web/web_platform.h"
 #include "scene/scene.h"
+#include "screens/panel_manager.h"
 #include "scene/synth/sound_synth.h"
 
 namespace {
@@ -46,6 +47,8 @@ struct WebApp {
     bool resumePending = false;
     bool layersPending = true;
     bool textsPending = true, textsQueued = false;
+    size_t cardsMade = 0;  // popups whose cards were made ahead, in Popups' order
+    int cardTries = 0;     // of the next one, whose icons may still be loading
     // Cost of the last frames (update, drawing and handing the picture over), ms.
     static constexpr int kKept = 120;
     double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
@@ -90,13 +93,53 @@ ambrel::app::FrameStep::SoundLoad LoadSounds() {
     return Load::Busy;
 }
 
+// Every popup, the surprise box's too (it opens from its button, not the panel manager).
+std::vector<eng::GameObject*> Popups(eng::World& world) {
+    std::vector<eng::GameObject*> popups;
+    ambrel::GameManager* gm = ambrel::GameManager::InstanceIn(world);
+    if (ambrel::PanelManager* pm = gm ? gm->PanelMngr() : nullptr) popups = pm->popups;
+    if (eng::GameObject* box = world.Find("SurpriseBoxPanel")) popups.push_back(box);
+    return popups;
+}
+
+// A hidden popup drawn as it rests once open, opaque and its card at full size (the
+// opening animation leaves both so), for the renderer to make its card ahead; true when
+// it is made, or there is nothing to make.
+bool MakeCard(eng::World& world, plat::web::WebRenderer& r, eng::GameObject* popup) {
+    if (!popup || popup->activeSelf()) return true;
+    auto* group = popup->GetComponent<eng::CanvasGroup>();
+    const float alpha = group ? group->alpha : 1;
+    if (group) group->alpha = 1;
+    std::vector<std::pair<eng::GameObject*, eng::Vec3>> scaled;
+    std::vector<eng::GameObject*> walk{popup};
+    while (!walk.empty()) {
+        eng::GameObject* o = walk.back();
+        walk.pop_back();
+        if (o->GetComponent<eng::LayerGroup>()) {
+            scaled.emplace_back(o, o->localScale());
+            o->SetLocalScale({1, 1, 1});
+        }
+        for (eng::GameObject* c : o->children()) walk.push_back(c);
+    }
+    eng::DrawList list;
+    list.width = world.camera().screenWidth;
+    list.height = world.camera().screenHeight;
+    world.ui().DrawHidden(*popup, list);
+    for (auto& [o, scale] : scaled) o->SetLocalScale(scale);
+    if (group) group->alpha = alpha;
+    return list.layers.empty() || r.PrepareMoving(list);
+}
+
 // After the first frame, short tasks between frames make what a popup's first opening
-// needs: the buffers of its layers, then the texts of every popup, a few at a time. They
-// run whether or not frames come (a still home screen asks for none).
+// needs: the buffers of its layers, the texts of every popup, a few at a time, then each
+// popup's card, one a task. They run whether or not frames come (a still home screen asks
+// for none).
 constexpr int kPrepareGapMs = 50;
+constexpr int kCardTries = 4;  // a card whose icons are still loading is made again
 void PrepareAhead(void*) {
     WebApp& app = *g_app;
     plat::web::WebRenderer& r = app.platform->Renderer();
+    bool cardsPending = false;
     if (app.layersPending) {
         app.layersPending = r.PrepareLayers();
     } else if (app.textsPending) {
@@ -108,8 +151,19 @@ void PrepareAhead(void*) {
             app.textsQueued = true;
         }
         app.textsPending = r.PrepareSome(3);
+        cardsPending = !app.textsPending;
+    } else if (r.ComposesLayers()) {
+        std::vector<eng::GameObject*> popups = Popups(*app.world);
+        if (app.cardsMade < popups.size()) {
+            if (MakeCard(*app.world, r, popups[app.cardsMade]) || ++app.cardTries >= kCardTries) {
+                ++app.cardsMade;
+                app.cardTries = 0;
+            }
+            cardsPending = app.cardsMade < popups.size();
+        }
     }
-    if (app.layersPending || app.textsPending) emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
+    if (app.layersPending || app.textsPending || cardsPending)
+        emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
 }
 
 void Tick() {
