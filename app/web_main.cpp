@@ -307,6 +307,11 @@ EMSCRIPTEN_KEEPALIVE void ambrel_world_to_screen(float x, float y, float* out) {
     out[1] = s.y;
 }
 
+// Bytes the kept popup cards hold in memory (their textures hold as much again).
+EMSCRIPTEN_KEEPALIVE double ambrel_card_bytes() {
+    return g_app ? static_cast<double>(g_app->platform->Renderer().MovingBytes()) : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE double ambrel_frames() { return static_cast<double>(g_app ? g_app->frames : 0); }
 
 // Cost of the last frames that were drawn (a still frame is only compared), ms: 0 the mean
