@@ -135,7 +135,7 @@ bool MakeCard(eng::World& world, plat::web::WebRenderer& r, eng::GameObject* pop
 // popup's card, one a task. They run whether or not frames come (a still home screen asks
 // for none).
 constexpr int kPrepareGapMs = 50;
-constexpr int kCardTries = 4;  // a card whose icons are still loading is made again
+constexpr int kCardTries = 20;  // a card whose icons are still loading is made again, for a second
 void PrepareAhead(void*) {
     WebApp& app = *g_app;
     plat::web::WebRenderer& r = app.platform->Renderer();

@@ -639,7 +639,10 @@ bool WebRenderer::PrepareMoving(const eng::DrawList& list) {
 }
 
 int WebRenderer::MovingSlot(const eng::DrawList& list, const eng::DrawLayer& layer) {
-    uint64_t key = 1469598103934665603ull;  // FNV-1a over the layer's kinds and texts
+    // FNV-1a over the layer's kinds and texts up to its first text, a card's title: a
+    // card whose lines changed since it was made (a status shown, a toggle's label) finds
+    // its kept layer, and only what changed is drawn again.
+    uint64_t key = 1469598103934665603ull;
     auto mix = [&key](const void* p, size_t n) {
         for (size_t i = 0; i < n; ++i) key = (key ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
     };
@@ -647,6 +650,7 @@ int WebRenderer::MovingSlot(const eng::DrawList& list, const eng::DrawLayer& lay
         const eng::DrawCmd& cmd = list.cmds[c];
         mix(&cmd.kind, sizeof cmd.kind);
         mix(cmd.text.data(), cmd.text.size());
+        if (cmd.kind == eng::DrawCmd::Kind::Text && !cmd.text.empty()) break;
     }
     key |= 1;  // 0 is a free slot
     int slot = 0;
@@ -709,6 +713,7 @@ void WebRenderer::Render(const eng::DrawList& list) {
         }
     }
     Record(drawn, into, pixels);
+    screenMissesIcons_ = iconsMissing_;
     // A kept moving layer waits unseen, as it was last drawn.
     if (movingSlot_ < 0) compose_.alpha = 0;
     bool changed = !(compose_ == shownCompose_);
@@ -857,8 +862,8 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
 }
 
 // An icon still loading asks for nothing: its arrival counts up the epoch and wakes a still
-// page (ambrel_js_icon_size).
-bool WebRenderer::WantsRedraw() const { return ambrel_js_icon_epoch() != iconEpoch_; }
+// page (ambrel_js_icon_size). Icons only the cards made ahead wanted leave the screen be.
+bool WebRenderer::WantsRedraw() const { return screenMissesIcons_ && ambrel_js_icon_epoch() != iconEpoch_; }
 
 void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     if (!plat::raster::ValidIconName(cmd.text)) {
@@ -869,6 +874,7 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     int state = ambrel_js_icon_size(cmd.text.c_str(), &nw, &nh);
     if (state < 0) {
         // Until a retry brings it (the epoch then asks for a frame).
+        iconsMissing_ = true;
         if (warned_.insert(cmd.text).second)
             ConsoleLine("ambrel: icon '" + cmd.text + "' could not be loaded; trying again", true);
         return;

@@ -30,8 +30,8 @@ public:
     void Render(const eng::DrawList& list) override;
     // With WebGL: a popup's card grows and fades in on the screen, drawn once.
     bool ComposesLayers() const override;
-    // An icon was still loading: the same list draws a fuller picture once it is here.
-    // An icon still loading, or one that arrived after the last frame (a retried load).
+    // An icon the last frame drew was still loading, and has arrived since (or a retried
+    // load brought it): the same list draws a fuller picture.
     bool WantsRedraw() const override;
     // The page has no files: a screenshot is the test's or the browser's business.
     bool SaveScreenshot(const std::string& path, std::string* error) override;
@@ -130,6 +130,7 @@ private:
     std::vector<float> movingXy_;
     float ox_ = 0, oy_ = 0;  // what texts and icons are moved by, into the layer being drawn
     bool iconsMissing_ = false;  // an icon drawn since Record began was still loading
+    bool screenMissesIcons_ = false;  // and one of the last frame's
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
     // face: 0 regular, 1 bold, 2 the display face.
