@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,8 +49,10 @@ struct WebApp {
     bool resumePending = false;
     bool layersPending = true;
     bool textsPending = true, textsQueued = false;
-    size_t cardsMade = 0;  // popups whose cards were made ahead, in Popups' order
-    int cardTries = 0;     // of the next one, whose icons may still be loading
+    // Popups whose cards are yet to be made ahead, by their place in Popups (a reloaded
+    // scene has new ones), each with the times it was tried (its icons may still load).
+    std::deque<std::pair<size_t, int>> cards;
+    bool cardsPending = true, cardsQueued = false;
     // Cost of the last frames (update, drawing and handing the picture over), ms.
     static constexpr int kKept = 120;
     double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
@@ -131,17 +135,30 @@ bool MakeCard(eng::World& world, plat::web::WebRenderer& r, eng::GameObject* pop
 }
 
 // After the first frame, short tasks between frames make what a popup's first opening
-// needs: the buffers of its layers, the texts of every popup, a few at a time, then each
-// popup's card, one a task. They run whether or not frames come (a still home screen asks
-// for none).
+// needs: the buffers of its layers, each popup's card, one a task (with its texts and
+// icons), then the texts of every popup, a few at a time. They run whether or not frames
+// come (a still home screen asks for none).
 constexpr int kPrepareGapMs = 50;
-constexpr int kCardTries = 20;  // a card whose icons are still loading is made again, for a second
+constexpr int kCardTries = 20;  // a card whose icons are still loading is made again later
 void PrepareAhead(void*) {
     WebApp& app = *g_app;
     plat::web::WebRenderer& r = app.platform->Renderer();
-    bool cardsPending = false;
     if (app.layersPending) {
         app.layersPending = r.PrepareLayers();
+    } else if (app.cardsPending) {
+        std::vector<eng::GameObject*> popups = Popups(*app.world);
+        if (!app.cardsQueued) {
+            for (size_t i = 0; i < popups.size(); ++i) app.cards.emplace_back(i, 0);
+            app.cardsQueued = true;
+        }
+        if (!r.ComposesLayers()) app.cards.clear();
+        if (!app.cards.empty()) {
+            auto [at, tries] = app.cards.front();
+            app.cards.pop_front();
+            if (at < popups.size() && !MakeCard(*app.world, r, popups[at]) && tries + 1 < kCardTries)
+                app.cards.emplace_back(at, tries + 1);
+        }
+        app.cardsPending = !app.cards.empty();
     } else if (app.textsPending) {
         if (!app.textsQueued) {
             eng::DrawList texts;
@@ -151,18 +168,8 @@ void PrepareAhead(void*) {
             app.textsQueued = true;
         }
         app.textsPending = r.PrepareSome(3);
-        cardsPending = !app.textsPending;
-    } else if (r.ComposesLayers()) {
-        std::vector<eng::GameObject*> popups = Popups(*app.world);
-        if (app.cardsMade < popups.size()) {
-            if (MakeCard(*app.world, r, popups[app.cardsMade]) || ++app.cardTries >= kCardTries) {
-                ++app.cardsMade;
-                app.cardTries = 0;
-            }
-            cardsPending = app.cardsMade < popups.size();
-        }
     }
-    if (app.layersPending || app.textsPending || cardsPending)
+    if (app.layersPending || app.cardsPending || app.textsPending)
         emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
 }
 

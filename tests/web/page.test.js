@@ -292,7 +292,9 @@ test("the page installs as an app and plays offline after one visit", { timeout:
     await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
     await page.waitForFunction(() => ambrelTest.objectPoint("ResumeButton") !== null);
     assert.equal(await board(page), played, "offline, the reload resumes the stored board");
-    // Every icon came from the offline copy: the pause button is drawn, not blank.
+    // Every icon came from the offline copy: the pause button is drawn, not blank. The
+    // hidden popups' icons load behind the first frames: each ends loaded, none failed.
+    await page.waitForFunction(() => Object.values(Module.ambrelIcons).every((e) => e.state !== 0));
     assert.equal(await page.evaluate(() => Object.values(Module.ambrelIcons).filter((e) => e.state !== 1).length), 0);
     assert.deepEqual(problems, [], "no errors in the console");
   } finally {
