@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "platform/web/web_device.h"
 #include "platform/web/web_platform.h"
 #include "scene/scene.h"
+#include "screens/panel_manager.h"
 #include "scene/synth/sound_synth.h"
 
 namespace {
@@ -46,6 +49,10 @@ struct WebApp {
     bool resumePending = false;
     bool layersPending = true;
     bool textsPending = true, textsQueued = false;
+    // Popups whose cards are yet to be made ahead, by their place in Popups (a reloaded
+    // scene has new ones), each with the times it was tried (its icons may still load).
+    std::deque<std::pair<size_t, int>> cards;
+    bool cardsPending = true, cardsQueued = false;
     // Cost of the last frames (update, drawing and handing the picture over), ms.
     static constexpr int kKept = 120;
     double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
@@ -90,15 +97,68 @@ ambrel::app::FrameStep::SoundLoad LoadSounds() {
     return Load::Busy;
 }
 
+// Every popup, the surprise box's too (it opens from its button, not the panel manager).
+std::vector<eng::GameObject*> Popups(eng::World& world) {
+    std::vector<eng::GameObject*> popups;
+    ambrel::GameManager* gm = ambrel::GameManager::InstanceIn(world);
+    if (ambrel::PanelManager* pm = gm ? gm->PanelMngr() : nullptr) popups = pm->popups;
+    if (eng::GameObject* box = world.Find("SurpriseBoxPanel")) popups.push_back(box);
+    return popups;
+}
+
+// A hidden popup drawn as it rests once open, opaque and its card at full size (the
+// opening animation leaves both so), for the renderer to make its card ahead; true when
+// it is made, or there is nothing to make.
+bool MakeCard(eng::World& world, plat::web::WebRenderer& r, eng::GameObject* popup) {
+    if (!popup || popup->activeSelf()) return true;
+    auto* group = popup->GetComponent<eng::CanvasGroup>();
+    const float alpha = group ? group->alpha : 1;
+    if (group) group->alpha = 1;
+    std::vector<std::pair<eng::GameObject*, eng::Vec3>> scaled;
+    std::vector<eng::GameObject*> walk{popup};
+    while (!walk.empty()) {
+        eng::GameObject* o = walk.back();
+        walk.pop_back();
+        if (o->GetComponent<eng::LayerGroup>()) {
+            scaled.emplace_back(o, o->localScale());
+            o->SetLocalScale({1, 1, 1});
+        }
+        for (eng::GameObject* c : o->children()) walk.push_back(c);
+    }
+    eng::DrawList list;
+    list.width = world.camera().screenWidth;
+    list.height = world.camera().screenHeight;
+    world.ui().DrawHidden(*popup, list);
+    for (auto& [o, scale] : scaled) o->SetLocalScale(scale);
+    if (group) group->alpha = alpha;
+    return list.layers.empty() || r.PrepareMoving(list);
+}
+
 // After the first frame, short tasks between frames make what a popup's first opening
-// needs: the buffers of its layers, then the texts of every popup, a few at a time. They
-// run whether or not frames come (a still home screen asks for none).
+// needs: the buffers of its layers, each popup's card, one a task (with its texts and
+// icons), then the texts of every popup, a few at a time. They run whether or not frames
+// come (a still home screen asks for none).
 constexpr int kPrepareGapMs = 50;
+constexpr int kCardTries = 20;  // a card whose icons are still loading is made again later
 void PrepareAhead(void*) {
     WebApp& app = *g_app;
     plat::web::WebRenderer& r = app.platform->Renderer();
     if (app.layersPending) {
         app.layersPending = r.PrepareLayers();
+    } else if (app.cardsPending) {
+        std::vector<eng::GameObject*> popups = Popups(*app.world);
+        if (!app.cardsQueued) {
+            for (size_t i = 0; i < popups.size(); ++i) app.cards.emplace_back(i, 0);
+            app.cardsQueued = true;
+        }
+        if (!r.ComposesLayers()) app.cards.clear();
+        if (!app.cards.empty()) {
+            auto [at, tries] = app.cards.front();
+            app.cards.pop_front();
+            if (at < popups.size() && !MakeCard(*app.world, r, popups[at]) && tries + 1 < kCardTries)
+                app.cards.emplace_back(at, tries + 1);
+        }
+        app.cardsPending = !app.cards.empty();
     } else if (app.textsPending) {
         if (!app.textsQueued) {
             eng::DrawList texts;
@@ -109,7 +169,8 @@ void PrepareAhead(void*) {
         }
         app.textsPending = r.PrepareSome(3);
     }
-    if (app.layersPending || app.textsPending) emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
+    if (app.layersPending || app.cardsPending || app.textsPending)
+        emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
 }
 
 // The audio context, in a task of its own once the first frame is on screen.
@@ -257,6 +318,11 @@ EMSCRIPTEN_KEEPALIVE void ambrel_world_to_screen(float x, float y, float* out) {
     eng::Vec3 s = g_app->world->camera().WorldToScreenPoint({x, y, 0});
     out[0] = s.x;
     out[1] = s.y;
+}
+
+// Bytes the kept popup cards hold in memory (their textures hold as much again).
+EMSCRIPTEN_KEEPALIVE double ambrel_card_bytes() {
+    return g_app ? static_cast<double>(g_app->platform->Renderer().MovingBytes()) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double ambrel_frames() { return static_cast<double>(g_app ? g_app->frames : 0); }

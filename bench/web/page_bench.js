@@ -3,8 +3,9 @@
 // browser's cache cold, the server's compressed bodies made beforehand), bytes
 // on the wire, the cost of a drawn frame while a group is dragged (median, 95th percentile,
 // worst over the last 120 drawn frames, and frames a second), the worst frame as a popup
-// opens (the day's bonus at the start, pause, the shop; each opened twice, the first and
-// the second time), the frames missed in 20 s of play, and the animation frames a still
+// opens (the day's bonus at the start, settings on the home screen, pause, the shop, and
+// the surprise box of a stored game whose score has filled it; each opened twice, the
+// first and the second time), the frames missed in 20 s of play, and the animation frames a still
 // page asks for.
 //
 //   node bench/web/page_bench.js --table [runs]
@@ -80,23 +81,24 @@ async function worstFrameOf(page, act, ms = 1000) {
 const phases = (f) => Object.entries(f.phases).filter(([, v]) => v >= 1).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(", ");
 
 // A fresh browser profile (a cold cache), the page loaded with the CPU throttled.
-async function launch(server, { w, h, dpr }, throttle, query, warm) {
+// settings: what the page's storage holds at the first load.
+async function launch(server, { w, h, dpr }, throttle, query, warm, settings = '{"TipStatus":3}') {
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "ambrel-bench-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     args: ["--no-sandbox", "--mute-audio", "--autoplay-policy=no-user-gesture-required"],
     viewport: { width: w, height: h }, deviceScaleFactor: dpr, hasTouch: dpr > 1 });
-  await context.addInitScript(() => {
+  await context.addInitScript((stored) => {
     if (!sessionStorage.getItem("seeded")) {
       sessionStorage.setItem("seeded", "1");
-      localStorage.setItem("ambrel.settings", '{"TipStatus":3}');
+      localStorage.setItem("ambrel.settings", stored);
     }
     // Animation frames the page asks for, counted for the still page.
     const raf = window.requestAnimationFrame.bind(window);
     window.ambrelRafCalls = 0;
     window.requestAnimationFrame = (f) => { ++window.ambrelRafCalls; return raf(f); };
-  });
+  }, settings);
   const page = context.pages()[0] || await context.newPage();
   const cdp = await context.newCDPSession(page);
   const url = base + "?seed=7&ads=instant&trace=frames" + query + (process.env.AMBREL_WEB_QUERY || "");
@@ -144,19 +146,26 @@ async function measure(server, size, throttle, warm) {
   await page.waitForTimeout(2000);
   const stillRaf = ((await page.evaluate(() => window.ambrelRafCalls)) - raf0) / 2;
 
+  // Each popup twice: what its first opening makes is kept for the next.
+  const popups = {};
+  for (const round of [1, 2]) {
+    popups[`settings${round}`] = await worstFrameOf(page, () => press(page, "SettingsButton"));
+    await press(page, "CloseButton");
+  }
+
   for (let i = 0; i < 40 && (await page.evaluate(() => ambrelTest.gameState())) !== 1; ++i) {
     await press(page, "PlayButton");
     await page.waitForTimeout(500);
   }
   await page.waitForTimeout(1000);
-  // Each popup twice: what its first opening makes is kept for the next.
-  const popups = {};
   for (const round of [1, 2]) {
     popups[`pause${round}`] = await worstFrameOf(page, () => press(page, "PauseButton"));
     await press(page, "ResumeButton");
     popups[`shop${round}`] = await worstFrameOf(page, () => press(page, "HudCoinButton"));
     await press(page, "CloseButton");
   }
+  // What the kept popup cards hold in memory (their textures as much again).
+  const cardBytes = await page.evaluate(() => (Module._ambrel_card_bytes ? Module._ambrel_card_bytes() : NaN));
   await page.waitForTimeout(1000);
 
   const from = await page.evaluate(() => ambrelTest.groupPoint());
@@ -213,9 +222,35 @@ async function measure(server, size, throttle, warm) {
     warmFirst = await page.evaluate(() => window.ambrelFirstFrameMs);
   }
   await close();
+  Object.assign(popups, await surpriseBox(server, size, throttle));
   const ms = (k) => popups[k].ms;
   return { first, marks, task, warmFirst, bytes, stillRaf, bonus: bonus.ms, pause1: ms("pause1"), pause2: ms("pause2"),
-           shop1: ms("shop1"), shop2: ms("shop2"), fps, missed, ...f, detail: { bonus, ...popups } };
+           shop1: ms("shop1"), shop2: ms("shop2"), settings1: ms("settings1"), settings2: ms("settings2"),
+           box1: ms("box1"), box2: ms("box2"), cardBytes, fps, missed, ...f, detail: { bonus, ...popups } };
+}
+
+// The surprise box opens only once the score has filled it: a stored game with score
+// enough, resumed, opens it twice.
+async function surpriseBox(server, size, throttle) {
+  const empty = Array(16).fill("0,0,0,0,0,0,0").join(";");
+  const stored = JSON.stringify({ TipStatus: 3, GameState: 1, GameCount: 1, HexGridString: empty,
+                                  HexGroupString: "9,9,9", LastScore: 1000 });
+  const { page, close } = await launch(server, size, throttle, "&mute=1", false, stored);
+  for (let i = 0; i < 40 && (await page.evaluate(() => ambrelTest.gameState())) !== 1; ++i) {
+    for (const name of ["ResumeButton", "CollectButton"]) {
+      const b = await page.evaluate((n) => ambrelTest.objectPoint(n), name);
+      if (b) await page.mouse.click(b.x, b.y);
+    }
+    await page.waitForTimeout(500);
+  }
+  await page.waitForTimeout(3000);
+  const popups = {};
+  for (const round of [1, 2]) {
+    popups[`box${round}`] = await worstFrameOf(page, () => press(page, "SurpriseBoxButton"));
+    await press(page, "CloseButton");
+  }
+  await close();
+  return popups;
 }
 
 function withServer(server) {
@@ -261,8 +296,9 @@ async function row(server, size, throttle, runs, warm) {
                   `first frame ${n0(r.first)} ms (muted ${n0(muted[run])}, offline copy ${n0(r.warmFirst)}), ` +
                   `its task ends ${n0(r.task)} ms; ${r.bytes} B; dragging at ${r.backing.join("x")}: ` +
                   `${n1(r.p50)} / ${n1(r.p95)} / ${n1(r.max)} ms, ${n0(r.fps)} fps; popups: bonus ${n0(r.bonus)}, ` +
-                  `pause ${n0(r.pause1)} then ${n0(r.pause2)}, shop ${n0(r.shop1)} then ${n0(r.shop2)} ms; ` +
-                  `missed ${r.missed}; still page ${n1(r.stillRaf)} rAF/s`);
+                  `pause ${n0(r.pause1)} then ${n0(r.pause2)}, shop ${n0(r.shop1)} then ${n0(r.shop2)}, ` +
+                  `settings ${n0(r.settings1)} then ${n0(r.settings2)}, box ${n0(r.box1)} then ${n0(r.box2)} ms; ` +
+                  `missed ${r.missed}; still page ${n1(r.stillRaf)} rAF/s; kept cards ${n1(r.cardBytes / 1048576)} MB`);
     console.error(`    before the first frame: ${Object.entries(r.marks).map(([k, v]) => `${k} ${n0(v)}`).join(", ") || "no marks"}`);
     if (why)
       for (const [name, frame] of Object.entries(r.detail))
@@ -271,7 +307,8 @@ async function row(server, size, throttle, runs, warm) {
   const m = (k) => median(rows.map((r) => r[k]));
   return { size, throttle, muted: muted.length ? median(muted) : NaN, first: m("first"), warmFirst: m("warmFirst"),
            task: m("task"), p50: m("p50"), p95: m("p95"), max: m("max"), fps: m("fps"), bonus: m("bonus"),
-           pause1: m("pause1"), pause2: m("pause2"), shop1: m("shop1"), shop2: m("shop2"), missed: m("missed"),
+           pause1: m("pause1"), pause2: m("pause2"), shop1: m("shop1"), shop2: m("shop2"),
+           settings1: m("settings1"), settings2: m("settings2"), box1: m("box1"), box2: m("box2"), missed: m("missed"),
            bytes: m("bytes"), stillRaf: m("stillRaf") };
 }
 
@@ -281,12 +318,13 @@ function print(rows, runs) {
               "drag: a drawn frame's work, median / p95 / worst ms, and frames a second; popup: the worst " +
               "frame's work in the second after it opens, ms, first / second opening (the day's bonus opens " +
               "once, with the first frame); missed: frames missed in 20 s of play. Budget: 16.7 ms a frame.");
-  console.log("| page | CPU | first frame | drag | fps | bonus | pause | shop | missed |");
-  console.log("|---|---|---|---|---|---|---|---|---|");
+  console.log("| page | CPU | first frame | drag | fps | bonus | pause | shop | settings | box | missed |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|---|");
   for (const r of rows)
     console.log(`| ${r.size.w}x${r.size.h}@${r.size.dpr} | ${r.throttle}x | ${n0(r.muted)} / ${n0(r.first)} / ` +
                 `${n0(r.warmFirst)} | ${n1(r.p50)} / ${n1(r.p95)} / ${n1(r.max)} | ${n0(r.fps)} | ${n0(r.bonus)} | ` +
-                `${n0(r.pause1)} / ${n0(r.pause2)} | ${n0(r.shop1)} / ${n0(r.shop2)} | ${n0(r.missed)} |`);
+                `${n0(r.pause1)} / ${n0(r.pause2)} | ${n0(r.shop1)} / ${n0(r.shop2)} | ` +
+                `${n0(r.settings1)} / ${n0(r.settings2)} | ${n0(r.box1)} / ${n0(r.box2)} | ${n0(r.missed)} |`);
 }
 
 (async () => {

@@ -18,9 +18,11 @@
 // With WebGL the frame comes in three layers (WebRenderer::Layer): px beneath, moving (the
 // kept moving layer `slot`, each with a texture of its own) and above, and rects holds
 // each one's changed rectangles in turn (n of them each); compose is the dim's colour
-// (0..1, straight) and the moving layer's scale, offset and alpha.
+// (0..1, straight) and the moving layer's scale, offset and alpha. The moving layer covers
+// the box at mx, my of mw by mh pixels; the others the whole frame.
 EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, const void* above, int w, int h,
-                               const int* rects, const int* n, const float* compose, int mode), {
+                               const int* rects, const int* n, const float* compose, int mode, int mx, int my,
+                               int mw, int mh), {
     const c = Module.canvas;
     let s = Module.ambrelPresent;
     if (!s) {
@@ -86,6 +88,35 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
                     tex.w = tex.h = 0;
                     return tex;
                 };
+                // p's pixels (tw by th) into tex, the rectangles r[from..to) of them.
+                s.upload = (unit, tex, p, tw, th, r, from, to) => {
+                    gl.activeTexture(gl.TEXTURE0 + unit);
+                    gl.bindTexture(gl.TEXTURE_2D, tex);
+                    if (!p) return;
+                    if (tex.w !== tw || tex.h !== th) {
+                        // Made clear; the changed rectangles then cover every pixel drawn.
+                        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, tw, th, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+                        tex.w = tw;
+                        tex.h = th;
+                    }
+                    if (s.gl2) {
+                        gl.pixelStorei(gl.UNPACK_ROW_LENGTH, tw);
+                        for (let i = 4 * from; i < 4 * to; i += 4) {
+                            gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, r[i]);
+                            gl.pixelStorei(gl.UNPACK_SKIP_ROWS, r[i + 1]);
+                            gl.texSubImage2D(gl.TEXTURE_2D, 0, r[i], r[i + 1], r[i + 2] - r[i], r[i + 3] - r[i + 1],
+                                             gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8, p);
+                        }
+                        gl.pixelStorei(gl.UNPACK_ROW_LENGTH, 0);
+                        gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, 0);
+                        gl.pixelStorei(gl.UNPACK_SKIP_ROWS, 0);
+                    } else {
+                        for (let i = 4 * from; i < 4 * to; i += 4) {
+                            gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, r[i + 1], tw, r[i + 3] - r[i + 1], gl.RGBA,
+                                             gl.UNSIGNED_BYTE, HEAPU8.subarray(p + r[i + 1] * tw * 4, p + r[i + 3] * tw * 4));
+                        }
+                    }
+                };
                 s.below = s.texture(0);
                 s.above = s.texture(2);
                 s.moving = [];
@@ -110,44 +141,18 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
     if (s.gl) {
         const gl = s.gl;
         gl.viewport(0, 0, w, h);
-        const upload = (unit, tex, p, from, to) => {
-            gl.activeTexture(gl.TEXTURE0 + unit);
-            gl.bindTexture(gl.TEXTURE_2D, tex);
-            if (!p) return;
-            if (tex.w !== w || tex.h !== h) {
-                // Made clear; the changed rectangles then cover every pixel drawn.
-                gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
-                tex.w = w;
-                tex.h = h;
-            }
-            if (s.gl2) {
-                gl.pixelStorei(gl.UNPACK_ROW_LENGTH, w);
-                for (let i = 4 * from; i < 4 * to; i += 4) {
-                    gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, r[i]);
-                    gl.pixelStorei(gl.UNPACK_SKIP_ROWS, r[i + 1]);
-                    gl.texSubImage2D(gl.TEXTURE_2D, 0, r[i], r[i + 1], r[i + 2] - r[i], r[i + 3] - r[i + 1],
-                                     gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8, p);
-                }
-                gl.pixelStorei(gl.UNPACK_ROW_LENGTH, 0);
-                gl.pixelStorei(gl.UNPACK_SKIP_PIXELS, 0);
-                gl.pixelStorei(gl.UNPACK_SKIP_ROWS, 0);
-            } else {
-                for (let i = 4 * from; i < 4 * to; i += 4) {
-                    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, r[i + 1], w, r[i + 3] - r[i + 1], gl.RGBA, gl.UNSIGNED_BYTE,
-                                     HEAPU8.subarray(p + r[i + 1] * w * 4, p + r[i + 3] * w * 4));
-                }
-            }
-        };
-        upload(0, s.below, px, 0, counts[0]);
+        s.upload(0, s.below, px, w, h, r, 0, counts[0]);
         if (!s.moving[slot]) s.moving[slot] = s.texture(1);
-        upload(1, s.moving[slot], moving, counts[0], counts[0] + counts[1]);
-        upload(2, s.above, above, counts[0] + counts[1], counts[0] + counts[1] + counts[2]);
+        s.upload(1, s.moving[slot], moving, mw, mh, r, counts[0], counts[0] + counts[1]);
+        s.upload(2, s.above, above, w, h, r, counts[0] + counts[1], counts[0] + counts[1] + counts[2]);
         const f = HEAPF32.subarray(compose >> 2, (compose >> 2) + 8);
         if (f[3] > 0) {
             gl.useProgram(s.layered);
             gl.uniform4f(s.dim, f[0], f[1], f[2], f[3]);
-            // Shown at p = rest * scale + offset: rest = (p - offset) / scale, in texture units.
-            gl.uniform4f(s.move, 1 / f[4], 1 / f[4], f[5] / w, f[6] / h);
+            // Shown at p = rest * scale + offset: rest = (p - offset) / scale, and in the
+            // layer's box (rest - box) / box size, in texture units.
+            gl.uniform4f(s.move, w / (f[4] * Math.max(mw, 1)), h / (f[4] * Math.max(mh, 1)),
+                         (f[5] + f[4] * mx) / w, (f[6] + f[4] * my) / h);
             gl.uniform1f(s.fade, f[7]);
         } else {
             gl.useProgram(s.plain);
@@ -161,6 +166,14 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
     Module.ambrelFrames = (Module.ambrelFrames || 0) + 1;
     if (Module.ambrelFrames === 1 && Module.ambrelFirstFrame) Module.ambrelFirstFrame();
     return s.mode;
+});
+
+// A kept moving layer's changed rectangles (n of them) into its texture, between frames.
+EM_JS(void, ambrel_js_upload_moving, (int slot, const void* px, int w, int h, const int* rects, int n), {
+    const s = Module.ambrelPresent;
+    if (!s || !s.gl) return;
+    if (!s.moving[slot]) s.moving[slot] = s.texture(1);
+    s.upload(1, s.moving[slot], px, w, h, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * n), 0, n);
 });
 
 // One line of text in the browser's sans face, regular (face 0) or bold (1), or in the
@@ -282,6 +295,15 @@ void TakePixels(void* p, int w, int h, std::vector<uint32_t>* out) {
     std::free(p);
 }
 
+// A layer's box stays while what it draws fits in it: a card whose content moves a little
+// keeps its pixels and draws only what changed.
+WebRenderer::Box KeptBox(const WebRenderer::Box& kept, const WebRenderer::Box& wanted) {
+    if (kept.w > 0 && wanted.x >= kept.x && wanted.y >= kept.y && wanted.x + wanted.w <= kept.x + kept.w &&
+        wanted.y + wanted.h <= kept.y + kept.h)
+        return kept;
+    return wanted;
+}
+
 }  // namespace
 
 WebRenderer::WebRenderer()
@@ -302,6 +324,7 @@ bool WebRenderer::Resize(int w, int h) {
     for (int i = 0; i < kMovingKept; ++i) {
         moving_[i].raster.Invalidate();
         moving_[i].pixels.clear();
+        moving_[i].box = {};
         movingKey_[i] = 0;
     }
     return true;
@@ -427,19 +450,26 @@ int WebRenderer::MovingLayer(const eng::DrawList& list, size_t* dimCmd, uint32_t
 
 void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster* const* into, uint32_t* const* pixels) {
     iconEpoch_ = ambrel_js_icon_epoch();
-    raster::PixelTarget target;
-    target.stride = w_;
-    target.w = w_;
-    target.h = h_;
-    target.clipX1 = w_;
-    target.clipY1 = h_;
+    iconsMissing_ = false;
     raster::Rgba8 clear = ToRgba(list.clear);
     clear.a = 255;
-    const bool layered = into[kAbove] != nullptr;
+    const bool layered = into[kAbove] != nullptr || !into[kBelow];
     for (int l = 0; l < kLayers; ++l) {
         if (!into[l]) continue;
+        const Box box = l == kMoving ? movingBox_ : Box{0, 0, w_, h_};
+        raster::PixelTarget target;
+        target.stride = target.w = target.clipX1 = box.w;
+        target.h = target.clipY1 = box.h;
         target.pixels = pixels[l];
         into[l]->Begin(target, l == kBelow ? clear : raster::Rgba8{0, 0, 0, 0});
+    }
+    // The moving layer is drawn into its box.
+    if (into[kMoving]) {
+        movingXy_.resize(xy_.size());
+        for (size_t i = 0; i + 1 < xy_.size(); i += 2) {
+            movingXy_[i] = xy_[i] - static_cast<float>(movingBox_.x);
+            movingXy_[i + 1] = xy_[i + 1] - static_cast<float>(movingBox_.y);
+        }
     }
     // Beneath the last dim, the moving layer right over it (drawn at rest), and above, as
     // Render found them (xy_ and rgba_ hold the list's vertices).
@@ -452,20 +482,23 @@ void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster* const* i
         if (count == 0) return;
         const uint32_t* idx = list.indices.data() + first;
         if (std::any_of(idx, idx + count, [nv](uint32_t i) { return i >= nv; })) return;
-        to.Triangles(xy_.data(), rgba_.data(), idx, count);
+        to.Triangles(&to == into[kMoving] ? movingXy_.data() : xy_.data(), rgba_.data(), idx, count);
     };
     for (size_t c = 0; c < list.cmds.size(); ++c) {
         const eng::DrawCmd& cmd = list.cmds[c];
         const bool inMoving = moving && c >= moving->firstCmd && c < moving->endCmd;
         into_ = c < dimCmd ? into[kBelow] : inMoving ? into[kMoving] : into[kAbove];
+        ox_ = inMoving ? static_cast<float>(movingBox_.x) : 0;
+        oy_ = inMoving ? static_cast<float>(movingBox_.y) : 0;
+        if (!into_ && c != dimCmd) continue;
         switch (cmd.kind) {
             case eng::DrawCmd::Kind::Triangles: {
                 uint64_t end = static_cast<uint64_t>(cmd.first) + cmd.count;
                 if (cmd.count == 0 || end > list.indices.size() || cmd.count % 3 != 0) break;
                 if (c == dimCmd) {
                     // The dim itself is the screen's.
-                    triangles(*into[kBelow], cmd.first, dimAt);
-                    triangles(*into[kAbove], cmd.first + dimEnd, cmd.count - dimEnd);
+                    if (into[kBelow]) triangles(*into[kBelow], cmd.first, dimAt);
+                    if (into[kAbove]) triangles(*into[kAbove], cmd.first + dimEnd, cmd.count - dimEnd);
                 } else {
                     triangles(*into_, cmd.first, cmd.count);
                 }
@@ -475,16 +508,51 @@ void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster* const* i
             case eng::DrawCmd::Kind::Icon: DrawIcon(cmd); break;
         }
     }
+    ox_ = oy_ = 0;
 }
 
-void WebRenderer::Ready(Layer& l) {
-    if (l.pixels.size() == frame_.size()) return;
-    l.pixels.assign(frame_.size(), 0);
+void WebRenderer::Ready(Layer& l, Box box) {
+    if (box.w <= 0 || box.h <= 0) box = {0, 0, w_, h_};
+    const size_t size = static_cast<size_t>(box.w) * box.h;
+    if (l.box == box && l.pixels.size() == size) return;
+    l.box = box;
+    l.pixels.assign(size, 0);
     raster::PixelTarget target;
     target.pixels = l.pixels.data();
-    target.stride = target.w = target.clipX1 = w_;
-    target.h = target.clipY1 = h_;
+    target.stride = target.w = target.clipX1 = box.w;
+    target.h = target.clipY1 = box.h;
     l.raster.Cleared(target, {0, 0, 0, 0});
+}
+
+WebRenderer::Box WebRenderer::BoxOf(const eng::DrawList& list, const eng::DrawLayer& layer) const {
+    float x0 = static_cast<float>(w_), y0 = static_cast<float>(h_), x1 = 0, y1 = 0;
+    auto add = [&](float x, float y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    };
+    const size_t nv = xy_.size() / 2;
+    for (uint32_t c = layer.firstCmd; c < layer.endCmd && c < list.cmds.size(); ++c) {
+        const eng::DrawCmd& cmd = list.cmds[c];
+        if (cmd.kind == eng::DrawCmd::Kind::Triangles) {
+            if (static_cast<uint64_t>(cmd.first) + cmd.count > list.indices.size()) continue;
+            for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i)
+                if (list.indices[i] < nv) add(xy_[2 * list.indices[i]], xy_[2 * list.indices[i] + 1]);
+        } else {
+            add(cmd.rect.x * scaleX_, cmd.rect.y * scaleY_);
+            add((cmd.rect.x + cmd.rect.w) * scaleX_, (cmd.rect.y + cmd.rect.h) * scaleY_);
+        }
+    }
+    Box b;
+    b.x = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+    b.y = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+    const int right = std::min(w_, static_cast<int>(std::ceil(x1)) + 1);
+    const int bottom = std::min(h_, static_cast<int>(std::ceil(y1)) + 1);
+    if (right <= b.x || bottom <= b.y) return {0, 0, w_, h_};
+    b.w = right - b.x;
+    b.h = bottom - b.y;
+    return b;
 }
 
 void WebRenderer::Prepare(const eng::DrawList& list) {
@@ -513,19 +581,68 @@ bool WebRenderer::PrepareSome(double ms) {
 bool WebRenderer::PrepareLayers() {
     if (mode_ != 1 || frame_.empty()) return false;
     if (layers_[kAbove].pixels.size() != frame_.size()) {
-        Ready(layers_[kAbove]);
+        Ready(layers_[kAbove], Box{});
         return true;
     }
-    for (Layer& l : moving_)
-        if (l.pixels.size() != frame_.size()) {
-            Ready(l);
-            return true;
-        }
     return false;
 }
 
+size_t WebRenderer::MovingBytes() const {
+    size_t bytes = 0;
+    for (const Layer& l : moving_) bytes += l.pixels.size() * sizeof(uint32_t);
+    return bytes;
+}
+
+bool WebRenderer::PrepareMoving(const eng::DrawList& list) {
+    if (mode_ != 1 || frame_.empty()) return false;
+    const Cut cut = cut_;
+    const Compose compose = compose_;
+    const int iconEpoch = iconEpoch_;  // the screen's own frame is yet to draw what arrived
+    TakeVertices(list);
+    cut_ = {};
+    cut_.moving = MovingLayer(list, &cut_.dimCmd, &cut_.dimAt, &cut_.dimEnd);
+    const eng::DrawList* drawing = &list;
+    bool made = false;
+    if (cut_.moving >= 0) {
+        if (list.layers.size() > 1) {
+            flat_ = list;
+            eng::FlattenLayers(flat_, static_cast<size_t>(cut_.moving));
+            cut_.moving = 0;
+            drawing = &flat_;
+            TakeVertices(flat_);
+        }
+        const eng::DrawList& drawn = *drawing;
+        const eng::DrawLayer& layer = drawn.layers[cut_.moving];
+        const int slot = MovingSlot(drawn, layer);
+        Layer& l = moving_[slot];
+        movingBox_ = KeptBox(l.box, BoxOf(drawn, layer));
+        Ready(l, movingBox_);
+        raster::BandRaster* into[kLayers] = {nullptr, &l.raster, nullptr};
+        uint32_t* pixels[kLayers] = {nullptr, l.pixels.data(), nullptr};
+        Record(drawn, into, pixels);
+        std::vector<raster::Rect> rects;
+        l.raster.FinishChanged(&rects);
+        retired_.clear();
+        changedXy_.clear();
+        for (const raster::Rect& r : rects) changedXy_.insert(changedXy_.end(), {r.x0, r.y0, r.x1, r.y1});
+        if (!rects.empty())
+            ambrel_js_upload_moving(slot, l.pixels.data(), l.box.w, l.box.h, changedXy_.data(),
+                                    static_cast<int>(rects.size()));
+        // Made whole, unless an icon was still on its way: the next try draws it in.
+        made = !iconsMissing_;
+    }
+    cut_ = cut;
+    compose_ = compose;
+    iconEpoch_ = iconEpoch;
+    into_ = &raster_;
+    return made;
+}
+
 int WebRenderer::MovingSlot(const eng::DrawList& list, const eng::DrawLayer& layer) {
-    uint64_t key = 1469598103934665603ull;  // FNV-1a over the layer's kinds and texts
+    // FNV-1a over the layer's kinds and texts up to its first text, a card's title: a
+    // card whose lines changed since it was made (a status shown, a toggle's label) finds
+    // its kept layer, and only what changed is drawn again.
+    uint64_t key = 1469598103934665603ull;
     auto mix = [&key](const void* p, size_t n) {
         for (size_t i = 0; i < n; ++i) key = (key ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
     };
@@ -533,6 +650,7 @@ int WebRenderer::MovingSlot(const eng::DrawList& list, const eng::DrawLayer& lay
         const eng::DrawCmd& cmd = list.cmds[c];
         mix(&cmd.kind, sizeof cmd.kind);
         mix(cmd.text.data(), cmd.text.size());
+        if (cmd.kind == eng::DrawCmd::Kind::Text && !cmd.text.empty()) break;
     }
     key |= 1;  // 0 is a free slot
     int slot = 0;
@@ -541,7 +659,9 @@ int WebRenderer::MovingSlot(const eng::DrawList& list, const eng::DrawLayer& lay
             slot = i;
             break;
         }
-        if (movingUsed_[i] < movingUsed_[slot]) slot = i;
+        // A free one, else the one shown or made least lately.
+        if ((movingKey_[i] == 0) != (movingKey_[slot] == 0) ? movingKey_[i] == 0 : movingUsed_[i] < movingUsed_[slot])
+            slot = i;
     }
     movingKey_[slot] = key;
     movingUsed_[slot] = renders_;
@@ -549,7 +669,8 @@ int WebRenderer::MovingSlot(const eng::DrawList& list, const eng::DrawLayer& lay
 }
 
 bool WebRenderer::ComposesLayers() const {
-    if (mode_ == 0) mode_ = ambrel_js_present(nullptr, nullptr, 0, nullptr, w_, h_, nullptr, nullptr, nullptr, 0);
+    if (mode_ == 0)
+        mode_ = ambrel_js_present(nullptr, nullptr, 0, nullptr, w_, h_, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0);
     return mode_ == 1;
 }
 
@@ -579,16 +700,20 @@ void WebRenderer::Render(const eng::DrawList& list) {
     movingSlot_ = -1;
     ++renders_;
     if (layered) {
-        if (cut_.moving >= 0) movingSlot_ = MovingSlot(drawn, drawn.layers[cut_.moving]);
+        if (cut_.moving >= 0) {
+            movingSlot_ = MovingSlot(drawn, drawn.layers[cut_.moving]);
+            movingBox_ = KeptBox(moving_[movingSlot_].box, BoxOf(drawn, drawn.layers[cut_.moving]));
+        }
         Layer* use[kLayers] = {nullptr, movingSlot_ >= 0 ? &moving_[movingSlot_] : nullptr, &layers_[kAbove]};
         for (int l = kMoving; l < kLayers; ++l) {
             if (!use[l]) continue;
-            Ready(*use[l]);
+            Ready(*use[l], l == kMoving ? movingBox_ : Box{});
             into[l] = &use[l]->raster;
             pixels[l] = use[l]->pixels.data();
         }
     }
     Record(drawn, into, pixels);
+    screenMissesIcons_ = iconsMissing_;
     // A kept moving layer waits unseen, as it was last drawn.
     if (movingSlot_ < 0) compose_.alpha = 0;
     bool changed = !(compose_ == shownCompose_);
@@ -615,7 +740,8 @@ void WebRenderer::Render(const eng::DrawList& list) {
                                                   into[kAbove] ? &whole[2] : nullptr};
         uint32_t* wholePixels[kLayers] = {};
         for (int l = 0; l < kLayers; ++l) {
-            check_[l].assign(wholeInto[l] ? frame_.size() : 0, 0);
+            const size_t size = l == kMoving ? static_cast<size_t>(movingBox_.w) * movingBox_.h : frame_.size();
+            check_[l].assign(wholeInto[l] ? size : 0, 0);
             wholePixels[l] = check_[l].data();
         }
         Compose shown = compose_;
@@ -659,9 +785,10 @@ void WebRenderer::Present() {
                               compose_.dim.a / 255.0f, compose_.scale, compose_.dx, compose_.dy, compose_.alpha};
     // Unseen, the moving layer shown last stays bound: its pixels are not sent again.
     if (movingSlot_ >= 0) shownSlot_ = movingSlot_;
+    const Box& box = moving_[shownSlot_].box;
     ambrel_js_present(px, layered && movingSlot_ >= 0 ? moving_[movingSlot_].pixels.data() : nullptr, shownSlot_,
                       layered ? layers_[kAbove].pixels.data() : nullptr, w_, h_, changedXy_.data(), counts, compose,
-                      mode_);
+                      mode_, box.x, box.y, box.w, box.h);
     shownCompose_ = compose_;
 }
 
@@ -711,7 +838,7 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
     float k = px / size;
     float lineH = px * 1.17f;
     float total = lineH * static_cast<float>(lines.size());
-    float rx = cmd.rect.x * scaleX_, ry = cmd.rect.y * scaleY_;
+    float rx = cmd.rect.x * scaleX_ - ox_, ry = cmd.rect.y * scaleY_ - oy_;
     float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
     float y = ry;
     if (cmd.valign == eng::VAlign::Middle) y = ry + (rh - total) * 0.5f;
@@ -735,8 +862,8 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
 }
 
 // An icon still loading asks for nothing: its arrival counts up the epoch and wakes a still
-// page (ambrel_js_icon_size).
-bool WebRenderer::WantsRedraw() const { return ambrel_js_icon_epoch() != iconEpoch_; }
+// page (ambrel_js_icon_size). Icons only the cards made ahead wanted leave the screen be.
+bool WebRenderer::WantsRedraw() const { return screenMissesIcons_ && ambrel_js_icon_epoch() != iconEpoch_; }
 
 void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     if (!plat::raster::ValidIconName(cmd.text)) {
@@ -747,11 +874,15 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     int state = ambrel_js_icon_size(cmd.text.c_str(), &nw, &nh);
     if (state < 0) {
         // Until a retry brings it (the epoch then asks for a frame).
+        iconsMissing_ = true;
         if (warned_.insert(cmd.text).second)
             ConsoleLine("ambrel: icon '" + cmd.text + "' could not be loaded; trying again", true);
         return;
     }
-    if (state == 0 || nw <= 0 || nh <= 0) return;  // still loading: drawn once it is here
+    if (state == 0 || nw <= 0 || nh <= 0) {
+        iconsMissing_ = true;  // still loading: drawn once it is here
+        return;
+    }
     float rw = cmd.rect.w * scaleX_, rh = cmd.rect.h * scaleY_;
     if (!(rw >= 1 && rh >= 1) || rw > 8192 || rh > 8192) return;
     float fit = std::min(rw / nw, rh / nh);
@@ -770,8 +901,8 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
         img = &icons_.Insert(key, std::move(made), static_cast<size_t>(qw) * qh);
         split_.iconMs += emscripten_get_now() - begin;
     }
-    float x = cmd.rect.x * scaleX_ + (rw - w) * 0.5f;
-    float y = cmd.rect.y * scaleY_ + (rh - h) * 0.5f;
+    float x = cmd.rect.x * scaleX_ - ox_ + (rw - w) * 0.5f;
+    float y = cmd.rect.y * scaleY_ - oy_ + (rh - h) * 0.5f;
     into_->Image(img->pixels.data(), img->w, img->h, img->w, x, y, w, h, ToRgba(cmd.color), img->id);
 }
 

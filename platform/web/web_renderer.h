@@ -30,8 +30,8 @@ public:
     void Render(const eng::DrawList& list) override;
     // With WebGL: a popup's card grows and fades in on the screen, drawn once.
     bool ComposesLayers() const override;
-    // An icon was still loading: the same list draws a fuller picture once it is here.
-    // An icon still loading, or one that arrived after the last frame (a retried load).
+    // An icon the last frame drew was still loading, and has arrived since (or a retried
+    // load brought it): the same list draws a fuller picture.
     bool WantsRedraw() const override;
     // The page has no files: a screenshot is the test's or the browser's business.
     bool SaveScreenshot(const std::string& path, std::string* error) override;
@@ -42,6 +42,13 @@ public:
     // Between frames, with time to spare: makes one buffer a popup's first opening would
     // otherwise make in its frame; false once there is none left to make.
     bool PrepareLayers();
+    // Between frames: draws the moving layer of list (a hidden popup drawn as it rests
+    // open, eng::UiSystem::DrawHidden) into a kept layer and its texture, so that the
+    // popup's first opening finds its card made. False when it could not be made whole
+    // (no layers on this page, an icon still loading): worth trying again later.
+    bool PrepareMoving(const eng::DrawList& list);
+    // Bytes the kept moving layers hold, in memory and as much again in textures.
+    size_t MovingBytes() const;
     // What the last frame cost, ms: drawing it into the buffer, and handing it over.
     double RasterMs() const { return rasterMs_; }
     double PresentMs() const { return presentMs_; }
@@ -51,6 +58,13 @@ public:
     void CheckFrames(int n) { checksLeft_ = n; }
     int CheckedFrames() const { return checked_; }
     int MismatchedFrames() const { return mismatched_; }
+
+    // The part of the screen a layer covers, backing pixels: the whole screen, or for a
+    // moving layer the box round its card, so each kept card costs its own size.
+    struct Box {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const Box& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+    };
 
 private:
     struct Image {
@@ -67,7 +81,8 @@ private:
     struct Layer {
         raster::BandRaster raster{1};
         std::vector<uint32_t> pixels;
-        std::vector<raster::Rect> changed;
+        std::vector<raster::Rect> changed;  // within box
+        Box box;
     };
     // What the screen makes of the layers: the dim over the one beneath, and the moving one
     // scaled, moved (backing pixels) and faded from its rest.
@@ -79,9 +94,12 @@ private:
                    dx == o.dx && dy == o.dy && alpha == o.alpha;
         }
     };
-    // Sizes l's pixels to the frame, clear, as a new texture is: its first frame draws
-    // only what it holds.
-    void Ready(Layer& l);
+    // Sizes l's pixels to box (the frame when empty), clear, as a new texture is: its
+    // first frame draws only what it holds.
+    void Ready(Layer& l, Box box);
+    // The box round a layer's commands, xy_ holding the list's vertices; a pixel to spare
+    // on each side, so the texture's filtering meets clear at its edges.
+    Box BoxOf(const eng::DrawList& list, const eng::DrawLayer& layer) const;
     // Which kept moving layer draws this one (its commands' texts and kinds tell popups
     // apart).
     int MovingSlot(const eng::DrawList& list, const eng::DrawLayer& layer);
@@ -105,7 +123,14 @@ private:
     Cut cut_;
     // As cut_ says, xy_ and rgba_ holding the list's vertices; into[kMoving] and
     // into[kAbove] null: everything beneath.
+    // into[kBelow] null: only the moving layer, into movingBox_.
     void Record(const eng::DrawList& list, raster::BandRaster* const* into, uint32_t* const* pixels);
+    // Where the list's moving layer goes, and its vertices moved there.
+    Box movingBox_;
+    std::vector<float> movingXy_;
+    float ox_ = 0, oy_ = 0;  // what texts and icons are moved by, into the layer being drawn
+    bool iconsMissing_ = false;  // an icon drawn since Record began was still loading
+    bool screenMissesIcons_ = false;  // and one of the last frame's
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
     // face: 0 regular, 1 bold, 2 the display face.
@@ -117,9 +142,9 @@ private:
     RenderSplit split_;
     int iconEpoch_ = 0;         // icons arrived when the last frame was drawn
     Layer layers_[kLayers];  // kMoving unused: the moving layer is one of moving_
-    // Moving layers kept drawn as they rest, one per popup lately open: a popup opened
-    // again shows its card without drawing a pixel.
-    static constexpr int kMovingKept = 3;
+    // Moving layers kept drawn as they rest, one per popup (made ahead, or lately open): a
+    // popup opened shows its card without drawing a pixel. The game has a dozen popups.
+    static constexpr int kMovingKept = 16;
     Layer moving_[kMovingKept];
     uint64_t movingKey_[kMovingKept] = {};
     long movingUsed_[kMovingKept] = {};

@@ -292,7 +292,9 @@ test("the page installs as an app and plays offline after one visit", { timeout:
     await page.waitForFunction(() => window.ambrelFirstFrameMs !== undefined);
     await page.waitForFunction(() => ambrelTest.objectPoint("ResumeButton") !== null);
     assert.equal(await board(page), played, "offline, the reload resumes the stored board");
-    // Every icon came from the offline copy: the pause button is drawn, not blank.
+    // Every icon came from the offline copy: the pause button is drawn, not blank. The
+    // hidden popups' icons load behind the first frames: each ends loaded, none failed.
+    await page.waitForFunction(() => Object.values(Module.ambrelIcons).every((e) => e.state !== 0));
     assert.equal(await page.evaluate(() => Object.values(Module.ambrelIcons).filter((e) => e.state !== 1).length), 0);
     assert.deepEqual(problems, [], "no errors in the console");
   } finally {
@@ -563,4 +565,46 @@ test("every phone page keeps the group and the power-ups clear of the advert ban
     assert.deepEqual(problems, [], `${at}: no errors in the console`);
     await context.close();
   }
+});
+
+// The largest difference of a channel between two screenshots of one size.
+async function largestDifference(page, a, b) {
+  return page.evaluate(async ([x, y]) => {
+    const pixels = async (png) => {
+      const bitmap = await createImageBitmap(await (await fetch("data:image/png;base64," + png)).blob());
+      const g = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+      g.drawImage(bitmap, 0, 0);
+      return g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    };
+    const p = await pixels(x), q = await pixels(y);
+    if (p.length !== q.length) return 255;
+    let most = 0;
+    for (let i = 0; i < p.length; i += 4)
+      for (let c = 0; c < 3; ++c) most = Math.max(most, Math.abs(p[i + c] - q[i + c]));
+    return most;
+  }, [a.toString("base64"), b.toString("base64")]);
+}
+
+test("a popup whose card was made ahead shows it as a whole redraw does", { timeout: 4 * SLOW }, async () => {
+  // With WebGL the card comes from a texture of its own, made between frames before the
+  // first opening and covering only the card's box; putImageData shows the frame drawn whole.
+  const shots = {};
+  for (const present of ["", "&present=2d"]) {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
+    const { page, problems } = await openPage(context, "?seed=7&mute=1&ads=instant" + present);
+    await startGame(page);
+    await page.waitForTimeout(3000);  // the hidden popups' cards are made by now
+    const pause = await pointOf(page, "PauseButton");
+    await page.mouse.click(pause.x, pause.y);
+    await page.waitForFunction(() => ambrelTest.objectPoint("ResumeButton") !== null);
+    await page.waitForTimeout(1500);
+    shots[present] = await page.screenshot();
+    assert.deepEqual(problems, [], "no errors in the console");
+    await context.close();
+  }
+  const page = await browser.newPage();
+  const most = await largestDifference(page, shots[""], shots["&present=2d"]);
+  await page.close();
+  // The shader's blending rounds its own way: a step at most.
+  assert.ok(most <= 2, `the open popup differs by up to ${most} in a channel`);
 });
