@@ -157,7 +157,8 @@ void Autoplay::Drive(eng::World& w) {
     // so and stops, rather than waiting for ever.
     if (++stalledFrames_ > kStallFrames * framesPerStep_) {
         if (record_) {
-            problem_ = "the game stopped before step " + std::to_string(followAt_ + 1) + " of the record could be played";
+            problem_ =
+                "the game stopped before step " + std::to_string(followAt_ + 1) + " of the record could be played";
         } else {
             GameManager* stuck = GameManager::InstanceIn(w);
             problem_ = "the bot could not act for a minute of game time after move " + std::to_string(moves_) +
@@ -330,7 +331,8 @@ void Autoplay::FollowNext(eng::World& w, const HexGroup& group) {
     stalledFrames_ = 0;
     if (step.kind == RecordStep::Kind::Revive) {
         // Played on the game-over screen; a group on offer means the game did not end there.
-        problem_ = "the record revives after move " + std::to_string(check_->movesChecked()) + ", where the game goes on";
+        problem_ =
+            "the record revives after move " + std::to_string(check_->movesChecked()) + ", where the game goes on";
         finished_ = true;
         return;
     }

@@ -111,7 +111,8 @@ bool Autoplay::RescueWithPowerUp(eng::World& w, HexGridManager& grid) {
     const bool video = powerups::RewardedVideoReady();
     // Undo: one per move, from the stock or for a video; not again right after a move
     // that already replaced an undone one.
-    if (!lastLaunchRedid_ && w.FindObjectOfType<UndoController>(true) && Usable(w, powerups::kUndo.button) && (UndoController::UndoQty(w) > 0 || video)) {
+    if (!lastLaunchRedid_ && w.FindObjectOfType<UndoController>(true) && Usable(w, powerups::kUndo.button) &&
+        (UndoController::UndoQty(w) > 0 || video)) {
         UndoController* undo = w.FindObjectOfType<UndoController>(true);
         script_.push_back(Click(powerups::kUndo.button));
         script_.push_back(WaitFor([undo](eng::World&) { return undo->Undoing(); }, 600));

@@ -18,8 +18,8 @@
 namespace ambrel::app {
 
 namespace {
-constexpr int kHoldFrames = 40;   // past the opening animation, a few still frames
-constexpr int kGoneFrames = 60;   // a closing popup is hidden after 0.1 s
+constexpr int kHoldFrames = 40;  // past the opening animation, a few still frames
+constexpr int kGoneFrames = 60;  // a closing popup is hidden after 0.1 s
 
 PanelManager* Panels(eng::World& w) {
     GameManager* gm = GameManager::InstanceIn(w);
@@ -59,9 +59,7 @@ Autoplay::Action Autoplay::ClickIn(std::function<eng::GameObject*(eng::World&)> 
 void Autoplay::StartTour() {
     touring_ = true;
     ++tours_;
-    auto hold = [this](int frames = kHoldFrames) {
-        return WaitFor([](eng::World&) { return false; }, frames);
-    };
+    auto hold = [this](int frames = kHoldFrames) { return WaitFor([](eng::World&) { return false; }, frames); };
     auto gone = [this] { return WaitFor(NonePopup, kGoneFrames); };
     auto panel = [](eng::GameObject* PanelManager::*member) {
         return [member](eng::World& w) -> eng::GameObject* {

@@ -183,7 +183,8 @@ bool GameApp::StartRun(const StartupPlan& plan, const std::string& ads, uint64_t
     if (clips_.valid())
         step_->SetSoundLoader([this] {
             // Synthesis takes a few dozen ms: it runs beside the start-up and the first frames.
-            if (clips_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return FrameStep::SoundLoad::Busy;
+            if (clips_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return FrameStep::SoundLoad::Busy;
             auto clips = clips_.get();
             eng::SoundDevice& dev = platform_->Sound();
             if (dev.Available())

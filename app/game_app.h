@@ -60,7 +60,7 @@ private:
     Saves saves_;  // outlives everything that writes into the folder
     std::unique_ptr<plat::NullSound> nullSound_;
     SoundRelay sound_;  // the world's, passing on to the platform's or nullSound_
-    SdlBackend sdl_;  // outlives the platform it makes
+    SdlBackend sdl_;    // outlives the platform it makes
     std::unique_ptr<plat::sdl::Platform> platform_;
     // The world built beside the window's opening; it keeps the first frame's list.
     std::unique_ptr<WorldStart> worldStart_;

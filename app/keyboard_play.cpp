@@ -18,7 +18,8 @@ constexpr float kHoverY = 7.5f;  // above the board: the group rises to its limi
 
 void KeyboardPlay::MoveTo(eng::Vec2 to, int frames) {
     eng::Vec2 from = queue_.empty() ? at_ : queue_.back().p;
-    for (int i = 1; i <= frames; ++i) queue_.push_back({from + (to - from) * (static_cast<float>(i) / frames), false, true, false});
+    for (int i = 1; i <= frames; ++i)
+        queue_.push_back({from + (to - from) * (static_cast<float>(i) / frames), false, true, false});
 }
 
 bool KeyboardPlay::PadToKeys(eng::World& w, bool groupInPlay) {
@@ -82,7 +83,8 @@ void KeyboardPlay::Drive(eng::World& w) {
 
     if (usable && !grabbed_ && launchFromPad) {
         // Up over the pad's column and let go: the launch a flick straight up makes.
-        eng::Vec2 over{std::clamp(eng::RoundToInt(pad.x / HexGridManager::xStep), 0, 6) * HexGridManager::xStep, kHoverY};
+        eng::Vec2 over{std::clamp(eng::RoundToInt(pad.x / HexGridManager::xStep), 0, 6) * HexGridManager::xStep,
+                       kHoverY};
         queue_.push_back({pad, true, true, false});
         MoveTo({over.x, pad.y}, 4);
         MoveTo(over, 6);

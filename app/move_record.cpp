@@ -37,7 +37,8 @@ std::string MoveLine::Json() const {
     std::string g = "[";
     for (size_t i = 0; i < group.size(); ++i) {
         if (i) g += ',';
-        g += '[' + std::to_string(group[i][0]) + ',' + std::to_string(group[i][1]) + ',' + std::to_string(group[i][2]) + ']';
+        g += '[' + std::to_string(group[i][0]) + ',' + std::to_string(group[i][1]) + ',' + std::to_string(group[i][2]) +
+             ']';
     }
     g += ']';
     return JsonLine()
@@ -92,7 +93,8 @@ std::vector<MoveLine> MoveRecorder::Observe(eng::World& w) {
                 if (auto* hg = group_->GetComponent<HexGroup>()) {
                     current_.shape = ShapeName(hg->shape);
                     if (hg->hexs)
-                        for (auto* t : hg->hexs->children()) current_.numbers.push_back(t->GetComponent<Hex>()->HexNumber());
+                        for (auto* t : hg->hexs->children())
+                            current_.numbers.push_back(t->GetComponent<Hex>()->HexNumber());
                     current_.turns = GroupTurns(*hg);
                     current_.column = eng::RoundToInt(hg->TargetPos().x / HexGridManager::xStep);
                 }

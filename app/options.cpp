@@ -163,7 +163,8 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
                 return fail("--store must be succeed, cancel or fail");
             o->store = value;
         } else if (a == "--renderer") {
-            if (!next("MODE") || (value != "surface" && value != "gpu")) return fail("--renderer must be surface or gpu");
+            if (!next("MODE") || (value != "surface" && value != "gpu"))
+                return fail("--renderer must be surface or gpu");
             o->renderer = value;
         } else if (a == "--frames") {
             if (!next("N") || !ParseLong(value.c_str(), 0, 100000000, &n)) return fail("--frames needs a count");
@@ -172,7 +173,8 @@ ParseStatus ParseOptions(int argc, const char* const* argv, Options* o, std::str
             if (!path("FILE")) return failPath("--screenshot needs a file name");
             o->screenshot = value;
         } else if (a == "--autoplay") {
-            if (!next("N") || !ParseLong(value.c_str(), 0, 1000000, &n)) return fail("--autoplay needs a number of moves");
+            if (!next("N") || !ParseLong(value.c_str(), 0, 1000000, &n))
+                return fail("--autoplay needs a number of moves");
             o->autoplay = n;
         } else if (a == "--replay") {
             if (!path("FILE")) return failPath("--replay needs a file name");

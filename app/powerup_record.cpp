@@ -81,7 +81,8 @@ void PowerUpRecorder::Listen(eng::World& w) {
         hint_->onUsed = start;
     }
     SurpriseBoxController* box = w.FindObjectOfType<SurpriseBoxController>(true);
-    SurpriseBoxPanel* panel = box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;
+    SurpriseBoxPanel* panel =
+        box && box->surpriseBoxPanel ? box->surpriseBoxPanel->GetComponent<SurpriseBoxPanel>() : nullptr;
     if (panel && box_.get() != panel) {
         box_ = panel;
         box_->onUsed = start;

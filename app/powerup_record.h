@@ -27,12 +27,12 @@ namespace ambrel::app {
 
 // A power-up's use, or a revive (powerup "revive", written as a line of its own kind).
 struct PowerUpLine {
-    std::string powerup;             // "hammer", "replace", "undo", "surpriseBox", "hint"; "revive"
-    int x = -1, y = -1;              // the struck cell (hammer)
-    std::string shape;               // the new group's shape (replace)
-    std::vector<int> group;          // its numbers, container order (replace)
-    std::string prize;               // "coin" or "undo" (surpriseBox)
-    int turns = -1, column = -1;     // where the ghost showed the group (hint)
+    std::string powerup;          // "hammer", "replace", "undo", "surpriseBox", "hint"; "revive"
+    int x = -1, y = -1;           // the struck cell (hammer)
+    std::string shape;            // the new group's shape (replace)
+    std::vector<int> group;       // its numbers, container order (replace)
+    std::string prize;            // "coin" or "undo" (surpriseBox)
+    int turns = -1, column = -1;  // where the ghost showed the group (hint)
     int amount = 0;
     std::string before, after;
     int scoreBefore = 0, scoreAfter = 0, coinsBefore = 0, coinsAfter = 0;

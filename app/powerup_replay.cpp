@@ -25,8 +25,7 @@ bool ParsePowerUpLine(const std::string& json, PowerUpLine* out) {
     PowerUpLine l;
     std::string v;
     if (!Field(json, "powerup", &l.powerup)) return false;
-    if (!powerups::ByRecordName(l.powerup))
-        return false;
+    if (!powerups::ByRecordName(l.powerup)) return false;
     if (l.powerup == powerups::kHint.record) {
         if (!Field(json, "turns", &v) || !Int(v, &l.turns) || l.turns < 0 || l.turns > 5) return false;
         if (!Field(json, "column", &v) || !Int(v, &l.column) || l.column < 0 || l.column > 6) return false;

@@ -19,7 +19,8 @@ bool ParseHeader(const std::string& json, RecordHeader* out) {
     if (!Field(json, "kind", &kind) || kind != "header") return false;
     RecordHeader h;
     if (!Field(json, "version", &v) || !Int(v, &h.version)) return false;
-    if (!Field(json, "seed", &v) || v.empty() || v.size() > 20 || v.find_first_not_of("0123456789") != std::string::npos)
+    if (!Field(json, "seed", &v) || v.empty() || v.size() > 20 ||
+        v.find_first_not_of("0123456789") != std::string::npos)
         return false;
     h.seed = std::stoull(v);
     Field(json, "ads", &h.ads);
@@ -57,8 +58,10 @@ bool ParseMoveLine(const std::string& json, MoveLine* out) {
     if (!Field(json, "numbers", &v) || !Ints(v, &m.numbers) || m.numbers.empty()) return false;
     if (!Field(json, "turns", &v) || !Int(v, &m.turns) || m.turns < 0 || m.turns > 5) return false;
     if (!Field(json, "column", &v) || !Int(v, &m.column) || m.column < 0 || m.column >= Board::kColumns) return false;
-    const std::pair<const char*, int*> ints[] = {{"scoreBefore", &m.scoreBefore}, {"scoreAfter", &m.scoreAfter},
-                                                 {"coinsBefore", &m.coinsBefore}, {"coinsAfter", &m.coinsAfter}};
+    const std::pair<const char*, int*> ints[] = {{"scoreBefore", &m.scoreBefore},
+                                                 {"scoreAfter", &m.scoreAfter},
+                                                 {"coinsBefore", &m.coinsBefore},
+                                                 {"coinsAfter", &m.coinsAfter}};
     for (auto [key, dest] : ints)
         if (!Field(json, key, &v) || !Int(v, dest)) return false;
     *out = m;
@@ -110,7 +113,8 @@ bool ReadRecord(const std::string& path, Record* out, std::string* error) {
         ++number;
         const std::string where = shown + " line " + std::to_string(number);
         if (tooLong) {
-            *error = where + " is longer than any record line (" + std::to_string(kMaxLine) + " characters); not a move record";
+            *error = where + " is longer than any record line (" + std::to_string(kMaxLine) +
+                     " characters); not a move record";
             return false;
         }
         if (line.empty()) continue;

@@ -94,9 +94,9 @@ WorldParts BuildWorld(const WorldInputs& in, int width, int height) {
     WorldParts parts;
     parts.device = std::make_unique<plat::sdk::DesktopDevice>(in.dataDir, in.offline, in.openUrl, in.capture);
     parts.analyticsLog = std::make_unique<plat::sdk::AnalyticsLog>(in.dataDir);
-    parts.sdk = std::make_unique<plat::sdk::StandInSdk>(*plat::sdk::ParseAdsMode(in.ads),
-                                                        *plat::sdk::ParseStoreMode(in.store), in.settings,
-                                                        parts.device.get(), parts.analyticsLog.get());
+    parts.sdk =
+        std::make_unique<plat::sdk::StandInSdk>(*plat::sdk::ParseAdsMode(in.ads), *plat::sdk::ParseStoreMode(in.store),
+                                                in.settings, parts.device.get(), parts.analyticsLog.get());
     eng::WorldServices ws;
     ws.settings = in.settings;
     ws.sound = in.sound;

@@ -72,7 +72,7 @@ struct WorldInputs {
     bool offline = false;
     std::string ads, store;
     uint64_t seed = 0;
-    std::string daily;  // YYYY-MM-DD: the first start plays that day's daily
+    std::string daily;                         // YYYY-MM-DD: the first start plays that day's daily
     eng::SettingsBackend* settings = nullptr;  // outlives the world
     eng::SoundDevice* sound = nullptr;         // outlives the world
     // Called later, on the frames' thread.

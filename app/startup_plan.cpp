@@ -27,9 +27,9 @@ std::optional<StartupPlan> PlanStartup(const Options& o, std::string* error) {
     p.store = !o.dataDir.empty() ? StartupPlan::Store::Named
               : p.replay         ? StartupPlan::Store::Fresh
                                  : StartupPlan::Store::Default;
-    p.host = !o.headless               ? StartupPlan::Host::Window
-             : !o.screenshot.empty()   ? StartupPlan::Host::HeadlessPicture
-                                       : StartupPlan::Host::Headless;
+    p.host = !o.headless             ? StartupPlan::Host::Window
+             : !o.screenshot.empty() ? StartupPlan::Host::HeadlessPicture
+                                     : StartupPlan::Host::Headless;
     const bool window = p.host == StartupPlan::Host::Window;
     p.bot = o.autoplay >= 0 || p.replay;
     p.botFramesPerStep = window ? 3 : 1;  // watchable in a window

@@ -37,7 +37,7 @@ struct StartupPlan {
     Host host = Host::Headless;
     bool replay = false;  // a record read, its header's settings taken, every step checked
     bool record = false;
-    bool bot = false;     // a bot plays: --autoplay, or following the record of a replay
+    bool bot = false;  // a bot plays: --autoplay, or following the record of a replay
     int botFramesPerStep = 1;
     // Frames to run before stopping; -1: until the game, the bot or the replay ends it.
     long frameLimit = -1;

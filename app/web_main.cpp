@@ -42,7 +42,7 @@ struct WebApp {
     std::unique_ptr<plat::sdk::StandInSdk> sdk;
     std::unique_ptr<eng::World> world;
     std::unique_ptr<ambrel::app::FrameStep> step;
-    size_t clipsMade = 0;     // of synth::ClipNames()
+    size_t clipsMade = 0;      // of synth::ClipNames()
     bool clipPending = false;  // a clip's synthesis is queued after this frame
     bool mute = false;
     bool quit = false;
@@ -402,8 +402,8 @@ int main() {
     if (!adsMode) plat::web::ConsoleLine("ambrel: ?ads= must be instant, simulated or unavailable", true);
     if (!storeMode) plat::web::ConsoleLine("ambrel: ?store= must be succeed, cancel or fail", true);
     g_app->sdk = std::make_unique<plat::sdk::StandInSdk>(adsMode.value_or(plat::sdk::AdsMode::Simulated),
-                                                        storeMode.value_or(plat::sdk::StoreMode::Player),
-                                                        ws.settings, &g_app->device, nullptr);
+                                                         storeMode.value_or(plat::sdk::StoreMode::Player), ws.settings,
+                                                         &g_app->device, nullptr);
     // The page has no analytics file: the stand-in's own lines go where the game's go.
     g_app->sdk->SetLineSink([](const std::string& line) { plat::web::LogAnalytics(line); });
     ws.sdk = g_app->sdk.get();
@@ -416,7 +416,9 @@ int main() {
     g_app->world->SetScreenSize(r.Width(), r.Height());
     g_app->world->SetSceneBuilder(ambrel::BuildScene);
     g_app->world->LoadScene();
+    // clang-format off
     EM_ASM({ if (performance.mark) performance.mark("ambrel-world"); });
+    // clang-format on
     g_app->step = std::make_unique<ambrel::app::FrameStep>(*g_app->world, *g_app->platform);
     if (!g_app->mute) g_app->step->SetSoundLoader(LoadSounds);
     g_app->platform->OnLife([](plat::web::Life life) {

@@ -20,9 +20,9 @@ class Board {
 public:
     static constexpr int kColumns = 7;
     static constexpr int kRows = 16;
-    static constexpr int kBomb = 10;        // the number of a bomb tile
-    static constexpr int kMergeSize = 3;    // the smallest group of equal tiles that merges
-    static constexpr int kBombRows = 3;     // the height of the band a bomb clears
+    static constexpr int kBomb = 10;      // the number of a bomb tile
+    static constexpr int kMergeSize = 3;  // the smallest group of equal tiles that merges
+    static constexpr int kBombRows = 3;   // the height of the band a bomb clears
 
     // ---- geometry
     static constexpr bool Inside(int x, int y) { return x >= 0 && x < kColumns && y >= 0 && y < kRows; }

@@ -81,10 +81,10 @@ protected:
 // Calls into the folders above the board (session/, powerups/). An unset hook means no
 // such part is in the scene: no play, no game over, the tutorial done, nothing to refresh.
 struct BoardHooks {
-    std::function<bool()> isPlay;           // the player may move the group now
-    std::function<void()> gameOver;         // no group fits any more
-    std::function<bool()> isTipCompleted;   // the tutorial is over: more numbers may come
-    std::function<void(int score)> spawned; // a group was offered: power-up buttons and the box
+    std::function<bool()> isPlay;            // the player may move the group now
+    std::function<void()> gameOver;          // no group fits any more
+    std::function<bool()> isTipCompleted;    // the tutorial is over: more numbers may come
+    std::function<void(int score)> spawned;  // a group was offered: power-up buttons and the box
     // The player released a group on a valid place: the board before it lands (for undo),
     // the board once it has, and the launch's mark. They are stored at once, in one
     // transaction, so that a kill during the flight or the chain keeps the move.

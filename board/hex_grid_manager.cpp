@@ -117,7 +117,8 @@ void HexGridManager::StoreHexGrid() {
     Board board = Snapshot();
     board.Settle();
     eng::Settings::Batch b;
-    b.SetString(GameSlot::Key(world(), PrefsHexGridString), board.Text()).SetString(GameSlot::Key(world(), PrefsHexGroupString), GroupText());
+    b.SetString(GameSlot::Key(world(), PrefsHexGridString), board.Text())
+        .SetString(GameSlot::Key(world(), PrefsHexGroupString), GroupText());
     ClearChainPending(world(), b);
     world().settings().Write(b);
 }

@@ -46,10 +46,10 @@ public:
     const eng::Template* hexagonPrefab = nullptr;        // scene
     eng::GameObject* rotator = nullptr;                  // scene: the launch pad
     std::vector<int> availableHexNumbers;
-    TileConnectors* connectionManager = nullptr;         // scene
-    GroupSpawning* spawning = nullptr;                   // scene
-    ChainResolution* resolution = nullptr;               // scene
-    BoardHooks hooks;                                    // scene
+    TileConnectors* connectionManager = nullptr;  // scene
+    GroupSpawning* spawning = nullptr;            // scene
+    ChainResolution* resolution = nullptr;        // scene
+    BoardHooks hooks;                             // scene
     eng::ObjRef nextHexGroup;
 
     // ---- grid and coordinates

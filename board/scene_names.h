@@ -10,7 +10,7 @@ namespace ambrel::names {
 // Roots
 inline constexpr const char* kMainCamera = "Main Camera";
 inline constexpr const char* kDontDestroyOnloadObject = "DontDestroyOnloadObject";  // survives reloads
-inline constexpr const char* kBoard = "Board";                   // the cells' background
+inline constexpr const char* kBoard = "Board";                                      // the cells' background
 inline constexpr const char* kCell = "Cell";
 inline constexpr const char* kCanvas = "Canvas";
 inline constexpr const char* kHexGridManager = "HexGridManager";

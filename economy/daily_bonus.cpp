@@ -67,9 +67,7 @@ void DailyBonusManager::OnEnable() {
     LogRvImpressionEvent();
 }
 
-void DailyBonusManager::LogRvImpressionEvent() {
-    analytics::RvImpression(DDNAConstants::ScreenHome, GetRvType());
-}
+void DailyBonusManager::LogRvImpressionEvent() { analytics::RvImpression(DDNAConstants::ScreenHome, GetRvType()); }
 
 void DailyBonusManager::Update() {
     FindManagers();

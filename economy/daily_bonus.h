@@ -38,10 +38,10 @@ public:
     static constexpr int DefaultCoinBonus = 25;
     static constexpr int DefaultUndoBonus = 2;
 
-    CoinManager* coinManager = nullptr;      // set in the scene
-    eng::Button* doubleRVButton = nullptr;   // set in the scene
-    eng::GameObject* coinBonus = nullptr;    // set in the scene
-    eng::GameObject* undoBonus = nullptr;    // set in the scene
+    CoinManager* coinManager = nullptr;     // set in the scene
+    eng::Button* doubleRVButton = nullptr;  // set in the scene
+    eng::GameObject* coinBonus = nullptr;   // set in the scene
+    eng::GameObject* undoBonus = nullptr;   // set in the scene
 
     void OnClickCloseButton();
     void OnClickCollectButton();

@@ -17,7 +17,7 @@ public:
     static constexpr double kSeconds = 1.6;  // from the pop to gone
     static constexpr int kCoins = 8;
 
-    eng::Text* text = nullptr;                  // set in the scene
+    eng::Text* text = nullptr;           // set in the scene
     CoinManager* coinManager = nullptr;  // set in the scene: its counters and its coin
 
     // "+10,000 coins": the amount with its thousands grouped.

@@ -63,7 +63,9 @@ void Purchaser::Start() {
     GrantPendingPurchases();
 }
 
-bool Purchaser::IsAdsRemoved() const { return PublishingService::Instance && !PublishingService::Instance->AreAdsEnabled(); }
+bool Purchaser::IsAdsRemoved() const {
+    return PublishingService::Instance && !PublishingService::Instance->AreAdsEnabled();
+}
 
 void Purchaser::CheckRemoveAds() {
     bool show = !IsAdsRemoved();
@@ -73,8 +75,7 @@ void Purchaser::CheckRemoveAds() {
 
 bool Purchaser::StartPurchase(const std::string& source, const std::string& sourceType) {
     if (!world().device().InternetReachable()) {
-        if (PanelManager* panels = GameManager::PanelsIn(world()))
-            panels->ShowWarningPanel(WarningTypes::NoInternet);
+        if (PanelManager* panels = GameManager::PanelsIn(world())) panels->ShowWarningPanel(WarningTypes::NoInternet);
         return false;
     }
     shopSource = source;
@@ -113,8 +114,7 @@ void Purchaser::BuyRemoveAds(const std::string& source, const std::string& sourc
 
 void Purchaser::RestorePurchases() {
     if (!world().device().InternetReachable()) {
-        if (PanelManager* panels = GameManager::PanelsIn(world()))
-            panels->ShowWarningPanel(WarningTypes::NoInternet);
+        if (PanelManager* panels = GameManager::PanelsIn(world())) panels->ShowWarningPanel(WarningTypes::NoInternet);
         return;
     }
     if (PublishingService::Instance) PublishingService::Instance->RestorePurchases("");
@@ -156,14 +156,13 @@ void Purchaser::Grant(const eng::PurchaseResult& r) {
 
 void Purchaser::OnStarterPackGranted() {
     if (homeManager) homeManager->CheckStarterPackButton();
-    if (PanelManager* panels = GameManager::PanelsIn(world()))
-        panels->CloseStarterPackPanel();
+    if (PanelManager* panels = GameManager::PanelsIn(world())) panels->CloseStarterPackPanel();
 }
 
 void Purchaser::GrantPendingPurchases() {
     auto report = [this](const std::string& productId, const std::string& token, bool alreadyGranted, int amount) {
-        eng::ParamMap params{{"productID", productId}, {"transactionID", token}, {"alreadyGranted", alreadyGranted},
-                             {"amount", amount}};
+        eng::ParamMap params{
+            {"productID", productId}, {"transactionID", token}, {"alreadyGranted", alreadyGranted}, {"amount", amount}};
         analytics::AddCommonFive(params, analytics::ReadUser(world()));
         analytics::Send("purchaseRecovered", params);
     };

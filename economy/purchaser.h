@@ -16,9 +16,9 @@ class HomeManager;
 struct IAPItem {
     std::string id;
     std::string name;
-    std::string type;   // "NoAds", "StarterPack" or "Coin"
-    int amount = 0;     // coins granted (1 for the no-ads item)
-    float price = 0;    // nominal, for analytics only
+    std::string type;  // "NoAds", "StarterPack" or "Coin"
+    int amount = 0;    // coins granted (1 for the no-ads item)
+    float price = 0;   // nominal, for analytics only
 };
 
 class Purchaser : public eng::Component {
@@ -49,7 +49,7 @@ public:
     CoinManager* coinManager = nullptr;              // set in the scene
     // The thanks for coins granted (the amount); set in the scene.
     std::function<void(int)> onCoinsGranted;
-    HomeManager* homeManager = nullptr;              // set in the scene
+    HomeManager* homeManager = nullptr;  // set in the scene
     std::string shopSource;
     std::string shopSourceType;
 

@@ -1,6 +1,5 @@
 #include "economy/shop.h"
 
-
 #include "board/scene_names.h"
 #include "economy/purchaser.h"
 #include "engine/debug_log.h"
@@ -13,7 +12,6 @@
 #include "session/game_manager.h"
 
 namespace ambrel {
-
 
 void Shop::Awake() {
     if (auto* c = world().Find(names::kCanvas)) purchaser = c->GetComponent<Purchaser>();

@@ -15,8 +15,8 @@ class Shop : public eng::Component {
 public:
     static constexpr int VideoCoins = 25;
 
-    CoinManager* coinManager = nullptr;        // set in the scene
-    eng::Button* coinPack0Button = nullptr;    // set in the scene: the video button
+    CoinManager* coinManager = nullptr;      // set in the scene
+    eng::Button* coinPack0Button = nullptr;  // set in the scene: the video button
     // Written by whoever opens the shop, before it is shown.
     std::string shopSource;
     std::string shopSourceType;

@@ -42,8 +42,7 @@ void StarterPackManager::Close() {
     eng::Settings& s = world().settings();
     s.SetInt(PrefsStarterPackCloseCounter, eng::AddToCounter(s.GetInt(PrefsStarterPackCloseCounter, 0), 1));
     if (homeManager) homeManager->CheckStarterPackButton();
-    if (PanelManager* panels = GameManager::PanelsIn(world()))
-        panels->CloseStarterPackPanel();
+    if (PanelManager* panels = GameManager::PanelsIn(world())) panels->CloseStarterPackPanel();
 }
 
 void StarterPackManager::OnClickPurchaseButton() {

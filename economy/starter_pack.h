@@ -21,8 +21,8 @@ public:
     // `StarterPackShowed`, closed with its close button in this run, is the launch's
     // (LaunchState); not stored.
 
-    CoinManager* coinManager = nullptr;   // set in the scene
-    HomeManager* homeManager = nullptr;   // set in the scene
+    CoinManager* coinManager = nullptr;  // set in the scene
+    HomeManager* homeManager = nullptr;  // set in the scene
 
     void OnClickCloseButton();
     void OnClickPurchaseButton();

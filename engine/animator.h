@@ -22,12 +22,12 @@ struct AnimClip {
 class Animator : public Component {
 public:
     struct Transition {
-        std::string from;     // empty: from any state
+        std::string from;  // empty: from any state
         std::string to;
         std::string trigger;  // taken when this trigger is set...
         std::string flag;     // ...or when this flag has flagValue
         bool flagValue = true;
-        bool onEnd = false;   // ...or when the clip of `from` has ended
+        bool onEnd = false;  // ...or when the clip of `from` has ended
     };
 
     void AddState(const std::string& name, AnimClip clip) { states_[name] = std::move(clip); }

@@ -55,8 +55,8 @@ const Token* TokenAt(const std::string& p, size_t i) {
 }  // namespace
 
 int64_t Dates::ToSeconds(const DateTime& d) {
-    return DaysFromCivil(d.year, static_cast<unsigned>(d.month), static_cast<unsigned>(d.day)) * 86400 +
-           d.hour * 3600 + d.minute * 60 + d.second;
+    return DaysFromCivil(d.year, static_cast<unsigned>(d.month), static_cast<unsigned>(d.day)) * 86400 + d.hour * 3600 +
+           d.minute * 60 + d.second;
 }
 
 DateTime Dates::FromUnix(int64_t s) {

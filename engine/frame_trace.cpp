@@ -8,9 +8,9 @@ namespace {
 
 FrameTrace* g_current = nullptr;
 
-constexpr const char* kNames[] = {"events",  "sdk",     "input",        "update",  "routines", "sound", "drawList",
-                                  "raster",  "text",    "icons",        "present", "lateRoutines", "cleanup",
-                                  "settings", "app"};
+constexpr const char* kNames[] = {"events",  "sdk",          "input",   "update",   "routines",
+                                  "sound",   "drawList",     "raster",  "text",     "icons",
+                                  "present", "lateRoutines", "cleanup", "settings", "app"};
 static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(FramePhase::Count));
 
 double Ms(FrameTrace::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -57,7 +57,8 @@ void FrameTrace::EndFrame() {
         worst_[kept_++] = frame_;
         return;
     }
-    auto least = std::min_element(worst_.begin(), worst_.end(), [](const Frame& a, const Frame& b) { return a.ms < b.ms; });
+    auto least =
+        std::min_element(worst_.begin(), worst_.end(), [](const Frame& a, const Frame& b) { return a.ms < b.ms; });
     if (frame_.ms > least->ms) *least = frame_;
 }
 

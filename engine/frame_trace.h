@@ -14,11 +14,11 @@
 namespace eng {
 
 enum class FramePhase : uint8_t {
-    Events,        // the platform's event queue
-    Sdk,           // the publishing SDK's overlays and answers
-    Input,         // the UI's pointer handling
-    Update,        // starts, updates and invokes
-    Routines,      // routines before drawing
+    Events,    // the platform's event queue
+    Sdk,       // the publishing SDK's overlays and answers
+    Input,     // the UI's pointer handling
+    Update,    // starts, updates and invokes
+    Routines,  // routines before drawing
     Sound,
     DrawList,      // building the draw list and comparing it with the last one
     Raster,        // drawing the list into pixels

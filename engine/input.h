@@ -19,11 +19,11 @@ struct InputState {
     // With pointerUp: the system took the pointer (a gesture, palm rejection), not the
     // player's release, so nothing acts on it: no click, no launch.
     bool pointerCancelled = false;
-    bool pointerHeld = false;  // is held
-    Vec2 pointer;              // viewport pixels, origin bottom left
-    bool backDown = false;     // Escape / Android back went down this frame
+    bool pointerHeld = false;                                  // is held
+    Vec2 pointer;                                              // viewport pixels, origin bottom left
+    bool backDown = false;                                     // Escape / Android back went down this frame
     std::array<bool, static_cast<int>(Key::Count)> keyDown{};  // went down this frame
-    bool shiftHeld = false;    // with the key that went down
+    bool shiftHeld = false;                                    // with the key that went down
     std::array<bool, static_cast<int>(Pad::Count)> padDown{};  // went down this frame
 
     bool KeyDown(Key k) const { return keyDown[static_cast<int>(k)]; }

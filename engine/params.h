@@ -16,23 +16,23 @@ public:
     enum class Kind { Int, Bool, Real, Text, Map, List };
 
     ParamValue() = default;
-    ParamValue(int v);  // NOLINT: values read as literals
-    ParamValue(long v);  // NOLINT
-    ParamValue(long long v);  // NOLINT
-    ParamValue(bool v);  // NOLINT
-    ParamValue(float v);  // NOLINT
-    ParamValue(double v);  // NOLINT: sent single precision
-    ParamValue(const char* v);  // NOLINT
-    ParamValue(std::string v);  // NOLINT
-    ParamValue(ParamMap v);                 // NOLINT
-    ParamValue(std::vector<ParamMap> v);    // NOLINT
+    ParamValue(int v);                    // NOLINT: values read as literals
+    ParamValue(long v);                   // NOLINT
+    ParamValue(long long v);              // NOLINT
+    ParamValue(bool v);                   // NOLINT
+    ParamValue(float v);                  // NOLINT
+    ParamValue(double v);                 // NOLINT: sent single precision
+    ParamValue(const char* v);            // NOLINT
+    ParamValue(std::string v);            // NOLINT
+    ParamValue(ParamMap v);               // NOLINT
+    ParamValue(std::vector<ParamMap> v);  // NOLINT
 
     Kind kind() const { return kind_; }
     long long AsInt() const { return int_; }
     bool AsBool() const { return int_ != 0; }
     float AsReal() const { return real_; }
     const std::string& AsText() const { return text_; }
-    const ParamMap& AsMap() const;                       // Kind::Map
+    const ParamMap& AsMap() const;                                 // Kind::Map
     const std::vector<ParamMap>& AsList() const { return maps_; }  // Kind::List
     bool operator==(const ParamValue& o) const;
 

@@ -7,8 +7,8 @@
 namespace eng {
 
 std::string ToString(const PurchaseResult& r) {
-    std::string s = "code=" + std::to_string(r.resultCode) + " error=" + std::to_string(r.errorCode) +
-                    " item=" + r.item.mainId;
+    std::string s =
+        "code=" + std::to_string(r.resultCode) + " error=" + std::to_string(r.errorCode) + " item=" + r.item.mainId;
     if (!r.token.empty()) s += " token=" + r.token;
     if (r.restored) s += " restored";
     return s;

@@ -47,7 +47,7 @@ struct PurchasedItem {
     std::string mainId;  // the store product id
     std::string id;      // the same id as the store lists it
     std::string title;
-    std::string price;   // display price, e.g. "$1.99"
+    std::string price;  // display price, e.g. "$1.99"
 };
 
 struct PurchaseResult {
@@ -77,15 +77,15 @@ struct ShareRequest {
 // privacy, promotion), so they read as the game's popups and follow its skin. The
 // defaults are the dark skin's.
 struct OverlayLook {
-    Color dim = Color(0, 0, 0, 0.62f);                // over the game, behind a dialog
-    Color panel = Color::Hex(0x283042);               // the dialog's card
-    Color band = Color::Hex(0x1B2130);                // its title band, wells, rows
-    Color title = Color::Hex(0xFFC94A);               // the title on the band
+    Color dim = Color(0, 0, 0, 0.62f);   // over the game, behind a dialog
+    Color panel = Color::Hex(0x283042);  // the dialog's card
+    Color band = Color::Hex(0x1B2130);   // its title band, wells, rows
+    Color title = Color::Hex(0xFFC94A);  // the title on the band
     Color text = Color::Hex(0xF4F1EA);
-    Color muted = Color::Hex(0xBFC3CC);               // secondary text, still readable on panel
-    Color accent = Color::Hex(0xFFC94A);              // the main button
+    Color muted = Color::Hex(0xBFC3CC);   // secondary text, still readable on panel
+    Color accent = Color::Hex(0xFFC94A);  // the main button
     Color accentText = Color::Hex(0x2A2117);
-    Color button = Color::Hex(0x323B50);              // the other buttons
+    Color button = Color::Hex(0x323B50);  // the other buttons
     Color buttonText = Color::Hex(0xF4F1EA);
 };
 
@@ -99,11 +99,11 @@ struct HouseTile {
 // publishers' SDKs do with house adverts): a picture of tiles, a title, one line and an
 // offer the player may take.
 struct HouseAdvert {
-    std::string title;       // "Try Candy"
-    std::string line;        // one line under the title
-    std::string action;      // the offer's button, "" for none
+    std::string title;   // "Try Candy"
+    std::string line;    // one line under the title
+    std::string action;  // the offer's button, "" for none
     Color background, text, muted, accent, accentText;
-    std::vector<HouseTile> tiles;  // two to four
+    std::vector<HouseTile> tiles;    // two to four
     std::function<void()> onAction;  // the player took the offer (main thread, from Update)
 };
 
@@ -114,10 +114,10 @@ public:
     virtual ~PublishingSdk() = default;
 
     // ---- notifications (raised from Update)
-    Event<bool> PauseGameMusic;              // true: go silent; false: sound may resume
+    Event<bool> PauseGameMusic;                     // true: go silent; false: sound may resume
     Event<const PurchaseResult&> BillingPurchased;  // every completed purchase and restore
-    Event<int> BannerStatusChanged;          // banner height in canvas units, 0 when none
-    Event<bool> RewardedVideoReadyChanged;   // a rewarded video became ready (true) or not
+    Event<int> BannerStatusChanged;                 // banner height in canvas units, 0 when none
+    Event<bool> RewardedVideoReadyChanged;          // a rewarded video became ready (true) or not
     Event<> NativeCampaignWillShow;
     Event<> NativeCampaignWillHide;
 
@@ -152,8 +152,7 @@ public:
     virtual void ConfirmPurchase(const std::string& token) = 0;
 
     // ---- analytics: fire and forget
-    virtual void LogEvent(int target, const std::string& name, const ParamMap* params, bool timed,
-                          bool internal) = 0;
+    virtual void LogEvent(int target, const std::string& name, const ParamMap* params, bool timed, bool internal) = 0;
     virtual void EndTimedEvent(const std::string& name, const ParamMap* params) = 0;
 
     // ---- social

@@ -17,8 +17,7 @@ bool SameVertices(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
 bool SameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
 bool SameCmd(const DrawCmd& a, const DrawCmd& b) {
-    return a.kind == b.kind && a.first == b.first && a.count == b.count && a.bold == b.bold &&
-           a.display == b.display &&
+    return a.kind == b.kind && a.first == b.first && a.count == b.count && a.bold == b.bold && a.display == b.display &&
            a.halign == b.halign && a.valign == b.valign && SameBits(&a.fontPx, &b.fontPx, sizeof a.fontPx) &&
            SameBits(&a.color, &b.color, sizeof a.color) && SameBits(&a.rect, &b.rect, sizeof a.rect) &&
            a.text == b.text;

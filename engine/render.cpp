@@ -22,9 +22,7 @@ void ShapePoints(Shape s, float w, float h, float corner, std::vector<Vec2>& out
     float hw = w * 0.5f, hh = h * 0.5f;
     switch (s) {
         case Shape::Rect:
-        case Shape::Icon:
-            out = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
-            break;
+        case Shape::Icon: out = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}; break;
         case Shape::RoundRect: {
             float r = std::clamp(corner, 0.0f, std::min(hw, hh));
             if (r <= 0) {

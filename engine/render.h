@@ -18,18 +18,18 @@ enum class Shape { Rect, RoundRect, Hexagon, Circle, Icon };
 // One filled shape of a sprite, in the sprite's own units (world units at scale 1).
 struct SpriteLayer {
     Shape shape = Shape::Rect;
-    Vec2 offset;               // centre
+    Vec2 offset;                  // centre
     float width = 1, height = 1;  // hexagon: flat-topped, width = 2 x circumradius
-    float corner = 0;          // RoundRect corner radius
+    float corner = 0;             // RoundRect corner radius
     Color color;
-    std::string icon;          // Icon: name of an SVG under assets/icons
+    std::string icon;  // Icon: name of an SVG under assets/icons
 };
 
 struct Sprite {
     std::vector<SpriteLayer> layers;
-    std::string label;         // drawn centred above the layers, bold
+    std::string label;  // drawn centred above the layers, bold
     Color labelColor{1, 1, 1, 1};
-    float labelSize = 0;       // text height in sprite units
+    float labelSize = 0;  // text height in sprite units
     Vec2 labelOffset;
 };
 using SpritePtr = std::shared_ptr<const Sprite>;

@@ -15,11 +15,11 @@ namespace eng {
 
 struct Time {
     static constexpr double kMaxDelta = 1.0 / 3.0;
-    double time = 0;             // game time, seconds (sum of scaled deltas)
-    double realtime = 0;         // real time since start-up, seconds
-    float deltaTime = 0;         // this frame's scaled delta
-    float unscaledDeltaTime = 0; // this frame's delta, clamped, unscaled
-    float timeScale = 1;         // global
+    double time = 0;              // game time, seconds (sum of scaled deltas)
+    double realtime = 0;          // real time since start-up, seconds
+    float deltaTime = 0;          // this frame's scaled delta
+    float unscaledDeltaTime = 0;  // this frame's delta, clamped, unscaled
+    float timeScale = 1;          // global
     long long frameCount = 0;
 };
 
@@ -153,7 +153,7 @@ public:
         if (!backend_->HasKey(key)) return def;
         const bool number = backend_->GetInt(key, &v);
         const int use = !number ? def : v < lo ? lo : hi;
-        const std::string what = !number        ? "is not a whole number the game can use"
+        const std::string what = !number  ? "is not a whole number the game can use"
                                  : v < lo ? std::to_string(v) + " is below the least the game keeps"
                                           : std::to_string(v) + " is above the most the game keeps";
         std::fprintf(stderr, "ambrel: the stored \"%s\" %s; using %d\n", key.c_str(), what.c_str(), use);

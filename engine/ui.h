@@ -38,9 +38,9 @@ class RectTransform : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition;  // canvas units
+    Vec2 anchoredPosition;     // canvas units
     Vec2 sizeDelta{100, 100};  // canvas units
-    Rect rect;              // result of the last layout pass, screen pixels
+    Rect rect;                 // result of the last layout pass, screen pixels
 
     void SetAnchors(Vec2 min, Vec2 max) {
         anchorMin = min;
@@ -76,8 +76,8 @@ public:
 class Image : public Graphic {
 public:
     Shape shape = Shape::Rect;
-    float corner = 0;      // RoundRect corner radius, canvas units
-    std::string icon;      // Shape::Icon
+    float corner = 0;  // RoundRect corner radius, canvas units
+    std::string icon;  // Shape::Icon
     bool preserveAspect = true;
 };
 
@@ -85,7 +85,7 @@ class Text : public Graphic {
 public:
     Text() { raycastTarget = false; }
     std::string text;
-    float fontSize = 48;   // canvas units
+    float fontSize = 48;  // canvas units
     bool bold = true;
     bool display = false;  // the rounded display face: the wordmark, scores, titles
     HAlign halign = HAlign::Center;

@@ -36,7 +36,9 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
 }
 }  // namespace detail
 
-bool Routine::ChildAwaiter::await_suspend(Handle parent) { return World::Current()->AwaitChild(parent, std::move(child)); }
+bool Routine::ChildAwaiter::await_suspend(Handle parent) {
+    return World::Current()->AwaitChild(parent, std::move(child));
+}
 
 detail::WaitAwaiter Seconds(double s) { return {Wait{Wait::Kind::GameTime, s, {}, 0}}; }
 detail::WaitAwaiter RealSeconds(double s) { return {Wait{Wait::Kind::RealTime, s, {}, 0}}; }
@@ -297,7 +299,8 @@ void World::Finished(RoutineEntry* e) {
         RoutineEntry* p = nullptr;
         for (auto& r : routines_)
             if (r->id == e->parent) p = r.get();
-        if (!p || p->dead || p->h.promise().wait.kind != Wait::Kind::Child || p->h.promise().wait.child != e->id) return;
+        if (!p || p->dead || p->h.promise().wait.kind != Wait::Kind::Child || p->h.promise().wait.child != e->id)
+            return;
         p->running = true;
         p->h.resume();
         p->running = false;
@@ -315,7 +318,8 @@ void World::StopRoutine(RoutineId id) {
         for (auto& e : routines_)
             if (e->id == current) {
                 e->dead = true;
-                if (e->h && !e->h.done() && e->h.promise().wait.kind == Wait::Kind::Child) next = e->h.promise().wait.child;
+                if (e->h && !e->h.done() && e->h.promise().wait.kind == Wait::Kind::Child)
+                    next = e->h.promise().wait.child;
             }
     }
 }
@@ -429,9 +433,7 @@ void World::RunRoutines(bool endOfFrame) {
             case Wait::Kind::None:
             case Wait::Kind::Frame: ready = !endOfFrame && later; break;
             case Wait::Kind::GameTime: ready = !endOfFrame && later && time_.time >= w.until - kTimeEpsilon; break;
-            case Wait::Kind::RealTime:
-                ready = !endOfFrame && later && time_.realtime >= w.until - kTimeEpsilon;
-                break;
+            case Wait::Kind::RealTime: ready = !endOfFrame && later && time_.realtime >= w.until - kTimeEpsilon; break;
             case Wait::Kind::Until: ready = !endOfFrame && later && w.pred && w.pred(); break;
             case Wait::Kind::Child: break;  // goes on when its child ends
         }

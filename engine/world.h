@@ -21,12 +21,12 @@ class SoundSystem;
 class UiSystem;
 
 struct WorldServices {
-    SettingsBackend* settings = nullptr;  // required
-    SoundDevice* sound = nullptr;         // optional: silent without one
-    const Clock* clock = nullptr;         // optional: the system clock without one
-    PublishingSdk* sdk = nullptr;         // optional: nothing shown, every request refused
-    Device* device = nullptr;             // optional: offline, no data folder
-    EngineAnalytics* analytics = nullptr; // optional: events dropped
+    SettingsBackend* settings = nullptr;   // required
+    SoundDevice* sound = nullptr;          // optional: silent without one
+    const Clock* clock = nullptr;          // optional: the system clock without one
+    PublishingSdk* sdk = nullptr;          // optional: nothing shown, every request refused
+    Device* device = nullptr;              // optional: offline, no data folder
+    EngineAnalytics* analytics = nullptr;  // optional: events dropped
     uint64_t seed = 1;
 };
 

@@ -72,8 +72,10 @@ bool ReadString(const std::string& json, size_t* i, std::string* out) {
                 uint32_t cp = 0;
                 for (int k = 1; k <= 4; ++k) {
                     const char h = json[*i + k];
-                    const int v = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                                : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+                    const int v = h >= '0' && h <= '9'   ? h - '0'
+                                  : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                  : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                         : -1;
                     if (v < 0) return false;
                     cp = cp * 16 + static_cast<uint32_t>(v);
                 }

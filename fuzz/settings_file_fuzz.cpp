@@ -18,8 +18,8 @@ namespace {
 const std::string& Folder() {
     static const std::string dir = [] {
         // Memory-backed when there is such a place: a store syncs at close.
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
-                                                                                    : std::filesystem::temp_directory_path();
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         std::string tmpl = (base / "ambrel-fuzz-db-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
         return tmpl;

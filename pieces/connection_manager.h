@@ -20,7 +20,7 @@ public:
 class ConnectionManager : public eng::Component, public TileConnectors {
 public:
     std::vector<const eng::Template*> connectionsPref;  // set in the scene, number - 1
-    HexGridManager* hexGridManager = nullptr;            // set in the scene
+    HexGridManager* hexGridManager = nullptr;           // set in the scene
 
     void MakeConnections() override;
     void RemoveConnection(int instanceId) override;

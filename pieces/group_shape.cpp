@@ -43,7 +43,8 @@ GroupShape ShapeFromName(const char* name) {
 const std::vector<Pattern>& PatternsOf(GroupShape shape) {
     static const std::vector<Pattern> line = {P({{0, 0}, {0, 2}, {0, 4}}), P({{0, 2}, {1, 1}, {2, 0}}),
                                               P({{0, 0}, {1, 1}, {2, 2}})};
-    static const std::vector<Pattern> star = {P({{0, 0}, {1, 1}, {1, 3}, {2, 0}}), P({{0, 0}, {1, -3}, {1, -1}, {2, 0}})};
+    static const std::vector<Pattern> star = {P({{0, 0}, {1, 1}, {1, 3}, {2, 0}}),
+                                              P({{0, 0}, {1, -3}, {1, -1}, {2, 0}})};
     static const std::vector<Pattern> cross = {P({{0, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}}),
                                                P({{0, 0}, {-1, -1}, {1, 1}, {0, 2}, {0, -2}}),
                                                P({{0, 0}, {-1, 1}, {1, -1}, {0, 2}, {0, -2}})};

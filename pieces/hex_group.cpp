@@ -115,8 +115,7 @@ void HexGroup::UpdateHexGridPosition() {
 void HexGroup::Update() {
     float dt = world().time().deltaTime;
     switch (action) {
-        case Actions::None:
-            break;
+        case Actions::None: break;
         case Actions::Rotate: {
             t += 20 * dt;
             float k = std::min(t, 1.0f);

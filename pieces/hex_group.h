@@ -20,7 +20,7 @@ class HexGroup : public eng::Component {
 public:
     enum class Actions { None = 0, Rotate = 1, Up = 2, ToDefault = 3, ToTarget = 4 };
 
-    eng::GameObject* hexs = nullptr;  // set on the template: the tile container
+    eng::GameObject* hexs = nullptr;      // set on the template: the tile container
     GroupShape shape = GroupShape::None;  // set on the template
 
     eng::Vec3 DefaultPos() const { return defaultPos; }

@@ -19,8 +19,8 @@ constexpr float kY = HexGridManager::yStepHalf;
 struct TileSpot {
     int col, row;  // at the dragged height, before any lift
     int number;
-    int child;     // index in the container
-    float y;       // for ordering
+    int child;  // index in the container
+    float y;    // for ordering
 };
 
 }  // namespace
@@ -40,7 +40,8 @@ bool PlanPlacement(const Board& board, const HexGroup& group, int turns, int col
         if (t.col < 0 || t.col > 6) return false;
     // Highest first, ties in child order: the group's own ordering after a turn.
     std::vector<TileSpot> ordered = tiles;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const TileSpot& a, const TileSpot& b) { return a.row > b.row; });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const TileSpot& a, const TileSpot& b) { return a.row > b.row; });
     // The drag stops where the highest tile of some column touches its landing row.
     int lift0 = 1000;  // tile 0's row at the top of the drag
     std::vector<int> seen;

@@ -22,7 +22,7 @@ private:
 
 class ShadowsController : public eng::Component {
 public:
-    HexGroup* hexGroup = nullptr;    // set on the template
+    HexGroup* hexGroup = nullptr;     // set on the template
     eng::GameObject* hexs = nullptr;  // set on the template
 
     void CreateHexShadows();

@@ -191,8 +191,10 @@ void HammerXController::Start() {
 
 void HammerXController::Update() {
     // Reduced motion: the markers stand still instead of blinking.
-    if (eng::MotionPreference::Reduced(world())) alpha = kBrightAlpha;
-    else alpha += isUp ? 0.04f : -0.04f;
+    if (eng::MotionPreference::Reduced(world()))
+        alpha = kBrightAlpha;
+    else
+        alpha += isUp ? 0.04f : -0.04f;
     if (alpha > kBrightAlpha || alpha < -1.5f) isUp = alpha < -1.5f;
     // The swing's lower part, where the alpha is below zero, holds the marker at its dimmest.
     float k = std::clamp(alpha / kBrightAlpha, 0.0f, 1.0f);

@@ -25,16 +25,16 @@ public:
     static constexpr float HitRadius = 0.27f;
     // `HammerForRV`, the one free video of this game, is the launch's (LaunchState).
 
-    eng::Animator* hammerHitAnin = nullptr;        // scene
-    eng::GameObject* hammerPositionAnim = nullptr; // scene: placed by screen position
-    const eng::Template* circleRotating = nullptr; // scene: the target marker
-    eng::Text* priceText = nullptr;                // scene
-    eng::GameObject* coinPrice = nullptr;          // scene
-    eng::GameObject* rvPrice = nullptr;            // scene
-    CoinManager* coinManager = nullptr;            // scene
-    eng::AudioClip hitSound;                       // scene
+    eng::Animator* hammerHitAnin = nullptr;         // scene
+    eng::GameObject* hammerPositionAnim = nullptr;  // scene: placed by screen position
+    const eng::Template* circleRotating = nullptr;  // scene: the target marker
+    eng::Text* priceText = nullptr;                 // scene
+    eng::GameObject* coinPrice = nullptr;           // scene
+    eng::GameObject* rvPrice = nullptr;             // scene
+    CoinManager* coinManager = nullptr;             // scene
+    eng::AudioClip hitSound;                        // scene
     // Shown on the control while the hammer is armed: a press on it puts the hammer down.
-    eng::GameObject* cancelMark = nullptr;         // scene
+    eng::GameObject* cancelMark = nullptr;  // scene
     PowerUpListener onUsed;
 
     void ClickHammer();

@@ -33,7 +33,8 @@ bool Same(eng::Quat a, eng::Quat b) { return std::fabs(a.x * b.x + a.y * b.y + a
 void HintController::HintClick() {
     powerups::ReportButton(world(), "HintButton");
     HexGroup* g = Waiting(hexGridManager);
-    if (!hexGridManager || !g || shown || !powerups::IsPlay(world()) || !powerups::BetweenMoves(*hexGridManager)) return;
+    if (!hexGridManager || !g || shown || !powerups::IsPlay(world()) || !powerups::BetweenMoves(*hexGridManager))
+        return;
     if (auto* control = g->gameObject().GetComponent<HexGroupControl>(); control && control->IsGrabed()) return;
     if (ChoosePlacement(*hexGridManager, *g).cells.empty()) return;
     if (coinManager && coinManager->Coin() >= Price) {

@@ -93,7 +93,9 @@ bool IsTip2Completed(eng::World& w) { return TipController::IsTip2Completed(w); 
 
 bool HasInternet(eng::World&) { return InternetChecker::Status(); }
 
-bool RewardedVideoReady() { return PublishingService::Instance && PublishingService::Instance->IsRewardedVideoAvailable(); }
+bool RewardedVideoReady() {
+    return PublishingService::Instance && PublishingService::Instance->IsRewardedVideoAvailable();
+}
 
 void ShowRewardedVideo(std::function<void(bool)> done) {
     if (PublishingService::Instance)

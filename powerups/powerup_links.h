@@ -10,7 +10,7 @@
 namespace eng {
 class GameObject;
 class World;
-}
+}  // namespace eng
 
 namespace ambrel {
 

@@ -130,8 +130,8 @@ void SurpriseBoxPanel::OpenBox() {
         if (cardUndo) cardUndo->SetActive(true);
     } else {
         if (onUsed) onUsed(PowerUpUse{"surpriseBox", -1, -1, "coin", coins});
-        s.SetInt(CoinManager::CoinKey, eng::AddToCounter(s.GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin), coins,
-                                                         CoinManager::MaxCoin));
+        s.SetInt(CoinManager::CoinKey, eng::AddToCounter(s.GetInt(CoinManager::CoinKey, CoinManager::DefaultCoin),
+                                                         coins, CoinManager::MaxCoin));
         if (cardCoin) cardCoin->SetActive(true);
     }
 }

@@ -20,14 +20,14 @@ class SurpriseBoxController : public SurpriseBoxMeter {
 public:
     static constexpr float maxPositionY = 140.0f;
 
-    eng::GameObject* surpriseBoxPanel = nullptr;  // scene: the popup
-    eng::RectTransform* mask = nullptr;           // scene
+    eng::GameObject* surpriseBoxPanel = nullptr;      // scene: the popup
+    eng::RectTransform* mask = nullptr;               // scene
     eng::RectTransform* surpriseBoxActive = nullptr;  // scene: the filled box inside the mask
-    eng::Animator* animator = nullptr;            // scene: "Shake" and "Stop"
+    eng::Animator* animator = nullptr;                // scene: "Shake" and "Stop"
     // The filled part as drawn: our canvas has no clipping masks, so the fill is a bar of
     // its own, as long as the mask has uncovered.
-    eng::RectTransform* fill = nullptr;           // scene
-    float fillLength = 140.0f;                    // scene: the bar's full length
+    eng::RectTransform* fill = nullptr;  // scene
+    float fillLength = 140.0f;           // scene: the bar's full length
 
     void Refresh(int score);
     float GetFillPercent(int score) const override;
@@ -47,19 +47,19 @@ private:
 
 class SurpriseBoxPanel : public eng::Component {
 public:
-    eng::Button* rVideoButton = nullptr;                  // scene
+    eng::Button* rVideoButton = nullptr;                     // scene
     SurpriseBoxController* surpriseBoxController = nullptr;  // scene
-    eng::GameObject* prizePanel = nullptr;                // scene
-    eng::GameObject* winAPrizePanel = nullptr;            // scene
-    eng::GameObject* cardCoin = nullptr;                  // scene; first child: the amount
-    eng::GameObject* cardUndo = nullptr;                  // scene; first child: the amount
-    UndoController* undoController = nullptr;             // scene
-    eng::GameObject* boxOpened = nullptr;                 // scene
-    eng::GameObject* boxOpenedWithCard = nullptr;         // scene
-    eng::Image* prizeCard = nullptr;                      // scene: the card picture that flies
-    PrizeCardController* prizeCardController = nullptr;   // scene
-    eng::Button* getButton = nullptr;                     // scene
-    eng::RectTransform* prizeCardRect = nullptr;          // scene
+    eng::GameObject* prizePanel = nullptr;                   // scene
+    eng::GameObject* winAPrizePanel = nullptr;               // scene
+    eng::GameObject* cardCoin = nullptr;                     // scene; first child: the amount
+    eng::GameObject* cardUndo = nullptr;                     // scene; first child: the amount
+    UndoController* undoController = nullptr;                // scene
+    eng::GameObject* boxOpened = nullptr;                    // scene
+    eng::GameObject* boxOpenedWithCard = nullptr;            // scene
+    eng::Image* prizeCard = nullptr;                         // scene: the card picture that flies
+    PrizeCardController* prizeCardController = nullptr;      // scene
+    eng::Button* getButton = nullptr;                        // scene
+    eng::RectTransform* prizeCardRect = nullptr;             // scene
     PowerUpListener onUsed;
 
     void ClickRVideo();
@@ -88,12 +88,12 @@ public:
     // The card shrinks from full size at this rate per second of game time.
     static constexpr float ShrinkPerSecond = 1.2f;
 
-    eng::GameObject* cardCoin = nullptr;          // scene
-    eng::GameObject* cardUndo = nullptr;          // scene
-    UndoController* undoController = nullptr;     // scene
-    CoinManager* coinManager = nullptr;           // scene
-    eng::GameObject* boxOpened = nullptr;         // scene
-    SurpriseBoxPanel* surpriseBoxPanel = nullptr; // scene
+    eng::GameObject* cardCoin = nullptr;           // scene
+    eng::GameObject* cardUndo = nullptr;           // scene
+    UndoController* undoController = nullptr;      // scene
+    CoinManager* coinManager = nullptr;            // scene
+    eng::GameObject* boxOpened = nullptr;          // scene
+    SurpriseBoxPanel* surpriseBoxPanel = nullptr;  // scene
     // Where the card goes, as canvas-unit offsets from the screen's centre; scene data.
     eng::Vec2 coinTarget{-350, 900};
     eng::Vec2 undoTarget{400, -450};

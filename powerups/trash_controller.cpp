@@ -158,8 +158,8 @@ int TrashController::GetHexPlacePos(const HexGridManager& grid, int column) {
 }
 
 std::vector<HexGridPos> TrashController::GetNearestHexs(const HexGridManager& grid, int row, int column) {
-    const int cells[5][2] = {{column - 1, row - 1}, {column - 1, row + 1}, {column, row + 2}, {column + 1, row + 1},
-                             {column + 1, row - 1}};
+    const int cells[5][2] = {
+        {column - 1, row - 1}, {column - 1, row + 1}, {column, row + 2}, {column + 1, row + 1}, {column + 1, row - 1}};
     std::vector<HexGridPos> out;
     for (const auto& c : cells)
         if (HexGridManager::InsideHexGrid(c[0], c[1]) && grid.TileAt(c[0], c[1])) out.emplace_back(c[0], c[1]);

@@ -22,14 +22,14 @@ public:
     static constexpr int DefaultPrice = PowerUpPrice::kStart;
     // `TrashForRV`, the one free video of this game, is the launch's (LaunchState).
 
-    eng::Image* bgHexImage = nullptr;               // scene: the can's body
-    eng::Image* capImage = nullptr;                 // scene: the lid
-    eng::Text* priceText = nullptr;                 // scene
-    const eng::Template* trashAnimPreb = nullptr;   // scene: the can that opens
-    eng::GameObject* coinPrice = nullptr;           // scene
-    eng::GameObject* rvPrice = nullptr;             // scene
-    CoinManager* coinManager = nullptr;             // scene
-    eng::AudioClip trashSound;                      // scene
+    eng::Image* bgHexImage = nullptr;              // scene: the can's body
+    eng::Image* capImage = nullptr;                // scene: the lid
+    eng::Text* priceText = nullptr;                // scene
+    const eng::Template* trashAnimPreb = nullptr;  // scene: the can that opens
+    eng::GameObject* coinPrice = nullptr;          // scene
+    eng::GameObject* rvPrice = nullptr;            // scene
+    CoinManager* coinManager = nullptr;            // scene
+    eng::AudioClip trashSound;                     // scene
     PowerUpListener onUsed;
 
     void TrashClick();

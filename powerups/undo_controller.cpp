@@ -62,8 +62,7 @@ void UndoController::Awake() {
     HexGroupStore group;
     // A snapshot we cannot read is left alone: the undo then offers an empty board's
     // worth of nothing rather than a board made of damage.
-    if (!numbers ||
-        !ParseSnapshotGroupText(s.GetString(PrefsSavedHexGroup, ""), &group)) {
+    if (!numbers || !ParseSnapshotGroupText(s.GetString(PrefsSavedHexGroup, ""), &group)) {
         std::fprintf(stderr, "ambrel: the undo snapshot could not be read; the last move cannot be undone\n");
         UndoUsed(true);
         return;
@@ -112,7 +111,8 @@ void UndoController::Disable() {
 
 void UndoController::Refresh() {
     if (!gameObject().activeInHierarchy()) return;
-    bool offered = powerups::IsTip2Completed(world()) && !UndoUsed() && hexGridManager && !hexGridManager->IsHexGridEmpty();
+    bool offered =
+        powerups::IsTip2Completed(world()) && !UndoUsed() && hexGridManager && !hexGridManager->IsHexGridEmpty();
     if (!offered) {
         Disable();
         return;

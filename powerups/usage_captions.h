@@ -20,15 +20,15 @@ public:
     static constexpr float kLift = 22;           // canvas units between the control and the caption
 
     struct Caption {
-        std::string key;   // settings key ("hints/..."), 1 once shown
+        std::string key;  // settings key ("hints/..."), 1 once shown
         std::string text;
         // The control to show it by while it is usable now, else null.
         std::function<eng::GameObject*()> usableAt;
     };
-    std::vector<Caption> captions;         // set in the scene, in the order they are offered
-    eng::RectTransform* bubble = nullptr;  // scene: the caption's pill, hidden until needed
-    eng::Text* label = nullptr;            // scene: its text
-    eng::RectTransform* pointer = nullptr; // scene: the mark between the pill and the control
+    std::vector<Caption> captions;          // set in the scene, in the order they are offered
+    eng::RectTransform* bubble = nullptr;   // scene: the caption's pill, hidden until needed
+    eng::Text* label = nullptr;             // scene: its text
+    eng::RectTransform* pointer = nullptr;  // scene: the mark between the pill and the control
     // Whether nothing covers the HUD (no popup, no advert) and a game is being played; set
     // in the scene.
     std::function<bool()> playing;

@@ -31,9 +31,9 @@ public:
     static constexpr int DefaultCoin = 50;
     static constexpr int MaxCoin = eng::kCounterCeiling;
 
-    std::vector<eng::Text*> coinTexts;            // set in the scene
-    eng::GameObject* hexCoinImage = nullptr;      // set in the scene
-    const eng::Template* coinPrefab = nullptr;    // set in the scene
+    std::vector<eng::Text*> coinTexts;          // set in the scene
+    eng::GameObject* hexCoinImage = nullptr;    // set in the scene
+    const eng::Template* coinPrefab = nullptr;  // set in the scene
     // Set in the scene: the hammer and replace buttons, which follow the balance.
     std::function<void()> balanceChanged;
 

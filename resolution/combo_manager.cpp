@@ -42,7 +42,8 @@ void ComboControl::Update() {
     gameObject().SetPosition(p);
     if (still || eng::Vec3::Distance(p, startPosition) > 6 * unit) {
         t += world().time().deltaTime * 0.7f;
-        if (comboText) comboText->color = eng::Color::Lerp(startColor, transparentColor, eng::Smoothstep01(eng::Smoothstep01(t)));
+        if (comboText)
+            comboText->color = eng::Color::Lerp(startColor, transparentColor, eng::Smoothstep01(eng::Smoothstep01(t)));
     }
 }
 

@@ -68,7 +68,9 @@ eng::SpritePtr ColorFaceSprite() {
     return sp;
 }
 
-Color ColorFaceColor(const Palette& s, int number) { return Lighter(s.tile[static_cast<size_t>(Index(number))], 0.25f); }
+Color ColorFaceColor(const Palette& s, int number) {
+    return Lighter(s.tile[static_cast<size_t>(Index(number))], 0.25f);
+}
 
 eng::SpritePtr ShadowSprite(const Palette& s, int number) {
     auto sp = std::make_shared<eng::Sprite>();

@@ -20,7 +20,6 @@ using eng::Vec2;
 constexpr int kMarksPerRow = 10;
 constexpr float kMarkStep = 78;
 
-
 class DailyPanel : public eng::Component {
 public:
     DailyChallenge* daily = nullptr;  // set in the scene
@@ -59,7 +58,8 @@ public:
         if (longestText) longestText->text = std::to_string(streak.longest);
         const bool finished = status == daily::Status::Finished;
         if (resultText)
-            resultText->text = finished ? daily->ResultLine() : "One try a day, no power-ups:\nthe same groups for everyone";
+            resultText->text =
+                finished ? daily->ResultLine() : "One try a day, no power-ups:\nthe same groups for everyone";
         if (playButton) playButton->SetActive(!finished);
         if (shareButton) shareButton->SetActive(finished);
         if (playLabel) playLabel->text = status == daily::Status::UnderWay ? "Resume" : "Play";
@@ -71,7 +71,9 @@ public:
             const std::string day = daily::DateOfDay(*t - (daily::kCalendarDays - 1 - i));
             bool played = false;
             for (const auto& d : days) played = played || d.date == day;
-            mark->slot = played ? PaletteSlot::Accent : i == daily::kCalendarDays - 1 ? PaletteSlot::Button : PaletteSlot::Cell;
+            mark->slot = played                          ? PaletteSlot::Accent
+                         : i == daily::kCalendarDays - 1 ? PaletteSlot::Button
+                                                         : PaletteSlot::Cell;
             mark->OnSkin();
         }
     }
@@ -119,8 +121,8 @@ eng::GameObject* BuildDailyPanel(PanelContext& ctx, DailyChallenge* daily) {
     }
 
     dp->resultText = ui::Label(card, "DailyResult", "", 40, skin.hud, {0, -235}, {840, 130});
-    auto* play = ui::MakeButton(w, "DailyPlayButton", card, {0.5f, 0.5f}, {0, -420}, {560, 170}, skin.accent, "", "Resume",
-                                InkOn(skin.accent), [dp] { dp->OnClickPlay(); });
+    auto* play = ui::MakeButton(w, "DailyPlayButton", card, {0.5f, 0.5f}, {0, -420}, {560, 170}, skin.accent, "",
+                                "Resume", InkOn(skin.accent), [dp] { dp->OnClickPlay(); });
     dp->playButton = &play->gameObject();
     if (GameObject* label = play->gameObject().FindChild("Label")) dp->playLabel = label->GetComponent<eng::Text>();
     auto* share = ui::MakeButton(w, "DailyShareButton", card, {0.5f, 0.5f}, {0, -420}, {560, 170}, skin.accent, "share",

@@ -46,8 +46,8 @@ void CoinFan(GameObject* parent, int count, Vec2 at, float size) {
 }
 
 // One tile of the shop: the coins, the amount, and what it costs on a pill below.
-eng::Button* ShopTile(PanelContext& ctx, GameObject* card, const std::string& name, Vec2 pos, int coinsShown, int amount,
-                      const std::string& cost, const std::string& costIcon, std::function<void()> onClick) {
+eng::Button* ShopTile(PanelContext& ctx, GameObject* card, const std::string& name, Vec2 pos, int coinsShown,
+                      int amount, const std::string& cost, const std::string& costIcon, std::function<void()> onClick) {
     eng::World& w = ctx.world;
     GameObject* tile = ui::Rect(w, name, card, {0.5f, 0.5f}, pos, {400, 290});
     ui::Panel(tile, ctx.skin.background, 40);
@@ -84,8 +84,8 @@ eng::GameObject* BuildShopPanel(PanelContext& ctx) {
     };
     const float xs[2] = {-215, 215};
     const float ys[3] = {235, -75, -385};  // equal margins under the title and above the edge
-    shop->coinPack0Button = ShopTile(ctx, card, names::CoinPackButton(0), {xs[0], ys[0]}, 1, Shop::VideoCoins, "Free", "video_mono",
-                                     call(&Shop::OnClickCoinPack0));
+    shop->coinPack0Button = ShopTile(ctx, card, names::CoinPackButton(0), {xs[0], ys[0]}, 1, Shop::VideoCoins, "Free",
+                                     "video_mono", call(&Shop::OnClickCoinPack0));
     void (Shop::*packs[5])() = {&Shop::OnClickCoinPack1, &Shop::OnClickCoinPack2, &Shop::OnClickCoinPack3,
                                 &Shop::OnClickCoinPack4, &Shop::OnClickCoinPack5};
     const char* ids[5] = {Purchaser::productIDCoinPack1, Purchaser::productIDCoinPack2, Purchaser::productIDCoinPack3,
@@ -127,13 +127,12 @@ eng::GameObject* BuildDailyBonusPanel(PanelContext& ctx) {
     bonus->coinBonus = coinBonus;
     bonus->undoBonus = undoBonus;
 
-    ui::MakeButton(w, names::kCollectButton, card, {0.5f, 0.5f}, {0, -175}, {540, 140}, ctx.skin.accent, "check", "Collect",
-                   InkOn(ctx.skin.accent),
-                   [b] {
+    ui::MakeButton(w, names::kCollectButton, card, {0.5f, 0.5f}, {0, -175}, {540, 140}, ctx.skin.accent, "check",
+                   "Collect", InkOn(ctx.skin.accent), [b] {
                        if (b) b->OnClickCollectButton();
                    });
-    bonus->doubleRVButton = ui::MakeButton(w, names::kDoubleButton, card, {0.5f, 0.5f}, {0, -345}, {540, 140}, ctx.skin.tile[3],
-                                           "video_mono", "x2", InkOn(ctx.skin.tile[3]), [b] {
+    bonus->doubleRVButton = ui::MakeButton(w, names::kDoubleButton, card, {0.5f, 0.5f}, {0, -345}, {540, 140},
+                                           ctx.skin.tile[3], "video_mono", "x2", InkOn(ctx.skin.tile[3]), [b] {
                                                if (b) b->OnClickDoubleButton();
                                            });
     ui::CloseCorner(ctx, card, [b] {
@@ -183,7 +182,8 @@ void BuildEconomy(PanelContext& ctx) {
     purchaser->coinManager = ctx.coins;
     canvas->AddComponent<DailyDate>();
 
-    HomeManager* home = ctx.panels && ctx.panels->homePanel ? ctx.panels->homePanel->GetComponent<HomeManager>() : nullptr;
+    HomeManager* home =
+        ctx.panels && ctx.panels->homePanel ? ctx.panels->homePanel->GetComponent<HomeManager>() : nullptr;
     purchaser->homeManager = home;
     if (GameObject* b = w.Find(names::kRemoveAdsButton)) purchaser->removeAdsButtons.push_back(b);
     if (ctx.panels && ctx.panels->gameOverPanel)
@@ -205,7 +205,7 @@ void BuildEconomy(PanelContext& ctx) {
     };
     eng::Ref<Purchaser> buyer = purchaser;
     if (auto* gom = ctx.panels && ctx.panels->gameOverPanel ? ctx.panels->gameOverPanel->GetComponent<GameOverManager>()
-                                                          : nullptr)
+                                                            : nullptr)
         gom->onRemoveAds = [buyer] {
             if (buyer) buyer->BuyRemoveAds("GameOverScreen", "NoAdsButton");
         };

@@ -36,7 +36,8 @@ eng::HouseAdvert SkinAdvert(eng::World& w, const SkinData& other, int otherIndex
     const Palette& q = other.palette;
     eng::HouseAdvert a;
     a.title = "Try " + q.name;
-    a.line = otherIndex >= 0 && otherIndex < static_cast<int>(std::size(kPitch)) ? kPitch[otherIndex] : "The same game in new colours";
+    a.line = otherIndex >= 0 && otherIndex < static_cast<int>(std::size(kPitch)) ? kPitch[otherIndex]
+                                                                                 : "The same game in new colours";
     a.action = "Switch to " + q.name;
     a.background = q.background;
     a.text = q.hud;

@@ -56,8 +56,8 @@ GameObject* Stretched(eng::World& w, const std::string& name, GameObject* parent
     return o;
 }
 
-eng::Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Color color, Vec2 pos,
-                 Vec2 box) {
+eng::Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Color color,
+                 Vec2 pos, Vec2 box) {
     GameObject* o = Rect(parent->world(), name, parent, {0.5f, 0.5f}, pos, box);
     auto* t = o->AddComponent<eng::Text>();
     t->text = text;
@@ -117,7 +117,8 @@ eng::Button* MakeButton(eng::World& w, const std::string& name, GameObject* pare
         constexpr float kGap = 34;
         float total = iconSize + kGap + textW;
         inked(Icon(o, icon, {-total * 0.5f + iconSize * 0.5f, 0}, iconSize, ink));
-        inked(Label(o, "Label", label, fontSize, ink, {-total * 0.5f + iconSize + kGap + textW * 0.5f, 0}, {textW + 40, size.y}));
+        inked(Label(o, "Label", label, fontSize, ink, {-total * 0.5f + iconSize + kGap + textW * 0.5f, 0},
+                    {textW + 40, size.y}));
     } else if (!icon.empty()) {
         inked(Icon(o, icon, {0, 0}, iconSize, ink));
     } else if (!label.empty()) {
@@ -161,7 +162,8 @@ GameObject* PopupFrame(PanelContext& ctx, const std::string& name, Vec2 cardSize
                                          ""});
     anim->AddState("Close", eng::AnimClip{static_cast<float>(PanelManager::kCloseSeconds), false,
                                           [g, cardRef](GameObject&, float t) {
-                                              float k = std::min(t / static_cast<float>(PanelManager::kCloseSeconds), 1.0f);
+                                              float k =
+                                                  std::min(t / static_cast<float>(PanelManager::kCloseSeconds), 1.0f);
                                               if (g) g->alpha = 1 - k;
                                               float s = 1 - 0.1f * k;
                                               if (cardRef) cardRef->SetLocalScale({s, s, 1});
@@ -228,8 +230,8 @@ eng::GameObject* Pill(PanelContext& ctx, GameObject* parent, const std::string& 
     if (icon) *icon = &ic->gameObject();
     // From the icon's right edge to the "+"'s left, less a gap each side.
     const float textLeft = -kPillWidth * 0.5f + 96 + 10, textRight = kPillWidth * 0.5f - 76 - 10;
-    *text = ui::Label(o, "CoinText", "", CoinManager::kTextSize, ctx.skin.buttonText, {(textLeft + textRight) * 0.5f, 0},
-                      {textRight - textLeft, 80});
+    *text = ui::Label(o, "CoinText", "", CoinManager::kTextSize, ctx.skin.buttonText,
+                      {(textLeft + textRight) * 0.5f, 0}, {textRight - textLeft, 80});
     GameObject* plus = ui::Rect(w, "Plus", o, {1, 0.5f}, {-44, 0}, {64, 64});
     ui::Picture(plus, eng::Shape::Circle, ctx.skin.accent);
     ui::Icon(plus, "plus", {0, 0}, 40, InkOn(ctx.skin.accent))->gameObject().AddComponent<InkOnFill>();
@@ -267,7 +269,9 @@ GameObject* BuildHud(PanelContext& ctx, CoinManager* coins) {
     ctx.score->scoreText = st;
     eng::Text* coinText = nullptr;
     GameObject* coinIcon = nullptr;
-    Pill(ctx, header, names::kHudCoinButton, {1, 0.5f}, {-200, 0}, [hudc] { hudc->OnClickCoinButton(); }, &coinText, &coinIcon);
+    Pill(
+        ctx, header, names::kHudCoinButton, {1, 0.5f}, {-200, 0}, [hudc] { hudc->OnClickCoinButton(); }, &coinText,
+        &coinIcon);
     coins->coinTexts.push_back(coinText);
     coins->hexCoinImage = coinIcon;
     hud->SetActive(false);
@@ -285,7 +289,8 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     hm->coinManager = coins;
 
     eng::Text* coinText = nullptr;
-    Pill(ctx, home, "HomeCoinButton", {1, 1}, {-200, -110}, [hm] { hm->OnClickCoinButton(); }, &coinText, nullptr);
+    Pill(
+        ctx, home, "HomeCoinButton", {1, 1}, {-200, -110}, [hm] { hm->OnClickCoinButton(); }, &coinText, nullptr);
     coins->coinTexts.push_back(coinText);
     hm->coin = coinText;
 
@@ -308,7 +313,8 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     for (int i = 0; i < 3; ++i) {
         GameObject* t = ui::Rect(w, "TitleTile", title, {0.5f, 0.5f}, tiles[i], {190, 165});
         ui::Picture(t, eng::Shape::Hexagon, skin.tile[static_cast<size_t>(i + 1)]);
-        auto* n = ui::Label(t, "Number", std::to_string(i + 2), 84, skin.tileText[static_cast<size_t>(i + 1)], {0, 0}, {160, 120});
+        auto* n = ui::Label(t, "Number", std::to_string(i + 2), 84, skin.tileText[static_cast<size_t>(i + 1)], {0, 0},
+                            {160, 120});
         n->shadow = Color(0, 0, 0, 0.18f);
     }
     auto* name = ui::Label(title, "Name", "AMBREL", 170, skin.hud, {0, -60}, {1000, 200});
@@ -330,22 +336,22 @@ GameObject* BuildHome(PanelContext& ctx, CoinManager* coins) {
     row("DailySpace", 30);
     GameObject* dailyRow = row("DailyRow", 150);
     PanelManager* panels = ctx.panels;
-    ui::MakeButton(w, "DailyButton", dailyRow, {0.5f, 0.5f}, {-160, 0}, {300, 140}, skin.button, "", "Daily", skin.buttonText,
-                   [panels] { panels->ShowDailyPanel(); });
+    ui::MakeButton(w, "DailyButton", dailyRow, {0.5f, 0.5f}, {-160, 0}, {300, 140}, skin.button, "", "Daily",
+                   skin.buttonText, [panels] { panels->ShowDailyPanel(); });
     ui::MakeButton(w, "StatisticsButton", dailyRow, {0.5f, 0.5f}, {160, 0}, {300, 140}, skin.button, "", "Stats",
                    skin.buttonText, [panels] { panels->ShowStatisticsPanel(); });
 
     row("Space2", 60);
     GameObject* extras = row("Extras", 230);
     Color chip = skin.button;
-    auto* rv = ui::MakeButton(w, names::kCoinVideoButton, extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip, "video_mono", "", skin.buttonText,
-                              [hm] { hm->OnClickGetCoinRVButton(); });
+    auto* rv = ui::MakeButton(w, names::kCoinVideoButton, extras, {0.5f, 0.5f}, {-135, 0}, {220, 220}, chip,
+                              "video_mono", "", skin.buttonText, [hm] { hm->OnClickGetCoinRVButton(); });
     // Icon and reward both well inside the round chip.
     ui::Label(&rv->gameObject(), "Reward", "+25", 44, skin.accent, {0, -60}, {160, 56});
     rv->gameObject().GetChild(0)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, 22};
     hm->coinRVButton = rv;
-    auto* ads = ui::MakeButton(w, names::kRemoveAdsButton, extras, {0.5f, 0.5f}, {135, 0}, {220, 220}, chip, "noads", "", skin.buttonText,
-                               [hm] { hm->OnClickRemoveAds(); });
+    auto* ads = ui::MakeButton(w, names::kRemoveAdsButton, extras, {0.5f, 0.5f}, {135, 0}, {220, 220}, chip, "noads",
+                               "", skin.buttonText, [hm] { hm->OnClickRemoveAds(); });
     // Said under the icon, as the video says what it pays.
     ui::Label(&ads->gameObject(), "Caption", "No ads", 40, skin.buttonText, {0, -80}, {200, 60});
     ads->gameObject().GetChild(0)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, 16};
@@ -427,11 +433,12 @@ GameObject* BuildGameOver(PanelContext& ctx) {
     auto* count = ui::Label(fill, "CountdownNumber", "5", 96, InkOn(skin.tile[2]), {0, 0}, {170, 130});
     count->gameObject().AddComponent<InkOnFill>();
     gom->reviveText = reviveText;
-    auto* revive = ui::MakeButton(w, "ReviveButton", over, {0.5f, 0.5f}, {0, -230}, {620, 190}, skin.accent, "video_mono",
-                                  "Revive", InkOn(skin.accent), [gom] { gom->OnClickReviveButton(); });
+    auto* revive = ui::MakeButton(w, "ReviveButton", over, {0.5f, 0.5f}, {0, -230}, {620, 190}, skin.accent,
+                                  "video_mono", "Revive", InkOn(skin.accent), [gom] { gom->OnClickReviveButton(); });
     gom->reviveButton = &revive->gameObject();
-    auto* tap = ui::MakeButton(w, "TapToContinueButton", over, {0.5f, 0.5f}, {0, -400}, {620, 110}, Color(0, 0, 0, 0), "",
-                               "Tap to continue", skin.hud.WithAlpha(0.8f), [gom] { gom->OnClickTapToContinueButton(); });
+    auto* tap =
+        ui::MakeButton(w, "TapToContinueButton", over, {0.5f, 0.5f}, {0, -400}, {620, 110}, Color(0, 0, 0, 0), "",
+                       "Tap to continue", skin.hud.WithAlpha(0.8f), [gom] { gom->OnClickTapToContinueButton(); });
     gom->tapToContinueButton = &tap->gameObject();
     auto* retry = ui::MakeButton(w, "RetryButton", over, {0.5f, 0.5f}, {0, -120}, {620, 190}, skin.accent, "replay",
                                  "Retry", InkOn(skin.accent), [gom] { gom->OnClickRetryButton(); });
@@ -454,8 +461,8 @@ GameObject* BuildGameOver(PanelContext& ctx) {
                       {"RateButton", "rate", &GameOverManager::OnClickRateButton}};
     for (int i = 0; i < 4; ++i) {
         auto click = row[i].click;
-        ui::MakeButton(w, row[i].name, bottom, {0.5f, 0.5f}, {-330.0f + 220.0f * i, 0}, {160, 160}, skin.button, row[i].icon, "",
-                       skin.buttonText, [gom, click] { (gom->*click)(); });
+        ui::MakeButton(w, row[i].name, bottom, {0.5f, 0.5f}, {-330.0f + 220.0f * i, 0}, {160, 160}, skin.button,
+                       row[i].icon, "", skin.buttonText, [gom, click] { (gom->*click)(); });
     }
 
     // The offer's countdown: the ring empties over five seconds, then the game ends.
@@ -469,8 +476,8 @@ GameObject* BuildGameOver(PanelContext& ctx) {
                                                        float k = std::clamp(1 - t / kCountdown, 0.0f, 1.0f);
                                                        if (fillRef) fillRef->SetLocalScale({k, k, 1});
                                                        if (countRef)
-                                                           countRef->text = std::to_string(
-                                                               std::max(0, static_cast<int>(std::ceil(kCountdown - t - 1e-4f))));
+                                                           countRef->text = std::to_string(std::max(
+                                                               0, static_cast<int>(std::ceil(kCountdown - t - 1e-4f))));
                                                    },
                                                    "ReviveCountdownFinished"});
     anim->AddState("GameOver", eng::AnimClip{0.01f, false, nullptr, ""});
@@ -538,8 +545,8 @@ GameObject* BuildWarning(PanelContext& ctx) {
     wp->unhappyIcon = &ui::Icon(card, "unhappy", {0, 150}, 170, skin.hud)->gameObject();
     wp->unhappyIcon->SetName("UnhappyIcon");
     wp->warningText = ui::Label(card, "WarningText", "No Internet\nConnection", 64, skin.hud, {0, -60}, {740, 190});
-    ui::MakeButton(w, "OkButton", card, {0.5f, 0.5f}, {0, -270}, {460, 160}, skin.accent, "check", "OK", InkOn(skin.accent),
-                   [wp] { wp->OnClickCloseButton(); });
+    ui::MakeButton(w, "OkButton", card, {0.5f, 0.5f}, {0, -270}, {460, 160}, skin.accent, "check", "OK",
+                   InkOn(skin.accent), [wp] { wp->OnClickCloseButton(); });
     return root;
 }
 

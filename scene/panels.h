@@ -44,17 +44,17 @@ eng::GameObject* Rect(eng::World& w, const std::string& name, eng::GameObject* p
                       eng::Vec2 size);
 // An object filling its parent: a screen, a popup's root, a page of a popup.
 eng::GameObject* Stretched(eng::World& w, const std::string& name, eng::GameObject* parent);
-eng::Text* Label(eng::GameObject* parent, const std::string& name, const std::string& text, float size, eng::Color color,
-                 eng::Vec2 pos = {}, eng::Vec2 box = {900, 120});
+eng::Text* Label(eng::GameObject* parent, const std::string& name, const std::string& text, float size,
+                 eng::Color color, eng::Vec2 pos = {}, eng::Vec2 box = {900, 120});
 eng::Image* Icon(eng::GameObject* parent, const std::string& icon, eng::Vec2 pos, float size, eng::Color color);
 // A rounded panel on the object; it catches the pointer unless told otherwise.
 eng::Image* Panel(eng::GameObject* o, eng::Color color, float corner);
 // A plain shape on the object that lets the pointer through: glows, badges, tiles.
 eng::Image* Picture(eng::GameObject* o, eng::Shape shape, eng::Color color);
 // A rounded button with an optional icon and label.
-eng::Button* MakeButton(eng::World& w, const std::string& name, eng::GameObject* parent, eng::Vec2 anchor, eng::Vec2 pos,
-                        eng::Vec2 size, eng::Color fill, const std::string& icon, const std::string& label,
-                        eng::Color ink, std::function<void()> onClick);
+eng::Button* MakeButton(eng::World& w, const std::string& name, eng::GameObject* parent, eng::Vec2 anchor,
+                        eng::Vec2 pos, eng::Vec2 size, eng::Color fill, const std::string& icon,
+                        const std::string& label, eng::Color ink, std::function<void()> onClick);
 // The popups' card: a rounded panel with the title on a band at its top, centred in
 // `parent`. Every popup has this one look.
 eng::GameObject* PopupCard(eng::World& w, const Palette& skin, eng::GameObject* parent, eng::Vec2 cardSize,

@@ -79,8 +79,8 @@ GameObject* Control(eng::World& w, const std::string& name, GameObject* parent, 
 }
 
 // The price under a control: a coin and the number, or a video sign.
-void PriceLabels(eng::World& w, GameObject* control, const Palette& skin, GameObject** coinPrice,
-                 GameObject** rvPrice, eng::Text** priceText) {
+void PriceLabels(eng::World& w, GameObject* control, const Palette& skin, GameObject** coinPrice, GameObject** rvPrice,
+                 eng::Text** priceText) {
     GameObject* coin = ui::Rect(w, "CoinPrice", control, {0.5f, 0}, {0, -8}, {150, 56});
     ui::Panel(coin, skin.cell, 28)->raycastTarget = false;
     Icon(ui::Rect(w, "Coin", coin, {0, 0.5f}, {30, 0}, {46, 46}), "coin");
@@ -144,12 +144,13 @@ struct PowerUpAssets {
             Icon(top, "can_lid");
             // The lid lifts off to the left and falls shut again (the canvas draws no turns).
             auto* anim = top->AddComponent<eng::Animator>();
-            anim->AddState("Open", eng::AnimClip{0.3f, false,
-                                                 [](GameObject& g, float t) {
-                                                     float k = std::sin(std::min(t / 0.3f, 1.0f) * 3.14159f);
-                                                     g.GetComponent<eng::RectTransform>()->anchoredPosition = {-14 * k, 30 * k};
-                                                 },
-                                                 ""});
+            anim->AddState("Open",
+                           eng::AnimClip{0.3f, false,
+                                         [](GameObject& g, float t) {
+                                             float k = std::sin(std::min(t / 0.3f, 1.0f) * 3.14159f);
+                                             g.GetComponent<eng::RectTransform>()->anchoredPosition = {-14 * k, 30 * k};
+                                         },
+                                         ""});
             anim->SetDefaultState("Open");
         };
     }
@@ -189,7 +190,8 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
     anim->AddState("Normal", eng::AnimClip{0.1f, false, [](GameObject& g, float) { g.SetLocalScale({1, 1, 1}); }, ""});
     anim->AddState("Enabled", eng::AnimClip{0.8f, true,
                                             [](GameObject& g, float t) {
-                                                float s = 1 + 0.1f * Pulse(t, 0.8f) * eng::MotionPreference::Amount(g.world());
+                                                float s = 1 + 0.1f * Pulse(t, 0.8f) *
+                                                                  eng::MotionPreference::Amount(g.world());
                                                 g.SetLocalScale({s, s, 1});
                                             },
                                             ""});
@@ -213,7 +215,8 @@ HammerController* BuildHammer(eng::World& w, const Palette& skin, GameObject* hu
                                            auto* i = g.GetComponent<eng::Image>();
                                            // Raised, then down at half a second, then gone.
                                            float down = std::min(t / 0.5f, 1.0f);
-                                           float s = t < 0.5f ? 1.25f - 0.3f * down * down : 0.95f + 0.05f * std::sin((t - 0.5f) * 30);
+                                           float s = t < 0.5f ? 1.25f - 0.3f * down * down
+                                                              : 0.95f + 0.05f * std::sin((t - 0.5f) * 30);
                                            g.SetLocalScale({s, s, 1});
                                            if (i) i->color.a = t < 0.75f ? 1 : std::max(0.0f, 1 - (t - 0.75f) / 0.15f);
                                        },
@@ -252,7 +255,8 @@ HintController* BuildHint(eng::World& w, const Palette& skin, GameObject* footer
     GameObject* o = Control(w, "HintButton", footer, kCentre, {kHammerAt.x, kHintAbove}, skin);
     Icon(ui::Rect(w, "HintIcon", o, {0.5f, 0.5f}, {0, 22}, {84, 84}), "target", skin.hud);
     Icon(ui::Rect(w, "Coin", o, {0.5f, 0.5f}, {-26, -40}, {38, 38}), "coin");
-    Label(ui::Rect(w, "Price", o, {0.5f, 0.5f}, {16, -40}, {64, 44}), std::to_string(HintController::Price), 34, skin.hud);
+    Label(ui::Rect(w, "Price", o, {0.5f, 0.5f}, {16, -40}, {64, 44}), std::to_string(HintController::Price), 34,
+          skin.hud);
     auto* h = o->AddComponent<HintController>();
     h->coinManager = coins;
     eng::World* world = &w;
@@ -326,7 +330,8 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     cardImage->raycastTarget = false;
     auto makePrize = [&](const char* name, const char* icon) {
         GameObject* c = ui::Rect(w, name, card, {0.5f, 0.5f}, {0, 0}, {300, 340});
-        auto* amount = Label(ui::Rect(w, "Amount", c, {0.5f, 0.5f}, {0, -100}, {280, 100}), "", 84, Color::Hex(0x3A2E1E));
+        auto* amount =
+            Label(ui::Rect(w, "Amount", c, {0.5f, 0.5f}, {0, -100}, {280, 100}), "", 84, Color::Hex(0x3A2E1E));
         amount->shadow = Color(0, 0, 0, 0);
         auto* i = Icon(ui::Rect(w, "Icon", c, {0.5f, 0.5f}, {0, 50}, {170, 170}), icon,
                        std::string(icon) == "undo" ? Color::Hex(0x3D8BE0) : kWhite);
@@ -346,7 +351,8 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
     GameObject* get = ui::Rect(w, "GetButton", prize, {0.5f, 0.5f}, {0, -405}, {400, 130});
     ui::Panel(get, skin.accent, 65);
     auto* getButton = MakeButton(get);
-    Label(ui::Rect(w, "Text", get, {0.5f, 0.5f}, {0, 0}, {300, 100}), "GET", 66, skin.background)->shadow = Color(0, 0, 0, 0);
+    Label(ui::Rect(w, "Text", get, {0.5f, 0.5f}, {0, 0}, {300, 100}), "GET", 66, skin.background)->shadow =
+        Color(0, 0, 0, 0);
     card->SetAsLastSibling();  // the card flies over everything on the page
 
     panel->rVideoButton = openButton;
@@ -399,17 +405,18 @@ SurpriseBoxController* BuildBox(eng::World& w, const Palette& skin, GameObject* 
                                              g.GetComponent<eng::Image>()->color.a = 0.5f;
                                          },
                                          ""});
-    anim->AddState("Shake", eng::AnimClip{1.2f, true,
-                                          [](GameObject& g, float t) {
-                                              float k = t < 0.5f ? std::sin(t / 0.5f * 3.14159f) : 0;
-                                              k *= eng::MotionPreference::Amount(g.world());
-                                              float s = 1 + 0.12f * k;
-                                              g.GetComponent<eng::Image>()->color.a = 1;
-                                              g.SetLocalScale({s, s, 1});
-                                              g.GetComponent<eng::RectTransform>()->anchoredPosition = {
-                                                  10 * k * std::sin(t * 60), 0};
-                                          },
-                                          ""});
+    anim->AddState(
+        "Shake",
+        eng::AnimClip{1.2f, true,
+                      [](GameObject& g, float t) {
+                          float k = t < 0.5f ? std::sin(t / 0.5f * 3.14159f) : 0;
+                          k *= eng::MotionPreference::Amount(g.world());
+                          float s = 1 + 0.12f * k;
+                          g.GetComponent<eng::Image>()->color.a = 1;
+                          g.SetLocalScale({s, s, 1});
+                          g.GetComponent<eng::RectTransform>()->anchoredPosition = {10 * k * std::sin(t * 60), 0};
+                      },
+                      ""});
     anim->AddTransition(OnTrigger("Shake", "Shake"));
     anim->AddTransition(OnTrigger("Stop", "Stop"));
     anim->SetDefaultState("Stop");
@@ -451,13 +458,15 @@ void BuildCaptions(eng::World& w, const Palette& skin, GameObject* hud, GameObje
         {"hints/undo", "Undo: take back your last move", [=] { return usable(undo); }},
         {"hints/free", "FREE: pay with a short video, not coins",
          [=]() -> GameObject* {
-             if (GameObject* at = usable(hammer); at && hammer->rvPrice && hammer->rvPrice->activeInHierarchy()) return at;
+             if (GameObject* at = usable(hammer); at && hammer->rvPrice && hammer->rvPrice->activeInHierarchy())
+                 return at;
              if (GameObject* at = usable(trash); at && trash->rvPrice && trash->rvPrice->activeInHierarchy()) return at;
              return nullptr;
          }},
         {"hints/surpriseBox", "Points fill the box: tap it for a prize",
          [=]() -> GameObject* {
-             if (!box->IsFull() || !powerups::IsTip2Completed(*world) || !box->gameObject().activeInHierarchy()) return nullptr;
+             if (!box->IsFull() || !powerups::IsTip2Completed(*world) || !box->gameObject().activeInHierarchy())
+                 return nullptr;
              return &box->gameObject();
          }},
     };

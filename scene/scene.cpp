@@ -127,17 +127,19 @@ struct Assets {
             o.AddComponent<HexBomb>()->boomAppear = Clip("bomb_appear");
             auto* anim = o.AddComponent<eng::Animator>();
             // The blast: a bright flash that swells and fades; the object goes soon after.
-            anim->AddState("Explode", eng::AnimClip{0.4f, false, [blast](GameObject& g, float t) {
-                                                        float k = std::min(t / 0.4f, 1.0f);
-                                                        float s = 0.5f * (1 + 0.6f * k * eng::MotionPreference::Amount(g.world()));
-                                                        g.SetLocalScale({s, s, 0});
-                                                        if (auto* sr = g.GetComponent<eng::SpriteRenderer>()) {
-                                                            sr->sprite = blast;
-                                                            sr->sortingOrder = 2;
-                                                            sr->color = eng::Color(1, 1, 1, 1 - k * k);
-                                                        }
-                                                    },
-                                                    ""});
+            anim->AddState("Explode",
+                           eng::AnimClip{0.4f, false,
+                                         [blast](GameObject& g, float t) {
+                                             float k = std::min(t / 0.4f, 1.0f);
+                                             float s = 0.5f * (1 + 0.6f * k * eng::MotionPreference::Amount(g.world()));
+                                             g.SetLocalScale({s, s, 0});
+                                             if (auto* sr = g.GetComponent<eng::SpriteRenderer>()) {
+                                                 sr->sprite = blast;
+                                                 sr->sortingOrder = 2;
+                                                 sr->color = eng::Color(1, 1, 1, 1 - k * k);
+                                             }
+                                         },
+                                         ""});
             anim->SetDefaultState("Explode");
             anim->SetEnabled(false);
         };

@@ -13,7 +13,7 @@ namespace ambrel {
 // Where things stand, in world units.
 namespace layout {
 constexpr eng::Vec3 kPad{playfit::kPadX, playfit::kPadY, 0};  // the launch pad, where a new group waits
-constexpr float kCameraSize = 5.4f;             // half the view height
+constexpr float kCameraSize = 5.4f;                           // half the view height
 constexpr eng::Vec3 kCamera{1.925f, 1.85f, -10};
 }  // namespace layout
 

@@ -1,5 +1,6 @@
 // The settings popup: sound, music and reduce-motion switches, the game-services and
-// more-games buttons, the tutorial again, the legal pages or the privacy settings, and Install where the browser offers it.
+// more-games buttons, the tutorial again, the legal pages or the privacy settings, and Install where the browser offers
+// it.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,7 +39,8 @@ eng::Toggle* Switch(PanelContext& ctx, GameObject* card, const std::string& name
     auto* toggle = o->AddComponent<eng::Toggle>();
     *onImage = &ui::Icon(o, onIcon, {0, 18}, 104, ctx.skin.accent)->gameObject();
     (*onImage)->SetName("On");
-    *offImage = &ui::Icon(o, offIcon, {0, 18}, 104, Color(ctx.skin.hud.r, ctx.skin.hud.g, ctx.skin.hud.b, 0.6f))->gameObject();
+    *offImage =
+        &ui::Icon(o, offIcon, {0, 18}, 104, Color(ctx.skin.hud.r, ctx.skin.hud.g, ctx.skin.hud.b, 0.6f))->gameObject();
     (*offImage)->SetName("Off");
     ui::Label(o, "Caption", caption, 34, ctx.skin.hud, {0, -64}, {220, 50});
     return toggle;
@@ -59,8 +61,8 @@ GameObject* BuildTutorialConfirm(PanelContext& ctx) {
     ui::Label(card, "Question", question, 60, skin.hud, {0, 140}, {760, 190});
     ui::MakeButton(w, "StartButton", card, {0.5f, 0.5f}, {0, -100}, {620, 180}, skin.accent, "play", "Start",
                    InkOn(skin.accent), [confirm] { confirm->OnClickStartButton(); });
-    ui::MakeButton(w, "KeepPlayingButton", card, {0.5f, 0.5f}, {0, -320}, {620, 140}, skin.background, "", "Keep playing",
-                   skin.hud, [confirm] { confirm->OnClickCloseButton(); });
+    ui::MakeButton(w, "KeepPlayingButton", card, {0.5f, 0.5f}, {0, -320}, {620, 140}, skin.background, "",
+                   "Keep playing", skin.hud, [confirm] { confirm->OnClickCloseButton(); });
     GameManager* gm = ctx.game;
     confirm->onConfirm = [gm] { gm->ResetTutorial(); };
     ctx.panels->tutorialConfirm = root;
@@ -103,7 +105,8 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     }
     {
         GameObject *on = nullptr, *off = nullptr;
-        eng::Toggle* t = Switch(ctx, card, "ReduceMotionToggle", {250, 330}, "motion", "motion_off", "Motion", &on, &off);
+        eng::Toggle* t =
+            Switch(ctx, card, "ReduceMotionToggle", {250, 330}, "motion", "motion_off", "Motion", &on, &off);
         auto* motion = ctx.canvas->AddComponent<eng::MotionPreference>();
         eng::Ref<eng::MotionPreference> m = motion;
         eng::ObjRef onRef = on, offRef = off;
@@ -122,10 +125,11 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
 
     // The buttons.
     auto row = [&](const char* name, float y, const char* icon, const char* label, std::function<void()> click) {
-        return ui::MakeButton(w, name, card, {0.5f, 0.5f}, {0, y}, {660, 140}, skin.button, icon, label, skin.buttonText,
-                              std::move(click));
+        return ui::MakeButton(w, name, card, {0.5f, 0.5f}, {0, y}, {660, 140}, skin.button, icon, label,
+                              skin.buttonText, std::move(click));
     };
-    auto* gpgs = row("GameServicesButton", 110, "leaderboard", "Game services", [panel] { panel->OnClickGPGSButton(); });
+    auto* gpgs =
+        row("GameServicesButton", 110, "leaderboard", "Game services", [panel] { panel->OnClickGPGSButton(); });
     panel->GpgsButton = gpgs->gameObject().GetComponent<eng::Image>();
     row("MoreAppsButton", -50, "games", "More games", [panel] { panel->OnClickMoreAppsButton(); });
     // The game-services button's answer, in the gap under the buttons.
@@ -146,15 +150,18 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     auto* dialog = card->AddComponent<SettingsDialog>();
     // In the HUD's ink, which reads on the card in both skins.
     Color link = skin.hud;
-    dialog->mTermsOfUse = &ui::MakeButton(w, names::kTermsOfUseButton, card, {0.5f, 0.5f}, {-170, -420}, {320, 110},
-                                          Color(0, 0, 0, 0), "document", "Terms", link, [panel] { panel->OnClickTOUButton(); })
-                               ->gameObject();
-    dialog->mPrivacyPolicy = &ui::MakeButton(w, names::kPrivacyPolicyButton, card, {0.5f, 0.5f}, {170, -420}, {320, 110},
-                                             Color(0, 0, 0, 0), "shield", "Privacy", link, [panel] { panel->OnClickPPButton(); })
-                                  ->gameObject();
+    dialog->mTermsOfUse =
+        &ui::MakeButton(w, names::kTermsOfUseButton, card, {0.5f, 0.5f}, {-170, -420}, {320, 110}, Color(0, 0, 0, 0),
+                        "document", "Terms", link, [panel] { panel->OnClickTOUButton(); })
+             ->gameObject();
+    dialog->mPrivacyPolicy =
+        &ui::MakeButton(w, names::kPrivacyPolicyButton, card, {0.5f, 0.5f}, {170, -420}, {320, 110}, Color(0, 0, 0, 0),
+                        "shield", "Privacy", link, [panel] { panel->OnClickPPButton(); })
+             ->gameObject();
     eng::Ref<SettingsDialog> d = dialog;
-    dialog->mPrivacySettings = &ui::MakeButton(w, names::kPrivacySettingsButton, card, {0.5f, 0.5f}, {0, -420}, {560, 110},
-                                               Color(0, 0, 0, 0), "shield", "Privacy settings", link, [d] {
+    dialog->mPrivacySettings = &ui::MakeButton(w, names::kPrivacySettingsButton, card, {0.5f, 0.5f}, {0, -420},
+                                               {560, 110}, Color(0, 0, 0, 0), "shield", "Privacy settings", link,
+                                               [d] {
                                                    if (d) d->OnPrivacySettingsButtonClicked();
                                                })
                                     ->gameObject();
@@ -164,9 +171,9 @@ eng::GameObject* BuildSettingsPanel(PanelContext& ctx) {
     eng::World* world = &w;
     auto refresh = std::make_shared<std::function<void()>>();
     eng::ObjRef install = &row(names::kInstallButton, -420, "home", "Install app", [world, refresh] {
-                              world->device().InstallApp();
-                              (*refresh)();  // an offer is good for one prompt
-                          })->gameObject();
+                               world->device().InstallApp();
+                               (*refresh)();  // an offer is good for one prompt
+                           })->gameObject();
     install->SetActive(false);
     eng::Ref<eng::RectTransform> cardRect = card->GetComponent<eng::RectTransform>();
     std::vector<eng::ObjRef> links{dialog->mTermsOfUse, dialog->mPrivacyPolicy, dialog->mPrivacySettings};
@@ -195,8 +202,8 @@ eng::GameObject* BuildConsentPanel(PanelContext& ctx) {
     ui::Label(card, "Message", "Adverts keep Ambrel free.\nMay they follow what you like?", 42, skin.hud, {0, 50},
               {760, 150});
     // Both answers alike: neither is the one the game hopes for.
-    ui::MakeButton(w, "PersonalisedButton", card, {0.5f, 0.5f}, {0, -110}, {640, 140}, skin.button, "",
-                   "Personalised", skin.buttonText, [c] {
+    ui::MakeButton(w, "PersonalisedButton", card, {0.5f, 0.5f}, {0, -110}, {640, 140}, skin.button, "", "Personalised",
+                   skin.buttonText, [c] {
                        if (c) c->OnClickPersonalisedButton();
                    });
     ui::MakeButton(w, "NonPersonalisedButton", card, {0.5f, 0.5f}, {0, -270}, {640, 140}, skin.button, "",

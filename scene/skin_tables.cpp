@@ -79,10 +79,12 @@ const Palette kHighContrast{
     .buttonText = Color::Hex(0xFAFAFA),
     .badge = Color::Hex(0xC4001D),
     .badgeText = Color::Hex(0xFFFFFF),
-    .tile = {Color::Hex(0xBEACFF), Color::Hex(0xA1FEFF), Color::Hex(0xCA6700), Color::Hex(0xCABA78), Color::Hex(0x7C839D),
-             Color::Hex(0xCEFF04), Color::Hex(0x8AB7AB), Color::Hex(0xFFFBDB), Color::Hex(0x9B5FFF), Color::Hex(0x927E6A)},
-    .tileText = {Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack),
-                 Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack)},
+    .tile = {Color::Hex(0xBEACFF), Color::Hex(0xA1FEFF), Color::Hex(0xCA6700), Color::Hex(0xCABA78),
+             Color::Hex(0x7C839D), Color::Hex(0xCEFF04), Color::Hex(0x8AB7AB), Color::Hex(0xFFFBDB),
+             Color::Hex(0x9B5FFF), Color::Hex(0x927E6A)},
+    .tileText = {Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack),
+                 Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack), Color::Hex(kNearBlack),
+                 Color::Hex(kNearBlack), Color::Hex(kNearBlack)},
     .tileMarks = true,
 };
 

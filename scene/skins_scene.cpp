@@ -104,9 +104,12 @@ bool PairedInk(PaletteSlot fill, PaletteSlot* ink) {
         *ink = static_cast<PaletteSlot>(static_cast<int>(PaletteSlot::TileText1) + f - tile);
         return true;
     }
-    if (fill == PaletteSlot::Button) *ink = PaletteSlot::ButtonText;
-    else if (fill == PaletteSlot::Badge) *ink = PaletteSlot::BadgeText;
-    else return false;
+    if (fill == PaletteSlot::Button)
+        *ink = PaletteSlot::ButtonText;
+    else if (fill == PaletteSlot::Badge)
+        *ink = PaletteSlot::BadgeText;
+    else
+        return false;
     return true;
 }
 

@@ -121,9 +121,8 @@ eng::GameObject* BuildStatisticsPanel(PanelContext& ctx) {
     sp->panels = ctx.panels;
     ui::CloseCorner(ctx, card, [sp] { sp->OnClickClose(); });
 
-    const char* captions[2 * kRows] = {"Games",        "Best",   "Average",   "Last ten",   "Highest tile", "Merges",
-                                       "Bombs",        "Top combo", "Power-ups", "Play time", "Daily streak",
-                                       "Best streak"};
+    const char* captions[2 * kRows] = {"Games", "Best",      "Average",   "Last ten",  "Highest tile", "Merges",
+                                       "Bombs", "Top combo", "Power-ups", "Play time", "Daily streak", "Best streak"};
     for (int i = 0; i < 2 * kRows; ++i) {
         const float x = i % 2 == 0 ? -230.0f : 230.0f, y = 445.0f - 64.0f * static_cast<float>(i / 2);
         GameObject* row = ui::Rect(w, "StatRow", card, {0.5f, 0.5f}, {x, y}, {440, 60});
@@ -142,7 +141,8 @@ eng::GameObject* BuildStatisticsPanel(PanelContext& ctx) {
     sp->chartEmpty = ui::Label(chart, "ChartEmpty", "No games yet", 38, skin.hud, {0, 0}, {600, 56});
 
     ui::Label(card, "TilesCaption", "Highest tile per game", 40, skin.hud, {0, -222}, {700, 56});
-    GameObject* tiles = ui::Rect(w, "TileChart", card, {0.5f, 0.5f}, {0, -347}, {kTilesChart.x + 20, kTilesChart.y + 20});
+    GameObject* tiles =
+        ui::Rect(w, "TileChart", card, {0.5f, 0.5f}, {0, -347}, {kTilesChart.x + 20, kTilesChart.y + 20});
     ui::Panel(tiles, skin.background, 20)->raycastTarget = false;
     GameObject* tileBars = ui::Rect(w, "Bars", tiles, {0.5f, 0.5f}, {0, 0}, kTilesChart);
     const float tileStep = kTilesChart.x / 9;
@@ -151,8 +151,8 @@ eng::GameObject* BuildStatisticsPanel(PanelContext& ctx) {
         sp->tileBars[static_cast<size_t>(i)] = MakeBar(w, tileBars, x, kTileBarWidth, skin);
         GameObject* face = ui::Rect(w, "TileFace", card, {0.5f, 0.5f}, {x, -480}, {76, 66});
         ui::Picture(face, eng::Shape::Hexagon, skin.tile[static_cast<size_t>(i)]);
-        auto* number = ui::Label(face, "Number", std::to_string(i + 1), 36, skin.tileText[static_cast<size_t>(i)], {0, 0},
-                                 {70, 56});
+        auto* number = ui::Label(face, "Number", std::to_string(i + 1), 36, skin.tileText[static_cast<size_t>(i)],
+                                 {0, 0}, {70, 56});
         (void)number;
         sp->tileCounts[static_cast<size_t>(i)] =
             ui::Label(tileBars, "Count", "", 28, skin.hud, {x, kTilesChart.y * 0.5f - 18}, {tileStep, 36});

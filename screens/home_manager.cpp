@@ -181,9 +181,7 @@ void HUD::OnClickPauseButton() {
 
 // ------------------------------------------------------------------ layouts
 
-bool HUDLayout::IsTall(int width, int height) {
-    return static_cast<float>(height) / static_cast<float>(width) > 1.8f;
-}
+bool HUDLayout::IsTall(int width, int height) { return static_cast<float>(height) / static_cast<float>(width) > 1.8f; }
 
 void HUDLayout::OnEnable() { Fit(); }
 
@@ -221,7 +219,10 @@ void HUDLayout::Fit() {
     const struct {
         const char* name;
         float x;
-    } row[] = {{"HammerButton", -f.outerX}, {"UndoButton", -f.innerX}, {"ReplaceButton", f.innerX}, {"SurpriseBoxButton", f.outerX},
+    } row[] = {{"HammerButton", -f.outerX},
+               {"UndoButton", -f.innerX},
+               {"ReplaceButton", f.innerX},
+               {"SurpriseBoxButton", f.outerX},
                {"HintButton", -f.outerX}};  // the hint stands above the hammer
     for (const auto& r : row)
         if (eng::GameObject* o = footer->gameObject().FindChild(r.name))

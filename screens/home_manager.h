@@ -18,17 +18,17 @@ public:
     static constexpr const char* PrefsBouncedAnimation = "bouncedAnimation";
     static constexpr int kVideoCoins = 25;
 
-    eng::Text* bestScoreText = nullptr;           // set in the scene
-    eng::Text* coin = nullptr;                    // set in the scene
-    CoinManager* coinManager = nullptr;           // set in the scene
-    eng::Button* coinRVButton = nullptr;          // set in the scene
-    eng::GameObject* starterPackButton = nullptr; // set in the scene
+    eng::Text* bestScoreText = nullptr;            // set in the scene
+    eng::Text* coin = nullptr;                     // set in the scene
+    CoinManager* coinManager = nullptr;            // set in the scene
+    eng::Button* coinRVButton = nullptr;           // set in the scene
+    eng::GameObject* starterPackButton = nullptr;  // set in the scene
 
     // What the offers' own parts answer; until they exist the offer never runs and no
     // bonus is due. Set by the economy's scene part.
-    std::function<bool()> starterPackTimeOver;    // Countdown::CheckZeroTime
-    std::function<bool()> starterPackShowed;      // the launch's StarterPackShowed
-    std::function<bool()> dailyBonusDue;          // DailyDate::CheckRangeOfDates
+    std::function<bool()> starterPackTimeOver;                   // Countdown::CheckZeroTime
+    std::function<bool()> starterPackShowed;                     // the launch's StarterPackShowed
+    std::function<bool()> dailyBonusDue;                         // DailyDate::CheckRangeOfDates
     std::function<void(const char*, const char*)> buyRemoveAds;  // Purchaser::BuyRemoveAds
 
     void CheckStarterPackButton();

@@ -20,8 +20,8 @@ bool BackPressed(const eng::Component& c) { return c.world().input().backDown; }
 }  // namespace
 
 void PanelManager::Start() {
-    popups = {consentPanel, warningPanel, dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm,
-              settingsPanel, statisticsPanel, pausePanel, dailyPanel, shopPanel};
+    popups = {consentPanel,  warningPanel,    dailyBonusPanel, starterPackPanel, welcomeBack, tutorialConfirm,
+              settingsPanel, statisticsPanel, pausePanel,      dailyPanel,       shopPanel};
     // Asked before anything else, over whatever the launch opened.
     if (consentPanel && ConsentPopup::IsDue(world())) ShowConsentPanel();
 }
@@ -36,7 +36,8 @@ void PanelManager::Update() {
 }
 
 void PanelManager::CloseAllPanel() {
-    for (auto* p : {homePanel, hudPanel, gameOverPanel, settingsPanel, shopPanel, pausePanel, starterPackPanel}) Hide(p);
+    for (auto* p : {homePanel, hudPanel, gameOverPanel, settingsPanel, shopPanel, pausePanel, starterPackPanel})
+        Hide(p);
 }
 
 void PanelManager::ShowHomePanel() {
@@ -136,9 +137,7 @@ void PopupAnimation::OnEnable() {
 
 // ------------------------------------------------------------------ pause popup
 
-void PausePanel::Report(const char* button) {
-    analytics::ButtonClick(DDNAConstants::PopupPause, button);
-}
+void PausePanel::Report(const char* button) { analytics::ButtonClick(DDNAConstants::PopupPause, button); }
 
 void PausePanel::OnClickHomeButton() {
     Report("HomeButton");

@@ -31,7 +31,7 @@ public:
     eng::GameObject* dailyBonusPanel = nullptr;
     eng::GameObject* consentPanel = nullptr;
     eng::GameObject* tutorialConfirm = nullptr;  // asks before a game is given up for the tutorial
-    eng::GameObject* dailyPanel = nullptr;  // the daily challenge's screen
+    eng::GameObject* dailyPanel = nullptr;       // the daily challenge's screen
     eng::GameObject* statisticsPanel = nullptr;
     // Highest priority first; built when first run.
     std::vector<eng::GameObject*> popups;

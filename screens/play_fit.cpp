@@ -17,7 +17,7 @@ constexpr float kGapTop = 12, kGapSide = 16, kGapBanner = 20, kGapEdge = 40, kGa
 constexpr float kLeftPart = 300, kScoreWidth = 420, kRightPart = 370;
 
 struct Try {
-    float ppu = 0;  // screen pixels per world unit
+    float ppu = 0;              // screen pixels per world unit
     float top = 0, bottom = 0;  // pixels above the bottom edge the play area lies between
 };
 

@@ -72,7 +72,9 @@ void BackgroundController::Adopt(eng::World& world, eng::GameObject* strip) {
 }
 
 void BackgroundController::OnDestroy() {
-    if (registered_) world().sdk().BannerStatusChanged.Remove(eng::Callback<int>::Of(this, &BackgroundController::ShowBannersBackground));
+    if (registered_)
+        world().sdk().BannerStatusChanged.Remove(
+            eng::Callback<int>::Of(this, &BackgroundController::ShowBannersBackground));
     auto& kept = world().Slot<BackgroundController>();
     if (kept.get() == this) kept.reset();
 }

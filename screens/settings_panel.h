@@ -121,7 +121,7 @@ private:
 
 class SettingsDialog : public eng::Component {
 public:
-    eng::GameObject* mTermsOfUse = nullptr;      // set in the scene; may be missing
+    eng::GameObject* mTermsOfUse = nullptr;  // set in the scene; may be missing
     eng::GameObject* mPrivacyPolicy = nullptr;
     eng::GameObject* mPrivacySettings = nullptr;
 

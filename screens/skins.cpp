@@ -141,7 +141,9 @@ void SkinSprite::OnSkin() {
     auto* sr = gameObject().GetComponent<eng::SpriteRenderer>();
     if (!s || !sr) return;
     int t = static_cast<int>(spriteType);
-    auto in = [t](SpriteTypes first, int count) { return t >= static_cast<int>(first) && t < static_cast<int>(first) + count; };
+    auto in = [t](SpriteTypes first, int count) {
+        return t >= static_cast<int>(first) && t < static_cast<int>(first) + count;
+    };
     auto at = [t](SpriteTypes first) { return static_cast<size_t>(t - static_cast<int>(first)); };
     if (spriteType == SpriteTypes::HexGridBg || spriteType == SpriteTypes::RotateControl)
         sr->color = s->hexGridBgColor;

@@ -31,25 +31,34 @@ struct UiSprite {
 // One skin's colours, as its table in scene/skin_tables.cpp writes them.
 struct Palette {
     std::string name;
-    eng::Color background;      // camera clear colour, the home screen
-    eng::Color cell;            // an empty board cell and the launch pad
-    eng::Color hud;             // HUD text
-    eng::Color accent;          // HUD highlights, the combo banner
-    eng::Color panel;           // popups and pills
-    eng::Color gameOver;        // the game-over screen
-    eng::Color button;          // in-game buttons
-    eng::Color buttonText;      // text and icons on them
-    eng::Color badge;           // quantity badges
+    eng::Color background;  // camera clear colour, the home screen
+    eng::Color cell;        // an empty board cell and the launch pad
+    eng::Color hud;         // HUD text
+    eng::Color accent;      // HUD highlights, the combo banner
+    eng::Color panel;       // popups and pills
+    eng::Color gameOver;    // the game-over screen
+    eng::Color button;      // in-game buttons
+    eng::Color buttonText;  // text and icons on them
+    eng::Color badge;       // quantity badges
     eng::Color badgeText;
-    std::array<eng::Color, 10> tile;       // numbers 1..9, then the bomb
-    std::array<eng::Color, 10> tileText;   // the number drawn on it
-    bool tileMarks = false;                // dots on 5..9, so no tile is told by colour alone
+    std::array<eng::Color, 10> tile;      // numbers 1..9, then the bomb
+    std::array<eng::Color, 10> tileText;  // the number drawn on it
+    bool tileMarks = false;               // dots on 5..9, so no tile is told by colour alone
 };
 
 // A colour of the palette, by its place in it.
 enum class PaletteSlot {
-    Background, Cell, Hud, Accent, Panel, GameOver, Button, ButtonText, Badge, BadgeText,
-    Tile1,          // .. Tile10 (the bomb) = Tile1 + 9
+    Background,
+    Cell,
+    Hud,
+    Accent,
+    Panel,
+    GameOver,
+    Button,
+    ButtonText,
+    Badge,
+    BadgeText,
+    Tile1,                   // .. Tile10 (the bomb) = Tile1 + 9
     TileText1 = Tile1 + 10,  // .. TileText10
     Count = TileText1 + 10,
 };
@@ -70,14 +79,14 @@ struct SkinData {
     eng::Color baseColor;
     UiSprite logo;
     eng::Color gameOverColor;
-    UiSprite skinChangeButton, playButton, settingsButton, rateButton, leaderboardButton, noAdsButton,
-        shareButton, rv25CoinsButton, starterPackButton, retryButton, reviveButton;
+    UiSprite skinChangeButton, playButton, settingsButton, rateButton, leaderboardButton, noAdsButton, shareButton,
+        rv25CoinsButton, starterPackButton, retryButton, reviveButton;
     std::array<UiSprite, 6> number;  // number0 .. number5
     eng::Color gameplayButtonColor, powerUpQtyBgColor;
     eng::Color coinTextColor, bestScoreTextColor, gameplayTextColor, comboTextColor, starterPackTextColor,
         gameOverScoreTextColor, tapToContinueTextColor, powerUpQtyTextColor;
     eng::Color hexGridBgColor, hammerXColor, hammerAnimColor;
-    std::array<eng::SpritePtr, 9> hex;        // hex1 .. hex9
+    std::array<eng::SpritePtr, 9> hex;  // hex1 .. hex9
     eng::SpritePtr hexBomb;
     std::array<eng::Color, 9> hexColor;       // hexColor1 .. hexColor9
     std::array<eng::SpritePtr, 9> hexShadow;  // hexShadow1 .. hexShadow9
@@ -154,7 +163,7 @@ enum class ImageType {
 enum class SpriteTypes {
     HexGridBg = 0,
     RotateControl = 1,
-    Hex1 = 2,   // .. Hex9 = 10
+    Hex1 = 2,  // .. Hex9 = 10
     HexBomb = 11,
     HexColor1 = 12,   // .. HexColor9 = 20
     HexShadow1 = 21,  // .. HexShadow9 = 29
@@ -163,7 +172,9 @@ enum class SpriteTypes {
     Connection1 = 32,  // .. Connection10 = 41
     HexShadowBomb = 42,
 };
-inline SpriteTypes HexSprite(int number) { return static_cast<SpriteTypes>(static_cast<int>(SpriteTypes::Hex1) + number - 1); }
+inline SpriteTypes HexSprite(int number) {
+    return static_cast<SpriteTypes>(static_cast<int>(SpriteTypes::Hex1) + number - 1);
+}
 inline SpriteTypes HexColorSprite(int number) {
     return static_cast<SpriteTypes>(static_cast<int>(SpriteTypes::HexColor1) + number - 1);
 }

@@ -152,7 +152,8 @@ void MissionFailed(bool reviveOffered, bool isTutorial, float missionDurationSec
 
 void LevelUp() {
     UserParams u = User();
-    Send("levelUp", eng::ParamMap{{"levelUpName", "newHighScore"}, {"skinName", u.skinName}, {"userScore", u.userScore}});
+    Send("levelUp",
+         eng::ParamMap{{"levelUpName", "newHighScore"}, {"skinName", u.skinName}, {"userScore", u.userScore}});
 }
 
 void Tutorial(const std::string& step, int tutorialStepiD, const std::string& tutorialType) {
@@ -257,25 +258,28 @@ void Transaction(const std::string& productID, int price) {
     const char* itemName = hammer ? "Hex Removed" : "NewHexGroup";
     eng::ParamMap item{{"itemAmount", 1}, {"itemName", itemName}, {"itemType", itemName}};
     eng::ParamMap received{{"items", std::vector<eng::ParamMap>{eng::ParamMap{{"item", item}}}}};
-    eng::ParamMap currency{{"virtualCurrencyAmount", price}, {"virtualCurrencyName", "Coin"}, {"virtualCurrencyType", "COIN"}};
-    eng::ParamMap spent{{"virtualCurrencies", std::vector<eng::ParamMap>{eng::ParamMap{{"virtualCurrency", currency}}}}};
+    eng::ParamMap currency{
+        {"virtualCurrencyAmount", price}, {"virtualCurrencyName", "Coin"}, {"virtualCurrencyType", "COIN"}};
+    eng::ParamMap spent{
+        {"virtualCurrencies", std::vector<eng::ParamMap>{eng::ParamMap{{"virtualCurrency", currency}}}}};
     UserParams u = User();
     int count = GameCount();
-    Send("transaction", eng::ParamMap{{"isInitiator", true},
-                                      {"missionID", count},
-                                      {"missionName", std::to_string(count)},
-                                      {"platform", PlatformName()},
-                                      {"productID", productID},
-                                      {"productsReceived", received},
-                                      {"productsSpent", spent},
-                                      {"transactionName", "Purchasing " + productID},
-                                      {"transactionType", DDNAConstants::TransactionTypeTrade},
-                                      {"shopSource", DDNAConstants::ScreenMainScreen},
-                                      {"shopSourceType", hammer ? DDNAConstants::ButtonHammer : DDNAConstants::ButtonReplace},
-                                      {"skinName", u.skinName},
-                                      {"userLevel", u.userLevel},
-                                      {"userScore", u.userScore},
-                                      {"userXP", u.userXP}});
+    Send("transaction",
+         eng::ParamMap{{"isInitiator", true},
+                       {"missionID", count},
+                       {"missionName", std::to_string(count)},
+                       {"platform", PlatformName()},
+                       {"productID", productID},
+                       {"productsReceived", received},
+                       {"productsSpent", spent},
+                       {"transactionName", "Purchasing " + productID},
+                       {"transactionType", DDNAConstants::TransactionTypeTrade},
+                       {"shopSource", DDNAConstants::ScreenMainScreen},
+                       {"shopSourceType", hammer ? DDNAConstants::ButtonHammer : DDNAConstants::ButtonReplace},
+                       {"skinName", u.skinName},
+                       {"userLevel", u.userLevel},
+                       {"userScore", u.userScore},
+                       {"userXP", u.userXP}});
 }
 
 void ShopEntered(const std::string& shopSource, const std::string& shopSourceType) {

@@ -7,7 +7,7 @@ namespace ambrel {
 
 namespace {
 constexpr const char* kLocationNames[kInterstitialLocationCount] = {
-    "SCENE_TRANSITIONS", "ACHIEVEMENT_WON", "BACK_TO_MAIN_MENU", "FAIL", "GENERIC_LOCATION",
+    "SCENE_TRANSITIONS", "ACHIEVEMENT_WON", "BACK_TO_MAIN_MENU", "FAIL",         "GENERIC_LOCATION",
     "IN_SCENE",          "POST_LEVEL",      "PRE_LEVEL",         "REPLAY_LEVEL", "RETRY",
 };
 // The SDK's analytics target for the game's events.

@@ -86,8 +86,10 @@ public:
                                 const std::string& productId) = 0;
     // parameters may be absent (not the same as empty).
     virtual void LogEvent(const std::string& eventName, std::optional<eng::ParamMap> parameters = std::nullopt) = 0;
-    virtual void LogTimedEvent(const std::string& eventName, std::optional<eng::ParamMap> parameters = std::nullopt) = 0;
-    virtual void EndTimedEvent(const std::string& eventName, std::optional<eng::ParamMap> parameters = std::nullopt) = 0;
+    virtual void LogTimedEvent(const std::string& eventName,
+                               std::optional<eng::ParamMap> parameters = std::nullopt) = 0;
+    virtual void EndTimedEvent(const std::string& eventName,
+                               std::optional<eng::ParamMap> parameters = std::nullopt) = 0;
     virtual void PurchaseItem(const std::string& itemId) = 0;
     virtual void RestorePurchases(const std::string& itemId) = 0;
     virtual bool AreAdsEnabled() = 0;
@@ -149,8 +151,12 @@ public:
     void RemoveOnRewardedVideoAvailabilityChanged(const FlagAction& a) override {
         OnRewardedVideoAvailabilityChanged.Remove(a);
     }
-    void AddOnPurchaseOrRestoreSucceeded(ItemRestoreAction a) override { OnPurchaseOrRestoreSucceeded.Add(std::move(a)); }
-    void RemoveOnPurchaseOrRestoreSucceeded(const ItemRestoreAction& a) override { OnPurchaseOrRestoreSucceeded.Remove(a); }
+    void AddOnPurchaseOrRestoreSucceeded(ItemRestoreAction a) override {
+        OnPurchaseOrRestoreSucceeded.Add(std::move(a));
+    }
+    void RemoveOnPurchaseOrRestoreSucceeded(const ItemRestoreAction& a) override {
+        OnPurchaseOrRestoreSucceeded.Remove(a);
+    }
     void AddOnPurchaseFailed(ItemAction a) override { OnPurchaseFailed.Add(std::move(a)); }
     void RemoveOnPurchaseFailed(const ItemAction& a) override { OnPurchaseFailed.Remove(a); }
     void AddOnGameServicesLoginSucceeded(Action a) override { OnGameServicesLoginSucceeded.Add(std::move(a)); }

@@ -76,7 +76,8 @@ std::vector<DayScore> ParseHistory(const std::string& text) {
         size_t eq = item.find('=');
         if (eq == std::string::npos || !DayNumber(item.substr(0, eq))) continue;
         const std::string digits = item.substr(eq + 1);
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         out.push_back({item.substr(0, eq), std::stoi(digits)});
     }
     std::stable_sort(out.begin(), out.end(), [](const DayScore& a, const DayScore& b) { return a.date < b.date; });
@@ -103,9 +104,11 @@ std::string Grouped(int n) {
     return (n < 0 ? "-" : "") + out;
 }
 
-std::string ShareText(const std::string& date, int score, int bestTile, int bombs, const std::vector<DayScore>& history) {
-    std::string text = "Ambrel daily " + date + " \u00b7 " + Grouped(score) + " \u00b7 best tile " + std::to_string(bestTile) +
-                       " \u00b7 " + std::to_string(bombs) + (bombs == 1 ? " bomb" : " bombs") + "\n";
+std::string ShareText(const std::string& date, int score, int bestTile, int bombs,
+                      const std::vector<DayScore>& history) {
+    std::string text = "Ambrel daily " + date + " \u00b7 " + Grouped(score) + " \u00b7 best tile " +
+                       std::to_string(bestTile) + " \u00b7 " + std::to_string(bombs) +
+                       (bombs == 1 ? " bomb" : " bombs") + "\n";
     auto today = DayNumber(date);
     for (int i = kShareDays - 1; today && i >= 0; --i) {
         const std::string day = DateOfDay(*today - i);
@@ -270,16 +273,17 @@ std::string DailyChallenge::ResultLine() const {
     if (StatusOf(today) != daily::Status::Finished) return "";
     auto& s = world().settings();
     int bombs = s.GetInt(daily::KeyBombs, 0);
-    return daily::Grouped(s.GetInt(daily::KeyScore, 0)) + " \u00b7 best tile " + std::to_string(s.GetInt(daily::KeyBestTile, 0)) +
-           " \u00b7 " + std::to_string(bombs) + (bombs == 1 ? " bomb" : " bombs");
+    return daily::Grouped(s.GetInt(daily::KeyScore, 0)) + " \u00b7 best tile " +
+           std::to_string(s.GetInt(daily::KeyBestTile, 0)) + " \u00b7 " + std::to_string(bombs) +
+           (bombs == 1 ? " bomb" : " bombs");
 }
 
 std::string DailyChallenge::ShareTextToday() const {
     const std::string today = Today();
     if (StatusOf(today) != daily::Status::Finished) return "";
     auto& s = world().settings();
-    return daily::ShareText(today, s.GetInt(daily::KeyScore, 0), s.GetInt(daily::KeyBestTile, 0), s.GetInt(daily::KeyBombs, 0),
-                            daily::ParseHistory(s.GetString(daily::KeyHistory)));
+    return daily::ShareText(today, s.GetInt(daily::KeyScore, 0), s.GetInt(daily::KeyBestTile, 0),
+                            s.GetInt(daily::KeyBombs, 0), daily::ParseHistory(s.GetString(daily::KeyHistory)));
 }
 
 void DailyChallenge::Share() {

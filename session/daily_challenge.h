@@ -21,13 +21,13 @@ constexpr const char* kDateFormat = "yyyy-MM-dd";
 constexpr int kCalendarDays = 30;
 
 // Stored keys, all under the daily's own prefix.
-constexpr const char* KeyDate = "daily/date";        // the day of the game in the daily's slot
-constexpr const char* KeyStatus = "daily/status";    // 1 under way, 2 finished (for KeyDate)
+constexpr const char* KeyDate = "daily/date";      // the day of the game in the daily's slot
+constexpr const char* KeyStatus = "daily/status";  // 1 under way, 2 finished (for KeyDate)
 constexpr const char* KeyBest = "daily/best";
-constexpr const char* KeyStreak = "daily/streak";    // days in a row, up to KeyStreakDay
+constexpr const char* KeyStreak = "daily/streak";  // days in a row, up to KeyStreakDay
 constexpr const char* KeyLongest = "daily/longest";
 constexpr const char* KeyStreakDay = "daily/streakDay";
-constexpr const char* KeyHistory = "daily/history";  // "yyyy-MM-dd=score" joined by ','
+constexpr const char* KeyHistory = "daily/history";    // "yyyy-MM-dd=score" joined by ','
 constexpr const char* KeyBestTile = "daily/bestTile";  // of the game in the slot
 constexpr const char* KeyBombs = "daily/bombs";        // of the game in the slot
 constexpr const char* KeyScore = "daily/score";        // the finished game's score
@@ -79,8 +79,8 @@ public:
     // The world's daily (its slot); null when there is none.
     static DailyChallenge* InstanceIn(eng::World& w);
 
-    GameManager* game = nullptr;                 // set in the scene
-    eng::GameObject* powerUpRow = nullptr;       // set in the scene: hidden in the daily
+    GameManager* game = nullptr;            // set in the scene
+    eng::GameObject* powerUpRow = nullptr;  // set in the scene: hidden in the daily
     // Shows the daily's screen (the panel manager's); set in the scene.
     std::function<void()> showPanel;
 
@@ -118,7 +118,7 @@ private:
     HexGridManager* Grid() const;
     std::string date_;
     int bestTile_ = 0;
-    int bombsBefore_ = 0;  // bombs of this game made before this run
+    int bombsBefore_ = 0;   // bombs of this game made before this run
     int bombsAtStart_ = 0;  // the board's count when this run took the game up
     bool finishing_ = false;
 };

@@ -309,9 +309,9 @@ void GameManager::RefundPaidBeforeRest() {
     if (coinManager) {
         coinManager->Add(owed, b);
     } else {
-        b.SetInt(CoinManager::CoinKey,
-                 eng::AddToCounter(s.GetIntWithin(CoinManager::CoinKey, CoinManager::DefaultCoin, 0, CoinManager::MaxCoin),
-                                   owed, CoinManager::MaxCoin));
+        b.SetInt(CoinManager::CoinKey, eng::AddToCounter(s.GetIntWithin(CoinManager::CoinKey, CoinManager::DefaultCoin,
+                                                                        0, CoinManager::MaxCoin),
+                                                         owed, CoinManager::MaxCoin));
         s.Write(b);
     }
 }

@@ -40,8 +40,8 @@ public:
     // Its panel manager, or null.
     static PanelManager* PanelsIn(eng::World& w);
 
-    CoinManager* coinManager = nullptr;                      // set in the scene
-    SurpriseBoxMeter* surpriseBoxController = nullptr;   // set in the scene
+    CoinManager* coinManager = nullptr;                 // set in the scene
+    SurpriseBoxMeter* surpriseBoxController = nullptr;  // set in the scene
     // What else a game starting (or revived) resets: the power-ups' one video each. Set
     // in the scene.
     std::function<void()> onPlay;
@@ -137,7 +137,8 @@ private:
     // a score of 0, so a kill before its first rest never brings back the game before it.
     void StoreNewGame();
     // The moment's keys; a moment at rest also ends a stored launch's mark.
-    void WriteMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with, bool atRest);
+    void WriteMoment(const Board& board, const std::string& group, States state, eng::Settings::Batch with,
+                     bool atRest);
     float SurpriseBoxFill() const;
     // A resumed game goes on from its last rest: coins paid after it come back.
     void RefundPaidBeforeRest();

@@ -33,9 +33,7 @@ void GameOverManager::Awake() {
     scoreManager = gameObject().GetComponentInParent<ScoreManager>();
 }
 
-void GameOverManager::Report(const char* button) {
-    analytics::ButtonClick(DDNAConstants::ScreenGameOver, button);
-}
+void GameOverManager::Report(const char* button) { analytics::ButtonClick(DDNAConstants::ScreenGameOver, button); }
 
 void GameOverManager::OnEnable() {
     GameManager* gm = GameManager::InstanceIn(world());

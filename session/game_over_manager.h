@@ -19,16 +19,16 @@ public:
     // The share of the 24-hour best a score needs for a revive offer.
     static constexpr float kReviveShare = 0.35f;
 
-    eng::Text* bestScoreText = nullptr;               // set in the scene
-    eng::Text* scoreText = nullptr;                   // set in the scene
-    eng::GameObject* tapToContinueButton = nullptr;   // set in the scene
-    eng::GameObject* reviveText = nullptr;            // set in the scene
-    eng::GameObject* reviveButton = nullptr;          // set in the scene
-    eng::GameObject* retryButton = nullptr;           // set in the scene
-    eng::GameObject* homeButton = nullptr;            // set in the scene: shown with retry
+    eng::Text* bestScoreText = nullptr;              // set in the scene
+    eng::Text* scoreText = nullptr;                  // set in the scene
+    eng::GameObject* tapToContinueButton = nullptr;  // set in the scene
+    eng::GameObject* reviveText = nullptr;           // set in the scene
+    eng::GameObject* reviveButton = nullptr;         // set in the scene
+    eng::GameObject* retryButton = nullptr;          // set in the scene
+    eng::GameObject* homeButton = nullptr;           // set in the scene: shown with retry
     // Shown, with its animation "Pop", once the count-up reaches a new best; set in the scene.
     eng::GameObject* newBestBadge = nullptr;
-    CoinManager* coinManager = nullptr;               // set in the scene
+    CoinManager* coinManager = nullptr;                 // set in the scene
     SurpriseBoxMeter* surpriseBoxController = nullptr;  // set in the scene
     int reviveSecondsLeft = 5;
 

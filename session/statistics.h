@@ -18,11 +18,11 @@ namespace stats {
 constexpr int kChartScores = 50;
 
 constexpr const char* KeyGames = "stats/games";
-constexpr const char* KeyTotal = "stats/total";    // every score added (capped)
+constexpr const char* KeyTotal = "stats/total";  // every score added (capped)
 constexpr const char* KeyBest = "stats/best";
 constexpr const char* KeyScores = "stats/scores";  // the last kChartScores, oldest first, ','
 constexpr const char* KeyHighestTile = "stats/highestTile";
-constexpr const char* KeyTiles = "stats/tiles";    // games whose highest tile was 1..9, ','
+constexpr const char* KeyTiles = "stats/tiles";  // games whose highest tile was 1..9, ','
 constexpr const char* KeyMerges = "stats/merges";
 constexpr const char* KeyBombs = "stats/bombs";
 constexpr const char* KeyLongestCombo = "stats/longestCombo";
@@ -45,8 +45,8 @@ struct GameCounts {
 struct Totals {
     int games = 0, total = 0, best = 0, highestTile = 0, merges = 0, bombs = 0, longestCombo = 0, powerUps = 0,
         seconds = 0;
-    std::vector<int> scores;      // the last ones, oldest first
-    std::array<int, 9> tiles{};   // games per highest tile
+    std::vector<int> scores;     // the last ones, oldest first
+    std::array<int, 9> tiles{};  // games per highest tile
     int Average() const { return games > 0 ? total / games : 0; }
     int LastTenAverage() const;
 };

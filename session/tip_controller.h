@@ -32,9 +32,9 @@ public:
     // Where the overlay sits above the point it follows, in canvas units.
     static constexpr float kOverlayLift = 1490;
 
-    eng::Animator* animator = nullptr;                 // set in the scene
-    eng::GameObject* thumb = nullptr;                  // set in the scene
-    eng::GameObject* rotateArrowAnimation = nullptr;   // set in the scene
+    eng::Animator* animator = nullptr;                // set in the scene
+    eng::GameObject* thumb = nullptr;                 // set in the scene
+    eng::GameObject* rotateArrowAnimation = nullptr;  // set in the scene
 
     static void ResetTip(eng::World& w);
     // The same reset as part of a caller's transaction.

@@ -65,7 +65,8 @@ void BM_RemovalFrame(benchmark::State& state) {
                 auto* w = o->AddComponent<Waiter>();
                 w->StartCoroutine(w->Wait());
             }
-            if (i % (400 / std::max(1, removed / 3)) == 0 && static_cast<int>(doomed.size()) * 3 < removed) doomed.push_back(o);
+            if (i % (400 / std::max(1, removed / 3)) == 0 && static_cast<int>(doomed.size()) * 3 < removed)
+                doomed.push_back(o);
         }
         world.Frame(1.0 / 60);
         for (auto* o : doomed) world.Destroy(o);

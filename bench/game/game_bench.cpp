@@ -15,11 +15,32 @@ const std::string& BoardFor(int fill) {
     // Columns packed from the top, with numbers that do not merge.
     static const std::string empty = Harness::EmptyBoard();
     static const std::string half = Harness::Board({
-        "1.2.1.2", ".3.4.3.", "2.1.2.1", ".4.3.4.", "1.2.1.2", ".3.4.3.", "2.1.2.1", ".4.3.4.",
+        "1.2.1.2",
+        ".3.4.3.",
+        "2.1.2.1",
+        ".4.3.4.",
+        "1.2.1.2",
+        ".3.4.3.",
+        "2.1.2.1",
+        ".4.3.4.",
     });
     static const std::string full = Harness::Board({
-        "1.2.1.2", ".3.4.3.", "2.1.2.1", ".4.3.4.", "1.2.1.2", ".3.4.3.", "2.1.2.1", ".4.3.4.",
-        "1.2.1.2", ".3.4.3.", "2.1.2.1", ".4.3.4.", "1.2.1.2", ".3.4.3.", "2...1.1", ".......",
+        "1.2.1.2",
+        ".3.4.3.",
+        "2.1.2.1",
+        ".4.3.4.",
+        "1.2.1.2",
+        ".3.4.3.",
+        "2.1.2.1",
+        ".4.3.4.",
+        "1.2.1.2",
+        ".3.4.3.",
+        "2.1.2.1",
+        ".4.3.4.",
+        "1.2.1.2",
+        ".3.4.3.",
+        "2...1.1",
+        ".......",
     });
     return fill == 0 ? empty : fill == 1 ? half : full;
 }
@@ -32,10 +53,17 @@ void BM_PlacementSearch(benchmark::State& state) {
         for (const auto* t : g.hexGroupPrefabs) benchmark::DoNotOptimize(g.GetAvialableSpacePosition(*t));
     }
     state.SetLabel(state.range(0) == 0 ? "empty" : state.range(0) == 1 ? "half-full" : "almost full");
-    state.counters["per_shape_ns"] = benchmark::Counter(
-        static_cast<double>(g.hexGroupPrefabs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_shape_ns"] =
+        benchmark::Counter(static_cast<double>(g.hexGroupPrefabs.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlacementSearch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlacementSearch)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Simulated frames per second of a headless bot game, drawing nothing.
 void BM_AutoplayFrames(benchmark::State& state) {
@@ -68,8 +96,21 @@ void BM_ChainFrame(benchmark::State& state) {
         Harness h(5);
         // A crowded board whose four 1s merge into a 2 that then meets two more 2s.
         h.SetBoard(Harness::Board({
-            "1.2.1.2", ".3.4.3.", "2.1.2.1", ".4.3.4.", "1.2.1.2", ".3.4.3.", "2.1.2.1", ".4.3.4.",
-            "1.1.2.1", ".1.3.4.", "5.6.5.6", ".2.1.3.", "6.5.6.5", ".8.7.8.", "7.8.7.8",
+            "1.2.1.2",
+            ".3.4.3.",
+            "2.1.2.1",
+            ".4.3.4.",
+            "1.2.1.2",
+            ".3.4.3.",
+            "2.1.2.1",
+            ".4.3.4.",
+            "1.1.2.1",
+            ".1.3.4.",
+            "5.6.5.6",
+            ".2.1.3.",
+            "6.5.6.5",
+            ".8.7.8.",
+            "7.8.7.8",
         }));
         h.grid().StartDeleteHexs();
         state.ResumeTiming();

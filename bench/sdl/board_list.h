@@ -123,9 +123,7 @@ inline void BuildBoard(eng::DrawList& list, int w, int h, float pulse = 0) {
     const int cols = 7, rows = 8;
     const float dx = 1.5f * r * 0.86f, dy = std::sqrt(3.0f) * r * 0.86f;
     const float x0 = (w - dx * (cols - 1)) / 2, y0 = h * 0.22f;
-    auto centre = [&](int c, int rr) {
-        return std::pair{x0 + c * dx, y0 + rr * dy * 0.8f + (c % 2) * dy * 0.4f};
-    };
+    auto centre = [&](int c, int rr) { return std::pair{x0 + c * dx, y0 + rr * dy * 0.8f + (c % 2) * dy * 0.4f}; };
     for (int c = 0; c < cols; ++c)
         for (int rr = 0; rr < rows; ++rr) {
             auto [x, y] = centre(c, rr);

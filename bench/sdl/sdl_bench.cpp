@@ -130,7 +130,13 @@ void BM_FirstFrameOfANewScreen(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(state.range(0)) + " helpers");
 }
-BENCHMARK(BM_FirstFrameOfANewScreen)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstFrameOfANewScreen)
+    ->Arg(0)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The same in a real window (run under xvfb-run -a): arg 0 presents through the window
 // surface, arg 1 through SDL's accelerated renderer. Whole-process figures come from
@@ -155,7 +161,13 @@ void BM_WindowCreateToFirstPresent(benchmark::State& state) {
     }
     state.SetLabel(state.range(0) ? "gpu" : "surface");
 }
-BENCHMARK(BM_WindowCreateToFirstPresent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowCreateToFirstPresent)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
         } else if (a == "--screenshot" && i + 1 < argc) {
             shot = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: ambrel_sdl_demo [--headless] [--silent] [--fullscreen] [--frames N] "
-                                 "[--window WxH] [--screenshot FILE.png]\n");
+            std::fprintf(stderr,
+                         "usage: ambrel_sdl_demo [--headless] [--silent] [--fullscreen] [--frames N] "
+                         "[--window WxH] [--screenshot FILE.png]\n");
             return 2;
         }
     }
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
 
     // A short beep so the audio path runs too.
     std::vector<int16_t> beep(4410);
-    for (size_t i = 0; i < beep.size(); ++i) beep[i] = static_cast<int16_t>((i / 50 % 2 ? 1 : -1) * 3000 * (1.0 - double(i) / beep.size()));
+    for (size_t i = 0; i < beep.size(); ++i)
+        beep[i] = static_cast<int16_t>((i / 50 % 2 ? 1 : -1) * 3000 * (1.0 - double(i) / beep.size()));
     p->Sound().LoadClip("beep", beep, 44100);
 
     eng::InputState input;

@@ -87,7 +87,8 @@ int UsableCores() {
     int cores = static_cast<int>(std::thread::hardware_concurrency());
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) cores = std::min(cores > 0 ? cores : CPU_COUNT(&set), CPU_COUNT(&set));
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        cores = std::min(cores > 0 ? cores : CPU_COUNT(&set), CPU_COUNT(&set));
 #endif
     return std::max(cores, 1);
 }
@@ -368,11 +369,13 @@ bool BandRaster::ChangedRects(std::vector<Rect>* out) {
     tails_.clear();
     prevInChain_.assign(static_cast<size_t>(pairs), -1);
     for (int p = 0; p < pairs; ++p) {
-        auto at = std::lower_bound(tails_.begin(), tails_.end(), pairNow_[p],
-                                   [&](int q, int j) { return pairNow_[q] < j; });
+        auto at =
+            std::lower_bound(tails_.begin(), tails_.end(), pairNow_[p], [&](int q, int j) { return pairNow_[q] < j; });
         if (at != tails_.begin()) prevInChain_[p] = *(at - 1);
-        if (at == tails_.end()) tails_.push_back(p);
-        else *at = p;
+        if (at == tails_.end())
+            tails_.push_back(p);
+        else
+            *at = p;
     }
     keptLast_.assign(static_cast<size_t>(m), 0);
     keptNow_.assign(static_cast<size_t>(n), 0);

@@ -73,8 +73,8 @@ public:
 private:
     struct Op {
         bool image = false;
-        Rect box;          // pixels it may touch (a safe over-estimate), inside the target
-        uint64_t key = 0;  // what it draws and where; equal keys draw the same pixels
+        Rect box;              // pixels it may touch (a safe over-estimate), inside the target
+        uint64_t key = 0;      // what it draws and where; equal keys draw the same pixels
         bool unknown = false;  // an image of unknown content: never the same as before
         // Triangles
         const float* xy = nullptr;

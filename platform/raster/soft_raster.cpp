@@ -13,9 +13,7 @@ namespace {
 
 inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
-inline uint32_t Pack(Rgba8 c) {
-    return (uint32_t(c.a) << 24) | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-}
+inline uint32_t Pack(Rgba8 c) { return (uint32_t(c.a) << 24) | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
 
 // Source over destination, straight alpha, a in 0..255.
 inline uint32_t Over(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -109,7 +107,8 @@ void FillTriangle(PixelTarget& t, const float* p0, const float* p1, const float*
         const uint32_t solid = Pack(c0);
         if (c0.a == 255) {
             for (int y = y0, from, x0, x1; y < y1; ++y)
-                if (span(y, &from, &x0, &x1)) std::fill_n(t.pixels + static_cast<size_t>(y) * t.stride + x0, x1 - x0, solid);
+                if (span(y, &from, &x0, &x1))
+                    std::fill_n(t.pixels + static_cast<size_t>(y) * t.stride + x0, x1 - x0, solid);
             return;
         }
         // One premultiplied source for the whole triangle: each pixel is then an add and

@@ -117,8 +117,8 @@ std::optional<Paint> ParsePaint(std::string_view v) {
         const char* name;
         uint32_t rgb;
     };
-    static const Named kNames[] = {{"black", 0x000000}, {"white", 0xffffff}, {"red", 0xff0000},  {"lime", 0x00ff00},
-                                   {"green", 0x008000}, {"blue", 0x0000ff},  {"yellow", 0xffff00}, {"gray", 0x808080},
+    static const Named kNames[] = {{"black", 0x000000}, {"white", 0xffffff},  {"red", 0xff0000},    {"lime", 0x00ff00},
+                                   {"green", 0x008000}, {"blue", 0x0000ff},   {"yellow", 0xffff00}, {"gray", 0x808080},
                                    {"grey", 0x808080},  {"orange", 0xffa500}, {"purple", 0x800080}};
     for (const Named& n : kNames)
         if (v == n.name) {
@@ -164,9 +164,13 @@ void Apply(Style& st, std::string_view name, std::string_view value) {
     } else if (name == "fill-rule") {
         st.evenOdd = value == "evenodd";
     } else if (name == "stroke-linejoin") {
-        st.join = value == "round" ? SvgImage::Join::Round : value == "bevel" ? SvgImage::Join::Bevel : SvgImage::Join::Miter;
+        st.join = value == "round"   ? SvgImage::Join::Round
+                  : value == "bevel" ? SvgImage::Join::Bevel
+                                     : SvgImage::Join::Miter;
     } else if (name == "stroke-linecap") {
-        st.cap = value == "round" ? SvgImage::Cap::Round : value == "square" ? SvgImage::Cap::Square : SvgImage::Cap::Butt;
+        st.cap = value == "round"    ? SvgImage::Cap::Round
+                 : value == "square" ? SvgImage::Cap::Square
+                                     : SvgImage::Cap::Butt;
     }
 }
 
@@ -334,8 +338,9 @@ std::vector<Segment> ParsePathData(std::string_view d) {
                 break;
             case 'S': {
                 if (!read(4)) return b.Take();
-                Point c1 = (lastCmd == 'C' || lastCmd == 'S') ? Point{2 * cur.x - lastControl.x, 2 * cur.y - lastControl.y}
-                                                              : cur;
+                Point c1 = (lastCmd == 'C' || lastCmd == 'S')
+                               ? Point{2 * cur.x - lastControl.x, 2 * cur.y - lastControl.y}
+                               : cur;
                 lastControl = pt(v[0], v[1]);
                 b.CubicTo(c1, lastControl, pt(v[2], v[3]));
                 break;
@@ -624,7 +629,8 @@ public:
     // Ready for the next shape: what the last one covered is cleared.
     void Reset() {
         for (int y = rows_.y0; y < rows_.y1; ++y)
-            std::fill(&cover_[static_cast<size_t>(y) * w_ + cols_.x0], &cover_[static_cast<size_t>(y) * w_ + cols_.x1], 0.0f);
+            std::fill(&cover_[static_cast<size_t>(y) * w_ + cols_.x0], &cover_[static_cast<size_t>(y) * w_ + cols_.x1],
+                      0.0f);
         edges_.clear();
         rows_ = {};
         cols_ = {};
@@ -662,7 +668,8 @@ public:
             right = std::max({right, e.x0, e.x1});
         }
         rows_ = {std::min(y0, y1), y1};
-        cols_ = {std::clamp(static_cast<int>(std::floor(left)), 0, w_), std::clamp(static_cast<int>(std::ceil(right)) + 1, 0, w_)};
+        cols_ = {std::clamp(static_cast<int>(std::floor(left)), 0, w_),
+                 std::clamp(static_cast<int>(std::ceil(right)) + 1, 0, w_)};
         size_t next = 0;
         std::vector<const Edge*> active;
         struct Cross {
@@ -860,7 +867,10 @@ void StrokePolyline(const Polyline& line, const Shape& s, float hw, StrokePieces
         // A zero-length subpath shows its caps alone.
         if (s.cap == SvgImage::Cap::Round) pieces.Disc(p[0], hw);
         if (s.cap == SvgImage::Cap::Square)
-            pieces.Add({{p[0].x - hw, p[0].y - hw}, {p[0].x + hw, p[0].y - hw}, {p[0].x + hw, p[0].y + hw}, {p[0].x - hw, p[0].y + hw}});
+            pieces.Add({{p[0].x - hw, p[0].y - hw},
+                        {p[0].x + hw, p[0].y - hw},
+                        {p[0].x + hw, p[0].y + hw},
+                        {p[0].x - hw, p[0].y + hw}});
         return;
     }
     size_t segs = line.closed ? n : n - 1;
@@ -889,13 +899,14 @@ void StrokePolyline(const Polyline& line, const Shape& s, float hw, StrokePieces
         if (std::fabs(cross) < 1e-6f && dot > 0) continue;  // straight on: the pieces meet
         // The outer side is where the line turns away from.
         float side = cross > 0 ? -1.0f : 1.0f;
-        Point o0{at.x - d0.y * hw * side, at.y + d0.x * hw * side}, o1{at.x - d1.y * hw * side, at.y + d1.x * hw * side};
+        Point o0{at.x - d0.y * hw * side, at.y + d0.x * hw * side},
+            o1{at.x - d1.y * hw * side, at.y + d1.x * hw * side};
         if (s.join == SvgImage::Join::Round) {
             // The slice of a disc between the two pieces' outer corners, on the outside.
             pieces.Wedge(at, o0, o1, hw);
             continue;
         }
-        if (std::fabs(cross) < 1e-6f) continue;  // turned right back: nothing between
+        if (std::fabs(cross) < 1e-6f) continue;                                  // turned right back: nothing between
         float cosTheta = std::clamp(-(d0.x * d1.x + d0.y * d1.y), -1.0f, 1.0f);  // between the two segments
         float sinHalf = std::sqrt(std::max(0.0f, (1 - cosTheta) / 2));
         if (s.join == SvgImage::Join::Miter && sinHalf > 1e-6f && 1 / sinHalf <= s.miterLimit) {
@@ -941,7 +952,8 @@ void Composite(uint32_t* pixels, int stride, const Coverage& cov, int w, const P
 }  // namespace
 
 void SvgImage::Rasterise(float scale, uint32_t* pixels, int w, int h, int stride) const {
-    for (int y = 0; y < h; ++y) std::fill(pixels + static_cast<size_t>(y) * stride, pixels + static_cast<size_t>(y) * stride + w, 0u);
+    for (int y = 0; y < h; ++y)
+        std::fill(pixels + static_cast<size_t>(y) * stride, pixels + static_cast<size_t>(y) * stride + w, 0u);
     float s = scale * viewScale_, ox = viewX_ * scale, oy = viewY_ * scale;
     Coverage cov(w, h);
     for (const Shape& shape : shapes_) {
@@ -969,7 +981,9 @@ void SvgImage::Rasterise(float scale, uint32_t* pixels, int w, int h, int stride
         for (int x = 0; x < w; ++x) {
             uint32_t p = row[x], a = p >> 24;
             if (a == 0 || a == 255) continue;
-            auto ch = [&](int shift) { return std::min<uint32_t>(255, ((p >> shift & 255) * 255 + a / 2) / a) << shift; };
+            auto ch = [&](int shift) {
+                return std::min<uint32_t>(255, ((p >> shift & 255) * 255 + a / 2) / a) << shift;
+            };
             row[x] = a << 24 | ch(16) | ch(8) | ch(0);
         }
     }

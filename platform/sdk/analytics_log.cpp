@@ -40,7 +40,10 @@ std::FILE* OpenLog(const std::string& path, std::string* why) {
 }  // namespace
 
 AnalyticsLog::AnalyticsLog(const std::string& folder, bool threaded, long maxBytes)
-    : path_(folder + "/analytics.jsonl"), rotated_(folder + "/analytics.1.jsonl"), maxBytes_(maxBytes), threaded_(threaded) {
+    : path_(folder + "/analytics.jsonl"),
+      rotated_(folder + "/analytics.1.jsonl"),
+      maxBytes_(maxBytes),
+      threaded_(threaded) {
     std::string why;
     file_ = OpenLog(path_, &why);
     if (!file_) {
@@ -67,8 +70,8 @@ AnalyticsLog::~AnalyticsLog() {
 void AnalyticsLog::Disable(const std::string& why) {
     if (!enabled_) return;
     enabled_ = false;
-    std::fprintf(stderr, "ambrel: analytics off: cannot write %s (%s); the game plays on\n", eng::ShownPath(path_).c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "ambrel: analytics off: cannot write %s (%s); the game plays on\n",
+                 eng::ShownPath(path_).c_str(), why.c_str());
 }
 
 void AnalyticsLog::Append(std::string line) {

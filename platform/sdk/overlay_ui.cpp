@@ -53,7 +53,9 @@ void OverlayUi::Hex(const Box& b, eng::Color c) {
 
 void OverlayUi::Backdrop(eng::Color c) {
     if (!list_) return;
-    pts_ = {{0, 0}, {static_cast<float>(sw_), 0}, {static_cast<float>(sw_), static_cast<float>(sh_)},
+    pts_ = {{0, 0},
+            {static_cast<float>(sw_), 0},
+            {static_cast<float>(sw_), static_cast<float>(sh_)},
             {0, static_cast<float>(sh_)}};
     eng::FillConvex(*list_, pts_, c, 0);
 }

@@ -83,7 +83,11 @@ const Product* FindProduct(const std::string& id) {
 
 StandInSdk::StandInSdk(AdsMode ads, StoreMode storeMode, eng::SettingsBackend* store, eng::Device* device,
                        AnalyticsLog* log)
-    : ads_(ads), storeMode_(storeMode), store_(store), device_(device), log_(log),
+    : ads_(ads),
+      storeMode_(storeMode),
+      store_(store),
+      device_(device),
+      log_(log),
       showPlacements_(eng::DebugLogEnabled()) {}
 
 void StandInSdk::SetHouseAdverts(std::vector<eng::HouseAdvert> adverts) {
@@ -117,7 +121,6 @@ const eng::HouseAdvert& StandInSdk::HouseAt(int index) const {
     if (index >= 0 && static_cast<size_t>(index) < house_.size()) return house_[static_cast<size_t>(index)];
     return fallback;
 }
-
 
 bool StandInSdk::AdsReachable() { return !device_ || device_->InternetReachable(); }
 
@@ -318,8 +321,8 @@ void StandInSdk::RestorePurchases(std::function<void(bool)> onDone) {
 void StandInSdk::WriteLine(int target, const std::string& name, const eng::ParamMap* params, const char* extra) {
     const bool toFile = log_ && log_->enabled();
     if (!toFile && !sink_) return;
-    std::string line = "{\"time\":\"" + UtcNow() + "\",\"target\":" + std::to_string(target) +
-                       ",\"name\":" + eng::JsonQuote(name);
+    std::string line =
+        "{\"time\":\"" + UtcNow() + "\",\"target\":" + std::to_string(target) + ",\"name\":" + eng::JsonQuote(name);
     if (extra) line += extra;
     if (params) line += ",\"params\":" + eng::ToJson(*params);
     line += "}";
@@ -654,7 +657,6 @@ void StandInSdk::DrawOverlay(eng::DrawList& list) {
     if (current_) Layout(ui, *current_);
 }
 
-
 void StandInSdk::LayoutHouse(OverlayUi& ui, const eng::HouseAdvert& ad, float top, float tileW, bool big) const {
     const float W = OverlayUi::kWidth;
     // The tiles side by side as on the board: each one half a tile lower than the last.
@@ -717,7 +719,8 @@ void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
         ui.Fill({60, 84, 96, 56}, ad.accent, 14);
         ui.Label({60, 84, 96, 56}, "AD", 32, ad.accentText);
         ui.Label({180, 80, 560, 64}, what, 40, ad.muted, eng::HAlign::Left);
-        if (showPlacements_) ui.Label({0, H - 150, W, 60}, "Placement: " + (o.text.empty() ? "(none)" : o.text), 36, ad.muted);
+        if (showPlacements_)
+            ui.Label({0, H - 150, W, 60}, "Placement: " + (o.text.empty() ? "(none)" : o.text), 36, ad.muted);
     };
     switch (o.kind) {
         case Kind::Interstitial: {
@@ -738,16 +741,18 @@ void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
         case Kind::Rewarded: {
             const eng::HouseAdvert& ad = HouseAt(o.house);
             advertFrame(ad, "Rewarded video");
-            ui.Button("close", {W - 190, 50, 130, 130}, "", Color::Lerp(ad.background, ad.muted, 0.35f), ad.text, "close");
+            ui.Button("close", {W - 190, 50, 130, 130}, "", Color::Lerp(ad.background, ad.muted, 0.35f), ad.text,
+                      "close");
             LayoutHouse(ui, ad, 400, 230, true);
             double t = std::min(o.elapsed / kRewardedSeconds, 1.0);
             bool done = o.elapsed >= kRewardedSeconds;
-            ui.Label({0, 1110, W, 90},
-                     done ? "Reward earned"
-                          : "Reward in " + std::to_string(static_cast<int>(std::ceil(kRewardedSeconds - o.elapsed))) + " s",
-                     64, ad.text);
-            ui.Label({0, 1200, W, 64}, done ? "Close the video to collect it" : "Closing it now forfeits the reward", 42,
-                     ad.muted);
+            ui.Label(
+                {0, 1110, W, 90},
+                done ? "Reward earned"
+                     : "Reward in " + std::to_string(static_cast<int>(std::ceil(kRewardedSeconds - o.elapsed))) + " s",
+                64, ad.text);
+            ui.Label({0, 1200, W, 64}, done ? "Close the video to collect it" : "Closing it now forfeits the reward",
+                     42, ad.muted);
             Box bar{140, 1300, W - 280, 36};
             ui.Fill(bar, ad.muted.WithAlpha(0.3f), 18);
             if (t > 0.02) ui.Fill({bar.x, bar.y, bar.w * static_cast<float>(t), bar.h}, ad.accent, 18);
@@ -763,9 +768,10 @@ void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
             ui.Label({80, sheet.y + 70, W - 160, 60}, "Sandbox store - no money is charged", 40, L.muted,
                      eng::HAlign::Left);
             ui.Fill({80, sheet.y + 170, 150, 150}, L.band, 36);
-            ui.Icon({105, sheet.y + 195, 100, 100}, o.text.find("noads") != std::string::npos ? "noads"
-                                                    : o.text.find("starter") != std::string::npos ? "gift"
-                                                                                                   : "coin",
+            ui.Icon({105, sheet.y + 195, 100, 100},
+                    o.text.find("noads") != std::string::npos     ? "noads"
+                    : o.text.find("starter") != std::string::npos ? "gift"
+                                                                  : "coin",
                     L.accent);
             ui.Label({270, sheet.y + 170, W - 350, 80}, p ? p->title : o.text, 60, L.text, eng::HAlign::Left);
             ui.Label({270, sheet.y + 250, W - 350, 70}, p ? p->price : "", 52, L.text, eng::HAlign::Left);
@@ -790,7 +796,7 @@ void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
                 ui.Label({row.x, row.y, row.w - 30, row.h}, std::to_string(scores[i]), 48, c, eng::HAlign::Right);
             }
             std::string mine = lastScore_ >= 0 ? "Your last game: " + std::to_string(lastScore_)
-                                                : (scores.empty() ? "" : "Your best: " + std::to_string(scores[0]));
+                                               : (scores.empty() ? "" : "Your best: " + std::to_string(scores[0]));
             ui.Label({p.x, p.y + 1120, p.w, 70}, mine, 46, L.text);
             ui.Button("close", {p.x + 200, p.y + 1220, p.w - 400, 120}, "Close", L.button, L.buttonText);
             break;
@@ -798,7 +804,7 @@ void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
         case Kind::Rate: {
             bool thanked = o.thanked >= 0;
             Box p = card(600, 760, thanked ? "Thank you!" : "Enjoying Ambrel?");
-            std::string line = !thanked ? "Tap a star to rate the game"
+            std::string line = !thanked        ? "Tap a star to rate the game"
                                : o.chosen >= 4 ? "We are glad you like it!"
                                                : "We will keep making it better";
             ui.Label({p.x, p.y + 190, p.w, 70}, line, 46, L.text);
@@ -827,7 +833,8 @@ void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
             ui.Fill({p.x + 50, y + 80, p.w - 100, 230}, L.band, 24);
             ui.Label({p.x + 70, y + 80, p.w - 140, 230}, Wrap(o.text, 34), 38, L.text);
             if (!o.text.empty())
-                ui.Button("open", {p.x + 80, p.y + 660, p.w - 160, 120}, "Open folder", L.accent, L.accentText, "folder");
+                ui.Button("open", {p.x + 80, p.y + 660, p.w - 160, 120}, "Open folder", L.accent, L.accentText,
+                          "folder");
             ui.Button("close", {p.x + 200, p.y + 810, p.w - 400, 110}, "Done", L.button, L.buttonText);
             break;
         }
@@ -854,7 +861,8 @@ void StandInSdk::Layout(OverlayUi& ui, const Overlay& o) const {
                 ui.Fill(well, ad.background, 36);
                 LayoutHouse(ui, ad, well.y + 30, 150, false);
                 if (!ad.action.empty())
-                    ui.Button("take", {well.x + 90, well.y + 395, well.w - 180, 110}, ad.action, ad.accent, ad.accentText);
+                    ui.Button("take", {well.x + 90, well.y + 395, well.w - 180, 110}, ad.action, ad.accent,
+                              ad.accentText);
             }
             ui.Button("close", {p.x + 200, p.y + 890, p.w - 400, 110}, "Close", L.button, L.buttonText);
             break;

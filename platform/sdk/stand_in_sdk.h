@@ -135,13 +135,13 @@ private:
     enum class Kind { Interstitial, Rewarded, Store, Leaderboard, Rate, Share, Privacy, Promotion };
     struct Overlay {
         Kind kind;
-        std::string text;      // placement, product id, picture path, subject
-        std::string detail;    // share body
-        double elapsed = 0;    // real seconds shown
-        std::string pressed;   // the control the pointer went down on
-        int chosen = 0;        // rate: stars; privacy: the choice
-        double thanked = -1;   // rate: when the stars were given (elapsed), -1 before
-        int house = -1;        // adverts: the house advert shown, -1 for none
+        std::string text;     // placement, product id, picture path, subject
+        std::string detail;   // share body
+        double elapsed = 0;   // real seconds shown
+        std::string pressed;  // the control the pointer went down on
+        int chosen = 0;       // rate: stars; privacy: the choice
+        double thanked = -1;  // rate: when the stars were given (elapsed), -1 before
+        int house = -1;       // adverts: the house advert shown, -1 for none
         // Called once when the overlay goes, with the id of the control that closed it
         // ("" when the SDK closed it itself).
         std::function<void(const std::string&)> finish;

@@ -38,9 +38,7 @@ namespace {
 bool IsArgb8888(const SDL_Surface& s) { return s.format->format == SDL_PIXELFORMAT_ARGB8888; }
 }  // namespace
 
-int ImageMaker::DefaultHelpers() {
-    return std::clamp(raster::UsableCores() - 1, 0, kMaxHelpers);
-}
+int ImageMaker::DefaultHelpers() { return std::clamp(raster::UsableCores() - 1, 0, kMaxHelpers); }
 
 ImageMaker::ImageMaker(FontFiles files, int helpers, std::vector<std::future<std::unique_ptr<FontSet>>> opening,
                        Start start)

@@ -46,7 +46,8 @@ int Mixer::Play(const std::string& clip, float volume, bool loop) {
     std::lock_guard lock(mutex_);
     auto it = clips_.find(clip);
     if (it == clips_.end()) {
-        if (unknown_.insert(clip).second) std::fprintf(stderr, "ambrel: sound clip '%s' was never loaded\n", clip.c_str());
+        if (unknown_.insert(clip).second)
+            std::fprintf(stderr, "ambrel: sound clip '%s' was never loaded\n", clip.c_str());
         return 0;
     }
     for (Voice& v : voices_) {

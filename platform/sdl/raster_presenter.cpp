@@ -27,7 +27,9 @@ void RasterPresenter::BeginList(ViewportRect vp, SDL_Color clear, const Vertices
     for (int i = 0; i < vertices.count; ++i) rgba_[i] = ToRgba(vertices.colors[i]);
 }
 
-void RasterPresenter::Triangles(const uint32_t* idx, uint32_t count) { raster_.Triangles(xy_, rgba_.data(), idx, count); }
+void RasterPresenter::Triangles(const uint32_t* idx, uint32_t count) {
+    raster_.Triangles(xy_, rgba_.data(), idx, count);
+}
 
 void RasterPresenter::Image(const CachedImage& t, const SDL_FRect& dst, SDL_Color mod) {
     if (t.coverage) {

@@ -114,8 +114,9 @@ std::string DisplayFromConfig(FcConfig* config) {
 void SayNoDisplayFace() {
     static std::once_flag once;
     std::call_once(once, [] {
-        std::fprintf(stderr, "ambrel: no display font: install the Debian package fonts-comfortaa (titles and "
-                             "scores use the bold text font meanwhile)\n");
+        std::fprintf(stderr,
+                     "ambrel: no display font: install the Debian package fonts-comfortaa (titles and "
+                     "scores use the bold text font meanwhile)\n");
     });
 }
 

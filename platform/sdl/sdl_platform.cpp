@@ -222,7 +222,8 @@ public:
     }
     bool Headless() const override { return headless_; }
     bool Fullscreen() const override {
-        return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        return window_ &&
+               (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     void SetFullscreen(bool on) override {
         if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -355,7 +356,8 @@ bool SdlPlatform::OpenOffscreen(const Options& o, std::string* error) {
 }
 
 bool SdlPlatform::StartVideo(std::string* error) {
-    const std::string noDisplay = "no display found (DISPLAY/WAYLAND_DISPLAY unset or unreachable); run with --headless";
+    const std::string noDisplay =
+        "no display found (DISPLAY/WAYLAND_DISPLAY unset or unreachable); run with --headless";
     auto fail = [&](const std::string& message) {
         if (error) *error = message;
         return false;
@@ -418,12 +420,14 @@ bool SdlPlatform::OpenWindow(const Options& o, WindowRenderer how, TextStart& te
 
 void SdlPlatform::StartDrawing(const Options& o, TextStart& text) {
     if (sdlRenderer_) {
-        renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_, text.fonts, o.assetsDir, std::move(text.opened));
+        renderer_ =
+            std::make_unique<SdlRenderer>(sdlRenderer_, surface_, text.fonts, o.assetsDir, std::move(text.opened));
     } else if (text.renderer) {  // made beside the display's start
         renderer_ = std::move(text.renderer);
         renderer_->AttachWindow(window_, o.earlyFrame);
     } else {  // no vsync: paced by sleeping
-        renderer_ = std::make_unique<SdlRenderer>(window_, text.fonts, o.assetsDir, std::move(text.opened), o.earlyFrame);
+        renderer_ =
+            std::make_unique<SdlRenderer>(window_, text.fonts, o.assetsDir, std::move(text.opened), o.earlyFrame);
     }
     eng::startup::Mark("drawing");
     if (o.firstFrame && window_ && !text.prepared())

@@ -28,12 +28,12 @@ bool ParseWindowRenderer(const char* text, WindowRenderer* out);
 struct Options {
     int width = 0, height = 0;  // window size; 0 = fit the screen (portrait 9:16)
     bool fullscreen = false;
-    bool headless = false;      // no window: offscreen software rendering at width x height
-    bool audio = true;          // false = silent
-    bool f11TogglesFullscreen = true;  // the platform handles F11 itself (the key is still reported)
-    std::string assetsDir;      // folder holding icons/<name>.svg
+    bool headless = false;                              // no window: offscreen software rendering at width x height
+    bool audio = true;                                  // false = silent
+    bool f11TogglesFullscreen = true;                   // the platform handles F11 itself (the key is still reported)
+    std::string assetsDir;                              // folder holding icons/<name>.svg
     WindowRenderer renderer = WindowRenderer::Default;  // ignored when headless
-    double traceOrigin = 0;     // the start-up trace's origin (eng::startup::Origin), 0: the module's own
+    double traceOrigin = 0;  // the start-up trace's origin (eng::startup::Origin), 0: the module's own
     // Called once when the display is known to answer, the fonts are found and a window
     // is about to open, with the viewport it should get. What the caller starts from here
     // runs beside the window's opening; it must not touch the platform. Called on the

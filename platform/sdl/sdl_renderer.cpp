@@ -191,7 +191,9 @@ SdlRenderer::Tex SdlRenderer::MakeTex(SDL_Surface* s) {
     t.h = s->h;
     t.id = ++nextTexId_;
     if (direct_) {
-        t.surf = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        t.surf = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                     ? s
+                     : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         if (t.surf) Premultiply(static_cast<uint32_t*>(t.surf->pixels), t.w, t.h, t.surf->pitch / 4);
         if (t.surf == s) return t;  // kept, not freed
     } else {
@@ -267,7 +269,7 @@ void SdlRenderer::Render(const eng::DrawList& list) {
 }
 
 ViewportRect SdlRenderer::FitList(const eng::DrawList& list) {
-    ViewportRect vp = presenter_ ? presenter_->FrameViewport()
+    ViewportRect vp = presenter_      ? presenter_->FrameViewport()
                       : plannedW_ > 0 ? FitPortrait(plannedW_, plannedH_)
                                       : Viewport();
     size_t screen = static_cast<size_t>(std::max(vp.w, 0)) * static_cast<size_t>(std::max(vp.h, 0));
@@ -320,7 +322,8 @@ void SdlRenderer::TakeMadeBehind() {
             if (job.kind == ImageJob::Kind::Text) {
                 std::string family = TextKey(job.line, 0, job.face);
                 auto shown = textShown_.find(family);
-                if (shown == textShown_.end() || !texts_.Contains(shown->second.key)) NoteTextShown(family, job.key, job.px);
+                if (shown == textShown_.end() || !texts_.Contains(shown->second.key))
+                    NoteTextShown(family, job.key, job.px);
             } else if (!job.line.empty()) {
                 auto shown = iconShown_.find(job.line);
                 if (shown == iconShown_.end() || !icons_.Contains(shown->second)) iconShown_[job.line] = job.key;
@@ -358,7 +361,8 @@ const SdlRenderer::Tex* SdlRenderer::IconStandIn(const std::string& name, int qw
     for (const std::string& key : sizes->second) {
         const Tex* t = icons_.Peek(key);
         if (!t || !t->Ok() || !NearSize(qw, t->w)) continue;
-        if (!best || std::abs(std::log(static_cast<double>(qw) / t->w)) < std::abs(std::log(static_cast<double>(qw) / best->w)))
+        if (!best ||
+            std::abs(std::log(static_cast<double>(qw) / t->w)) < std::abs(std::log(static_cast<double>(qw) / best->w)))
             best = t;
     }
     return best;
@@ -800,8 +804,8 @@ void SdlRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     }
     // Past this frame's budget once made (a window's frame; pictures are always exact):
     // the size drawn last stands in, scaled, while the exact one is made behind the frames.
-    if (!t && window_ && !exactPicture_ && split_.iconMs + IconGuessMs(qw, qh) > iconBudgetMs_ &&
-        !shownKey.empty() && (t = icons_.Find(shownKey))) {
+    if (!t && window_ && !exactPicture_ && split_.iconMs + IconGuessMs(qw, qh) > iconBudgetMs_ && !shownKey.empty() &&
+        (t = icons_.Find(shownKey))) {
         standIn = true;
         settling_ = true;
         ImageJob job;

@@ -28,12 +28,12 @@
 namespace plat::sdl {
 
 using raster::BandRaster;
-using raster::PixelTarget;
-using raster::Rgba8;
 using raster::Blit;
 using raster::Fill;
 using raster::FillTriangle;
+using raster::PixelTarget;
 using raster::Premultiply;
+using raster::Rgba8;
 
 // The pixel size an SVG's root element states (width="64" height="64", "px" allowed);
 // false when it states none in plain pixels.
@@ -169,8 +169,8 @@ private:
 
     SDL_Renderer* renderer_ = nullptr;  // the one textures are made for, when images are textures
     SDL_Window* window_ = nullptr;      // drawn by our rasteriser, into its surface
-    int plannedW_ = 0, plannedH_ = 0;  // a window renderer's size before its window
-    bool direct_ = false;  // images are ARGB surfaces for our own rasteriser, not textures
+    int plannedW_ = 0, plannedH_ = 0;   // a window renderer's size before its window
+    bool direct_ = false;               // images are ARGB surfaces for our own rasteriser, not textures
     FontFiles fontFiles_;
     // Opened (and their hinter warmed) on a thread of their own while the display starts
     // and the first frame is built; the first Draw takes them.
@@ -197,16 +197,16 @@ private:
     std::string assetsDir_;
     LruCache<Tex> texts_;
     LruCache<Tex> icons_;
-    size_t budgetScreen_ = 0;  // viewport pixels the caches' budgets were sized for
+    size_t budgetScreen_ = 0;                                     // viewport pixels the caches' budgets were sized for
     std::unordered_map<std::string, std::unique_ptr<Svg>> svgs_;  // nullptr = missing
-    std::unordered_map<std::string, std::string> iconShown_;     // icon name -> cache key drawn last
+    std::unordered_map<std::string, std::string> iconShown_;      // icon name -> cache key drawn last
     // Icon name -> the keys of its sizes made (some maybe dropped since): one icon is drawn
     // at many sizes (the coin on the counter, in the shop, on the daily bonus), and the
     // nearest held stands in for a new one.
     std::unordered_map<std::string, std::vector<std::string>> iconSizes_;
     double iconBudgetMs_ = DefaultIconBudgetMs();
-    double iconMsPerMpx_;  // learnt: milliseconds an icon takes per million pixels
-    double textMsPerMpx_;  // and a text line
+    double iconMsPerMpx_;        // learnt: milliseconds an icon takes per million pixels
+    double textMsPerMpx_;        // and a text line
     bool exactPicture_ = false;  // a picture read back is drawn exactly, whatever the budget
     OnceWarnings warnings_;
     // Text keys at their exact size, asked for this frame and the one before: text that

@@ -22,8 +22,7 @@ ViewportRect FitPortrait(int drawableW, int drawableH) {
     return r;
 }
 
-eng::Vec2 WindowToViewport(float windowX, float windowY, int windowW, int windowH, int drawableW,
-                           int drawableH) {
+eng::Vec2 WindowToViewport(float windowX, float windowY, int windowW, int windowH, int drawableW, int drawableH) {
     float sx = windowW > 0 ? static_cast<float>(drawableW) / windowW : 1.0f;
     float sy = windowH > 0 ? static_cast<float>(drawableH) / windowH : 1.0f;
     ViewportRect vp = FitPortrait(drawableW, drawableH);

@@ -24,8 +24,7 @@ ViewportRect FitPortrait(int drawableW, int drawableH);
 // A point in window coordinates (what SDL's mouse events report; may differ from pixels on
 // high-DPI screens) to viewport pixels with the origin at the bottom left. Points in the
 // letterbox map outside [0, w) x [0, h).
-eng::Vec2 WindowToViewport(float windowX, float windowY, int windowW, int windowH, int drawableW,
-                           int drawableH);
+eng::Vec2 WindowToViewport(float windowX, float windowY, int windowW, int windowH, int drawableW, int drawableH);
 
 // The pixel size text and icons are rasterised at for a requested size: sizes move every
 // frame during animations, so they snap up to steps of about 12% and are scaled down.

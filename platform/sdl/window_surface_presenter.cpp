@@ -25,8 +25,7 @@ void PopulatePart(uintptr_t from, uintptr_t to) {
 
 }  // namespace
 
-WindowSurfacePresenter::WindowSurfacePresenter(SDL_Window* window, raster::BandRaster& raster,
-                                               OnceWarnings& warnings)
+WindowSurfacePresenter::WindowSurfacePresenter(SDL_Window* window, raster::BandRaster& raster, OnceWarnings& warnings)
     : RasterPresenter(raster), window_(window), warnings_(warnings) {}
 
 WindowSurfacePresenter::~WindowSurfacePresenter() {
@@ -102,7 +101,8 @@ void WindowSurfacePresenter::Present() {
                 ok = SDL_BlitSurface(scratch_, &r, windowSurface_, &to) == 0 && ok;
             }
         }
-        if (!ok) warnings_.Warn("window-blit", std::string("cannot convert the frame for the window: ") + SDL_GetError());
+        if (!ok)
+            warnings_.Warn("window-blit", std::string("cannot convert the frame for the window: ") + SDL_GetError());
     }
     int rc = whole ? SDL_UpdateWindowSurface(window_)
                    : SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));

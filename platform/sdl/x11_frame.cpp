@@ -66,8 +66,8 @@ std::unique_ptr<X11Frame> X11Frame::Make(SDL_Window* window, EarlySource early) 
     // Pixels go out as XRGB words, as SDL's own window surface sends them: the masks must
     // say so (Xvfb's default visual is a direct colour one, with an identity map).
     const Visual* v = a.visual;
-    if ((v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != 0xff0000 || v->green_mask != 0xff00 || v->blue_mask != 0xff ||
-        (a.depth != 24 && a.depth != 32))
+    if ((v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != 0xff0000 || v->green_mask != 0xff00 ||
+        v->blue_mask != 0xff || (a.depth != 24 && a.depth != 32))
         return nullptr;
     x->visual = a.visual;
     x->depth = a.depth;
@@ -134,8 +134,8 @@ bool X11Frame::Acquire(int w, int h) {
         x.shm.shmaddr = static_cast<char*>(shmat(x.shm.shmid, nullptr, 0));
     }
     x.shm.readOnly = False;
-    bool ok = x.shm.shmaddr != reinterpret_cast<char*>(-1) &&
-              Accepted(x.display, [&] { XShmAttach(x.display, &x.shm); });
+    bool ok =
+        x.shm.shmaddr != reinterpret_cast<char*>(-1) && Accepted(x.display, [&] { XShmAttach(x.display, &x.shm); });
     x.attached = ok;
     // Removed as soon as both sides hold it: it goes with them, however this process ends.
     if (!serverRead) shmctl(x.shm.shmid, IPC_RMID, nullptr);

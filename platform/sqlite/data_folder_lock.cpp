@@ -32,7 +32,7 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::string& dir, std
         // Name what is there rather than what the refusal to follow it says.
         std::string why = std::strerror(err);
         if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            why = std::string(S_ISLNK(st.st_mode)  ? "it is a symbolic link"
+            why = std::string(S_ISLNK(st.st_mode)   ? "it is a symbolic link"
                               : S_ISDIR(st.st_mode) ? "it is a folder"
                                                     : "it is not a plain file") +
                   "; remove it and the game makes a plain file there";

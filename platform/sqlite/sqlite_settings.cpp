@@ -117,10 +117,8 @@ bool IsPassing(int rc) {
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
         case SQLITE_PROTOCOL:
-        case SQLITE_NOMEM:
-            return true;
-        default:
-            return false;
+        case SQLITE_NOMEM: return true;
+        default: return false;
     }
 }
 
@@ -422,8 +420,8 @@ bool SqliteSettings::Sync(std::string* error) {
     if (!pending_.empty() || lost_) WriteBatch({});
     if (!db_) {
         if (error)
-            *error = "settings: " + std::to_string(pending_.size()) + " written value(s) could not be saved in " + path_ +
-                     ": " + failedWhy_;
+            *error = "settings: " + std::to_string(pending_.size()) + " written value(s) could not be saved in " +
+                     path_ + ": " + failedWhy_;
         return pending_.empty();
     }
     // Truncate: the log is folded in completely, both files are synced and the log emptied.
@@ -431,8 +429,10 @@ bool SqliteSettings::Sync(std::string* error) {
     const int rc = RetryWhileBusy([this] { return CheckpointAndSync(db_, SQLITE_CHECKPOINT_TRUNCATE); });
     if (!pending_.empty()) {
         if (error)
-            *error = "settings: " + std::to_string(pending_.size()) + " written value(s) could not be saved in " + path_ +
-                     ": " + (rc == SQLITE_OK && !failedWhy_.empty() ? failedWhy_ : Why(db_, rc == SQLITE_OK ? SQLITE_IOERR : rc, path_));
+            *error = "settings: " + std::to_string(pending_.size()) + " written value(s) could not be saved in " +
+                     path_ + ": " +
+                     (rc == SQLITE_OK && !failedWhy_.empty() ? failedWhy_
+                                                             : Why(db_, rc == SQLITE_OK ? SQLITE_IOERR : rc, path_));
         return false;
     }
     return true;
@@ -583,7 +583,7 @@ int SqliteSettings::CheckLayout(std::string* why) {
     // Preparing reads the schema only. The upsert's conflict target prepares only when key
     // really is unique, and none of it prepares on a view.
     const std::pair<sqlite3_stmt**, const char*> statements[] = {
-        {&get_, kGet},       {&has_, kHas},       {&delete_, kDelete},     {&setInt_, kSetInt},
+        {&get_, kGet},         {&has_, kHas},     {&delete_, kDelete}, {&setInt_, kSetInt},
         {&setText_, kSetText}, {&begin_, kBegin}, {&commit_, kCommit}, {&rollback_, kRollback}};
     for (const auto& [stmt, sql] : statements) {
         sqlite3_finalize(*stmt);
@@ -791,7 +791,8 @@ void SqliteSettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
         return;
     }
     const char* what = writes.size() == 1 && writes.front().erase ? "delete" : "save";
-    const std::string line = std::string("could not ") + what + " \"" + Printable(failedKey) + "\" in " + path_ + ": " + why;
+    const std::string line =
+        std::string("could not ") + what + " \"" + Printable(failedKey) + "\" in " + path_ + ": " + why;
     if (IsPassing(rc)) {
         failedWhy_ = why;
         Hold(writes, line + "; the game goes on and saves once it can");
@@ -875,9 +876,8 @@ void SqliteSettings::CheckFile() {
         const size_t got = f ? std::fread(header, 1, sizeof header, f) : 0;
         if (f) std::fclose(f);
         const int64_t pageSize = got == sizeof header ? (header[16] << 8 | header[17]) : 0;
-        const int64_t pages = got == sizeof header
-                                  ? (int64_t{header[28]} << 24 | header[29] << 16 | header[30] << 8 | header[31])
-                                  : 0;
+        const int64_t pages =
+            got == sizeof header ? (int64_t{header[28]} << 24 | header[29] << 16 | header[30] << 8 | header[31]) : 0;
         const bool whole = got == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 &&
                            size >= (pageSize == 1 ? 65536 : pageSize) * pages;
         if (!whole) {

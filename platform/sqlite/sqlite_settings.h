@@ -115,7 +115,7 @@ private:
     std::string lostHow_;
     bool lostMoveAside_ = false;  // the file now there is not ours: keep it aside
     bool rebuilt_ = false;        // within the write that started a fresh file
-    int logPages_ = 0;  // pages in the log after the last commit
+    int logPages_ = 0;            // pages in the log after the last commit
     std::unique_ptr<Checkpointer> checkpointer_;
 };
 

@@ -93,10 +93,14 @@ private:
         for (int k = 0; k < 4; ++k) {
             char c = s_[i_++];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= c - '0';
-            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-            else return Fail("bad \\u escape");
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v |= c - 'A' + 10;
+            else
+                return Fail("bad \\u escape");
         }
         *cp = v;
         return true;
@@ -128,8 +132,10 @@ private:
                     if (!Hex4(&cp)) return false;
                     // What we write: one byte per escape. Anything wider came from an
                     // editor and means that character.
-                    if (cp <= 0xff) *out += static_cast<char>(cp);
-                    else AppendUtf8(*out, cp);
+                    if (cp <= 0xff)
+                        *out += static_cast<char>(cp);
+                    else
+                        AppendUtf8(*out, cp);
                     break;
                 }
                 default: return Fail("unknown escape");
@@ -172,8 +178,10 @@ std::string EncodeSettings(const StoredValues& values) {
         first = false;
         AppendQuoted(out, key);
         out += ':';
-        if (v.text) AppendQuoted(out, v.textValue);
-        else out += std::to_string(v.intValue);
+        if (v.text)
+            AppendQuoted(out, v.textValue);
+        else
+            out += std::to_string(v.intValue);
     }
     out += '}';
     return out;

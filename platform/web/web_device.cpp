@@ -7,18 +7,25 @@
 #include "engine/params.h"
 #include "platform/web/web_platform.h"
 
+// clang-format off
 EM_JS(int, ambrel_js_online, (), { return navigator.onLine ? 1 : 0; });
+// clang-format on
 
 // The page keeps the browser's install offer (beforeinstallprompt) as ambrelInstall.
+// clang-format off
 EM_JS(int, ambrel_js_can_install, (), { return window.ambrelInstall ? 1 : 0; });
+// clang-format on
+// clang-format off
 EM_JS(void, ambrel_js_install, (), {
     const offer = window.ambrelInstall;
     if (!offer) return;
     window.ambrelInstall = null;  // an offer is good for one prompt
     offer.prompt();
 });
+// clang-format on
 
 // 0 the platform, 1 the user agent; a malloc'd copy.
+// clang-format off
 EM_JS(char*, ambrel_js_navigator, (int what), {
     const s = String((what === 0 ? (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform
                                  : navigator.userAgent) || "unknown");
@@ -27,6 +34,7 @@ EM_JS(char*, ambrel_js_navigator, (int what), {
     stringToUTF8(s, p, n);
     return p;
 });
+// clang-format on
 
 namespace plat::web {
 namespace {

@@ -16,6 +16,7 @@
 // ---------------------------------------------------------------- browser side
 
 // A string from JS as a malloc'd UTF-8 copy (the caller frees it), or null.
+// clang-format off
 EM_JS(char*, ambrel_js_storage_get, (const char* key), {
     let v = null;
     try {
@@ -29,8 +30,10 @@ EM_JS(char*, ambrel_js_storage_get, (const char* key), {
     stringToUTF8(v, p, n);
     return p;
 });
+// clang-format on
 
 // 0 on success, else a malloc'd reason.
+// clang-format off
 EM_JS(char*, ambrel_js_storage_set, (const char* key, const char* value), {
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
@@ -43,12 +46,16 @@ EM_JS(char*, ambrel_js_storage_set, (const char* key, const char* value), {
         return p;
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ambrel_js_console, (const char* line, int error), {
     const s = UTF8ToString(line);
     if (error) console.error(s); else console.log(s);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(char*, ambrel_js_page_parameter, (const char* name), {
     const v = new URLSearchParams(window.location.search).get(UTF8ToString(name));
     if (v === null) return 0;
@@ -57,12 +64,16 @@ EM_JS(char*, ambrel_js_page_parameter, (const char* name), {
     stringToUTF8(v, p, n);
     return p;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ambrel_js_open_url, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
 });
+// clang-format on
 
 // The list keeps the newest lines; a store that is full drops the oldest half first.
+// clang-format off
 EM_JS(void, ambrel_js_analytics, (const char* line, int cap), {
     const s = UTF8ToString(line);
     console.log("analytics " + s);
@@ -85,10 +96,12 @@ EM_JS(void, ambrel_js_analytics, (const char* line, int cap), {
         console.error("ambrel: cannot keep analytics: " + e);
     }
 });
+// clang-format on
 
 // Pointer (mouse button 0 or the first touch, through pointer events with capture, so a
 // drag that leaves the canvas still ends), keys and the page's life cycle, queued into
 // the C++ side between frames. Positions are canvas pixels, origin at the bottom left.
+// clang-format off
 EM_JS(void, ambrel_js_install_input, (), {
     const c = Module.canvas;
     let active = null;
@@ -148,9 +161,14 @@ EM_JS(void, ambrel_js_install_input, (), {
     window.addEventListener("pagehide", () => _ambrel_web_life(3));
     window.addEventListener("pageshow", (e) => { if (e.persisted) _ambrel_web_life(2); wake(); });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, ambrel_js_canvas_width, (), { return Module.canvas.width; });
+// clang-format on
+// clang-format off
 EM_JS(int, ambrel_js_canvas_height, (), { return Module.canvas.height; });
+// clang-format on
 
 // ---------------------------------------------------------------- event queue
 

@@ -20,6 +20,7 @@
 // each one's changed rectangles in turn (n of them each); compose is the dim's colour
 // (0..1, straight) and the moving layer's scale, offset and alpha. The moving layer covers
 // the box at mx, my of mw by mh pixels; the others the whole frame.
+// clang-format off
 EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, const void* above, int w, int h,
                                const int* rects, const int* n, const float* compose, int mode, int mx, int my,
                                int mw, int mh), {
@@ -167,18 +168,22 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
     if (Module.ambrelFrames === 1 && Module.ambrelFirstFrame) Module.ambrelFirstFrame();
     return s.mode;
 });
+// clang-format on
 
 // A kept moving layer's changed rectangles (n of them) into its texture, between frames.
+// clang-format off
 EM_JS(void, ambrel_js_upload_moving, (int slot, const void* px, int w, int h, const int* rects, int n), {
     const s = Module.ambrelPresent;
     if (!s || !s.gl) return;
     if (!s.moving[slot]) s.moving[slot] = s.texture(1);
     s.upload(1, s.moving[slot], px, w, h, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * n), 0, n);
 });
+// clang-format on
 
 // One line of text in the browser's sans face, regular (face 0) or bold (1), or in the
 // page's rounded display face (2, bold sans until it has loaded), as malloc'd RGBA
 // pixels (straight alpha) with its size; null when there is nothing to draw.
+// clang-format off
 EM_JS(void*, ambrel_js_text, (const char* text, int px, int face, int rgb, int* outW, int* outH), {
     let c = Module.ambrelTextCanvas;
     if (!c) c = Module.ambrelTextCanvas = document.createElement("canvas");
@@ -209,11 +214,13 @@ EM_JS(void*, ambrel_js_text, (const char* text, int px, int face, int rgb, int* 
     HEAP32[outH >> 2] = h;
     return p;
 });
+// clang-format on
 
 // An SVG icon from assets/icons: 1 with its natural size once loaded, 0 while it loads
 // (the first call starts that), -1 when it could not be loaded. A failed load (a dropped
 // connection) is tried again, sooner when the browser is back online; each icon that
 // arrives counts up Module.ambrelIconEpoch, so a still screen is drawn again with it.
+// clang-format off
 EM_JS(int, ambrel_js_icon_size, (const char* name, int* outW, int* outH), {
     const n = UTF8ToString(name);
     let icons = Module.ambrelIcons;
@@ -249,9 +256,13 @@ EM_JS(int, ambrel_js_icon_size, (const char* name, int* outW, int* outH), {
     }
     return e.state;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, ambrel_js_icon_epoch, (), { return Module.ambrelIconEpoch | 0; });
+// clang-format on
 
+// clang-format off
 EM_JS(void*, ambrel_js_icon_pixels, (const char* name, int w, int h), {
     const e = Module.ambrelIcons[UTF8ToString(name)];
     let c = Module.ambrelIconCanvas;
@@ -268,6 +279,7 @@ EM_JS(void*, ambrel_js_icon_pixels, (const char* name, int w, int h), {
     HEAPU8.set(d, p);
     return p;
 });
+// clang-format on
 
 namespace plat::web {
 namespace {
@@ -290,7 +302,8 @@ void TakePixels(void* p, int w, int h, std::vector<uint32_t>* out) {
     out->resize(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < out->size(); ++i, b += 4) {
         uint32_t a = b[3];
-        (*out)[i] = (a << 24) | ((b[0] * a + 127) / 255 << 16) | ((b[1] * a + 127) / 255 << 8) | ((b[2] * a + 127) / 255);
+        (*out)[i] =
+            (a << 24) | ((b[0] * a + 127) / 255 << 16) | ((b[1] * a + 127) / 255 << 8) | ((b[2] * a + 127) / 255);
     }
     std::free(p);
 }
@@ -718,7 +731,8 @@ void WebRenderer::Render(const eng::DrawList& list) {
     if (movingSlot_ < 0) compose_.alpha = 0;
     bool changed = !(compose_ == shownCompose_);
     for (int l = 0; l < kLayers; ++l) {
-        std::vector<raster::Rect>& rects = l == kMoving && movingSlot_ >= 0 ? moving_[movingSlot_].changed : layers_[l].changed;
+        std::vector<raster::Rect>& rects =
+            l == kMoving && movingSlot_ >= 0 ? moving_[movingSlot_].changed : layers_[l].changed;
         rects.clear();
         if (!into[l]) continue;
         if (wholeFrames_) into[l]->Invalidate();
@@ -781,8 +795,14 @@ void WebRenderer::Present() {
     }
     const void* px = mode_ == 2 ? static_cast<const void*>(swizzled_.data()) : frame_.data();
     const bool layered = mode_ == 1;
-    const float compose[8] = {compose_.dim.r / 255.0f, compose_.dim.g / 255.0f, compose_.dim.b / 255.0f,
-                              compose_.dim.a / 255.0f, compose_.scale, compose_.dx, compose_.dy, compose_.alpha};
+    const float compose[8] = {compose_.dim.r / 255.0f,
+                              compose_.dim.g / 255.0f,
+                              compose_.dim.b / 255.0f,
+                              compose_.dim.a / 255.0f,
+                              compose_.scale,
+                              compose_.dx,
+                              compose_.dy,
+                              compose_.alpha};
     // Unseen, the moving layer shown last stays bound: its pixels are not sent again.
     if (movingSlot_ >= 0) shownSlot_ = movingSlot_;
     const Box& box = moving_[shownSlot_].box;
@@ -792,8 +812,7 @@ void WebRenderer::Present() {
     shownCompose_ = compose_;
 }
 
-const WebRenderer::Image* WebRenderer::TextLine(const std::string& line, int px, int face, uint32_t rgb,
-                                                float* lineH) {
+const WebRenderer::Image* WebRenderer::TextLine(const std::string& line, int px, int face, uint32_t rgb, float* lineH) {
     char tail[24];
     std::snprintf(tail, sizeof tail, "\x1f%d%c%06x", px, "rbd"[face], rgb);
     std::string key = line + tail;
@@ -854,7 +873,9 @@ void WebRenderer::DrawText(const eng::DrawCmd& cmd) {
                 if (k == 1.0f) x = std::round(x);
                 float ty = y + (lineH - hh) * 0.5f;
                 if (k == 1.0f) ty = std::round(ty);
-                if (into_) into_->Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a}, img->id);
+                if (into_)
+                    into_->Image(img->pixels.data(), img->w, img->h, img->w, x, ty, w, hh, {255, 255, 255, c.a},
+                                 img->id);
             }
         }
         y += lineH;
@@ -867,7 +888,8 @@ bool WebRenderer::WantsRedraw() const { return screenMissesIcons_ && ambrel_js_i
 
 void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     if (!plat::raster::ValidIconName(cmd.text)) {
-        if (warned_.insert(cmd.text).second) ConsoleLine("ambrel: icon name '" + cmd.text + "' is not a plain file name", true);
+        if (warned_.insert(cmd.text).second)
+            ConsoleLine("ambrel: icon name '" + cmd.text + "' is not a plain file name", true);
         return;
     }
     int nw = 0, nh = 0;

@@ -128,8 +128,8 @@ private:
     // Where the list's moving layer goes, and its vertices moved there.
     Box movingBox_;
     std::vector<float> movingXy_;
-    float ox_ = 0, oy_ = 0;  // what texts and icons are moved by, into the layer being drawn
-    bool iconsMissing_ = false;  // an icon drawn since Record began was still loading
+    float ox_ = 0, oy_ = 0;           // what texts and icons are moved by, into the layer being drawn
+    bool iconsMissing_ = false;       // an icon drawn since Record began was still loading
     bool screenMissesIcons_ = false;  // and one of the last frame's
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
@@ -140,7 +140,7 @@ private:
     int w_ = 0, h_ = 0;
     double rasterMs_ = 0, presentMs_ = 0;
     RenderSplit split_;
-    int iconEpoch_ = 0;         // icons arrived when the last frame was drawn
+    int iconEpoch_ = 0;      // icons arrived when the last frame was drawn
     Layer layers_[kLayers];  // kMoving unused: the moving layer is one of moving_
     // Moving layers kept drawn as they rest, one per popup (made ahead, or lately open): a
     // popup opened shows its card without drawing a pixel. The game has a dozen popups.
@@ -157,11 +157,11 @@ private:
     // dragged that is the group and the cells it shadows, a small part of the screen.
     std::vector<raster::Rect>& changed_ = layers_[kBelow].changed;
     std::vector<int32_t> changedXy_;  // each layer's changed rectangles in turn, as x0, y0, x1, y1
-    eng::DrawList flat_;  // a list with its layers but the moving one flattened
-    eng::DrawList prepared_;  // texts to make ahead, from the back
+    eng::DrawList flat_;              // a list with its layers but the moving one flattened
+    eng::DrawList prepared_;          // texts to make ahead, from the back
     int preparedW_ = 0, preparedH_ = 0;
     uint64_t nextImageId_ = 1;
-    bool wholeFrames_ = false;  // "?redraw=whole": every frame drawn whole, for comparison
+    bool wholeFrames_ = false;        // "?redraw=whole": every frame drawn whole, for comparison
     std::vector<uint32_t> swizzled_;  // RGBA byte order, for putImageData
     mutable int mode_ = 0;            // 0 unknown, 1 WebGL, 2 putImageData
     raster::BandRaster& raster_ = layers_[kBelow].raster;

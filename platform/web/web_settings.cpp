@@ -47,8 +47,10 @@ void WebSettings::WriteBatch(const std::vector<eng::SettingsWrite>& writes) {
     if (writes.empty()) return;
     StoredValues next = values_;
     for (const eng::SettingsWrite& w : writes) {
-        if (w.erase) next.erase(w.key);
-        else next[w.key] = StoredValue{w.text, w.text ? 0 : w.intValue, w.text ? w.textValue : std::string()};
+        if (w.erase)
+            next.erase(w.key);
+        else
+            next[w.key] = StoredValue{w.text, w.text ? 0 : w.intValue, w.text ? w.textValue : std::string()};
     }
     std::string error;
     if (!storage_.Set(kStoreKey, EncodeSettings(next), &error)) {

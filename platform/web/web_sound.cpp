@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+// clang-format off
 EM_JS(int, ambrel_js_audio_init, (), {
     const Ctx = window.AudioContext || window.webkitAudioContext;
     if (!Ctx) return 0;
@@ -11,7 +12,9 @@ EM_JS(int, ambrel_js_audio_init, (), {
     };
     return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ambrel_js_audio_clip, (const char* name, const int16_t* samples, int count, int rate), {
     const a = Module.ambrelAudio;
     const buf = a.ctx.createBuffer(1, Math.max(1, count), rate);
@@ -20,7 +23,9 @@ EM_JS(void, ambrel_js_audio_clip, (const char* name, const int16_t* samples, int
     for (let i = 0; i < count; ++i) ch[i] = src[i] / 32768;
     a.clips[UTF8ToString(name)] = buf;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, ambrel_js_audio_play, (const char* name, float volume, int loop), {
     const a = Module.ambrelAudio;
     const buf = a.clips[UTF8ToString(name)];
@@ -33,14 +38,18 @@ EM_JS(int, ambrel_js_audio_play, (const char* name, float volume, int loop), {
     Module.ambrelAudioStart(v, 0);
     return id;
 });
+// clang-format on
 
 // A short buzz where the phone has one; browsers allow it only after the player touched
 // the page, and only while it is shown.
+// clang-format off
 EM_JS(void, ambrel_js_haptic, (int kind), {
     if (!navigator.vibrate || document.visibilityState !== "visible") return;
     try { navigator.vibrate(kind === 1 ? [40, 30, 70] : 15); } catch (e) {}
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ambrel_js_audio_define, (), {
     const a = Module.ambrelAudio;
     Module.ambrelAudioStart = (v, offset) => {
@@ -68,7 +77,9 @@ EM_JS(void, ambrel_js_audio_define, (), {
         s.disconnect();
     };
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ambrel_js_audio_voice, (int id, int what, float value), {
     const a = Module.ambrelAudio;
     const v = a.voices[id];
@@ -91,17 +102,22 @@ EM_JS(void, ambrel_js_audio_voice, (int id, int what, float value), {
         v.gain.gain.value = value;
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, ambrel_js_audio_playing, (int id), {
     const v = Module.ambrelAudio.voices[id];
     return v && (v.playing || v.paused) ? 1 : 0;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ambrel_js_audio_hidden, (int hidden), {
     const a = Module.ambrelAudio;
     a.hidden = !!hidden;
     if (hidden) a.ctx.suspend(); else a.ctx.resume();
 });
+// clang-format on
 
 namespace plat::web {
 
@@ -121,8 +137,10 @@ int WebSound::Play(const std::string& clip, float volume, bool loop) {
     // A merge and a bomb are felt as well as heard; a silenced game (the sound switch
     // plays at volume 0) buzzes neither.
     if (volume > 0 && !loop) {
-        if (clip == "merge") ambrel_js_haptic(0);
-        else if (clip == "bomb") ambrel_js_haptic(1);
+        if (clip == "merge")
+            ambrel_js_haptic(0);
+        else if (clip == "bomb")
+            ambrel_js_haptic(1);
     }
     return available_ ? ambrel_js_audio_play(clip.c_str(), volume, loop ? 1 : 0) : 0;
 }

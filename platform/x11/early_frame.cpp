@@ -17,9 +17,7 @@
 
 namespace plat::x11 {
 
-bool LocalDisplay(const char* name) {
-    return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
-}
+bool LocalDisplay(const char* name) { return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0); }
 
 void DefaultWindowSize(int usableHeight, int* width, int* height) {
     constexpr int kW = 540, kH = 960;

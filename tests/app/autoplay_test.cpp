@@ -52,7 +52,8 @@ Game Play(uint64_t seed, long moves, int maxFrames = 400000) {
         h.world->Frame(Harness::kFrame);
         for (auto& line : rec.Observe(*h.world)) {
             g.lines.push_back(line);
-            g.links.push_back({"move " + std::to_string(line.move), line.before, line.after, line.scoreBefore, line.scoreAfter});
+            g.links.push_back(
+                {"move " + std::to_string(line.move), line.before, line.after, line.scoreBefore, line.scoreAfter});
             g.planned.push_back(bot.chosen() ? bot.chosen()->cells : std::vector<std::array<int, 3>>{});
         }
         for (auto& line : powerUps.Observe(*h.world)) {
@@ -256,7 +257,8 @@ TEST(Autoplay, OnAFreshStoreTheFirstGameRunsTheTutorialToItsEnd) {
     std::vector<std::string> steps;
     for (const auto& e : h.fakeSdk.events)
         if (e.name == "tutorial")
-            steps.push_back(e.params->Find("step")->AsText() + std::to_string(e.params->Find("tutorialStepiD")->AsInt()));
+            steps.push_back(e.params->Find("step")->AsText() +
+                            std::to_string(e.params->Find("tutorialStepiD")->AsInt()));
     EXPECT_NE(std::find(steps.begin(), steps.end(), "02completed1"), steps.end());
     EXPECT_NE(std::find(steps.begin(), steps.end(), "02completed2"), steps.end());
 }
@@ -321,9 +323,9 @@ TEST(Autoplay, APopupTourOpensEveryPopupAndTheGameGoesOn) {
     EXPECT_EQ(bot.moves(), 16);
     EXPECT_EQ(bot.tours(), 2);
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"ConsentPanel", "DailyBonusPanel", "DailyPanel", "PausePanel", "SettingsPanel",
-                                              "ShopPanel", "StarterPackPanel", "StatisticsPanel", "TutorialConfirm",
-                                              "WarningPanel", "WelcomeBack"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ConsentPanel", "DailyBonusPanel", "DailyPanel", "PausePanel",
+                                              "SettingsPanel", "ShopPanel", "StarterPackPanel", "StatisticsPanel",
+                                              "TutorialConfirm", "WarningPanel", "WelcomeBack"}));
     for (size_t i = 1; i < lines.size(); ++i) ExpectStable(lines[i].after, "move " + std::to_string(lines[i].move));
     PanelManager* pm = GameManager::InstanceIn(*h.world)->PanelMngr();
     EXPECT_FALSE(pm->CoversGame());

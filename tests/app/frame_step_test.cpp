@@ -42,7 +42,8 @@ TEST(FrameStep, AStillHomeScreensCountdownTurnsOverOnTimeWhileTheLoopSleeps) {
     h.world->LoadScene();
     FrameStep step(*h.world, host);
 
-    eng::GameObject* button = GameManager::InstanceIn(*h.world)->PanelMngr()->homePanel->GetComponent<HomeManager>()->starterPackButton;
+    eng::GameObject* button =
+        GameManager::InstanceIn(*h.world)->PanelMngr()->homePanel->GetComponent<HomeManager>()->starterPackButton;
     ASSERT_NE(button, nullptr);
     eng::Text* timer = button->FindChild("Timer")->GetComponent<eng::Text>();
     // The offer's two days start with the first frame: the minute turns over 0.75 s in,

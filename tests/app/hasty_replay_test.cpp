@@ -72,8 +72,9 @@ Haste PlayInHaste(uint64_t seed, int moves) {
     for (int guard = 0; rec.moves() < moves && guard < 100000; ++guard) {
         if (GameManager::InstanceIn(*h.world)->State() == GameManager::States::GameOver) break;
         if (!Launchable(h)) {
-            frame(h.world->camera().ScreenToWorldPoint({h.world->input().pointer.x, h.world->input().pointer.y, 0}).xy(),
-                  false, false, false);
+            frame(
+                h.world->camera().ScreenToWorldPoint({h.world->input().pointer.x, h.world->input().pointer.y, 0}).xy(),
+                false, false, false);
             continue;
         }
         // The best launch without a turn, dragged across and up in a few frames.

@@ -30,8 +30,8 @@ bool UnreadMoveFields(const std::string& json, MoveLine* move) {
     std::vector<int> flat;
     if (!Ints(inside, &flat) || flat.size() % 3) return false;
     for (size_t i = 0; i < flat.size(); i += 3) move->group.push_back({flat[i], flat[i + 1], flat[i + 2]});
-    for (auto [name, field] : {std::pair{"merges", &move->merges}, std::pair{"combos", &move->combos},
-                               std::pair{"bombs", &move->bombs}}) {
+    for (auto [name, field] :
+         {std::pair{"merges", &move->merges}, std::pair{"combos", &move->combos}, std::pair{"bombs", &move->bombs}}) {
         std::string v;
         if (!Field(json, name, &v) || !Int(v, field)) return false;
     }

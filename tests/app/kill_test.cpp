@@ -120,7 +120,7 @@ std::vector<Rest> Rests(const std::string& record, const Rest& start, int* moves
     std::vector<Rest> rests{start};
     std::ifstream in(record);
     for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line.back() != '}') continue;  // cut by the kill
+        if (line.empty() || line.back() != '}') continue;            // cut by the kill
         if (line.find("\"after\":") == std::string::npos) continue;  // the header: no moment at rest
         const Rest before{Field(line, "before"), "", std::atoi(Field(line, "scoreBefore").c_str())};
         if (before.board != rests.back().board || before.score != rests.back().score) rests.push_back(before);
@@ -229,7 +229,6 @@ struct KillPlan {
     int maxRounds = 0;
 };
 
-
 void KillRounds(const KillPlan& plan, Coverage* coverage) {
     const fs::path root = fs::temp_directory_path() / ("ambrel_kill_" + plan.name + "_" + std::to_string(getpid()));
     fs::remove_all(root);
@@ -253,12 +252,13 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
                                                std::max(120, static_cast<int>(shortGameMs * plan.lateFactor)));
 
     const std::string before = (root / "before").string();  // the folder as a round begins
-    Rest known{EmptyBoard(), "", 0};  // what the folder holds at rest before a round
-    bool fresh = true;                  // no game in the folder: one begins
+    Rest known{EmptyBoard(), "", 0};                        // what the folder holds at rest before a round
+    bool fresh = true;                                      // no game in the folder: one begins
     int resumed = 0, launchKills = 0;
     int rounds = plan.rounds;
     for (int round = 0; round < rounds; ++round) {
-        if (round == rounds - 1 && plan.until && coverage && !plan.until(*coverage) && rounds < plan.maxRounds) ++rounds;
+        if (round == rounds - 1 && plan.until && coverage && !plan.until(*coverage) && rounds < plan.maxRounds)
+            ++rounds;
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string record = (root / ("r" + std::to_string(round) + ".jsonl")).string();
         const std::string seed = std::to_string(round + 1);
@@ -269,9 +269,9 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
         if (plan.beforeRound && fs::exists(dir)) plan.beforeRound(dir);
         fs::remove_all(before);
         if (fs::exists(dir)) fs::copy(dir, before, fs::copy_options::recursive);
-        pid_t pid = Launch({AMBREL_BIN, "--headless", "--autoplay", "100000", "--seed", seed, "--data-dir", dir,
-                            "--record", record},
-                           "");
+        pid_t pid = Launch(
+            {AMBREL_BIN, "--headless", "--autoplay", "100000", "--seed", seed, "--data-dir", dir, "--record", record},
+            "");
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rnd)));
         kill(pid, SIGKILL);
         int status = 0;
@@ -284,7 +284,8 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
             std::ifstream in(record);
             std::set<std::string> kinds;
             for (std::string line; std::getline(in, line);)
-                if (line.back() == '}' && line.find("\"powerup\":") != std::string::npos) kinds.insert(Field(line, "powerup"));
+                if (line.back() == '}' && line.find("\"powerup\":") != std::string::npos)
+                    kinds.insert(Field(line, "powerup"));
             for (const auto& k : kinds) ++coverage->uses[k];
         }
 
@@ -410,8 +411,16 @@ void KillRounds(const KillPlan& plan, Coverage* coverage) {
 
 TEST(Kill, EveryKillResumesAMomentAtRestOrTheLaunchItCutShort) {
     Coverage covered;
-    KillRounds({"new", 30, nullptr, {}, nullptr, 1.0 / 3, 4, {"--autoplay", "3", "--seed", "1"},
-                [](const Coverage& c) { return c.launches > 0; }, 60},
+    KillRounds({"new",
+                30,
+                nullptr,
+                {},
+                nullptr,
+                1.0 / 3,
+                4,
+                {"--autoplay", "3", "--seed", "1"},
+                [](const Coverage& c) { return c.launches > 0; },
+                60},
                &covered);
     EXPECT_GT(covered.launches, 0) << "no kill landed between a launch and its rest";
 }
@@ -471,8 +480,16 @@ TEST(Kill, EveryKillAmongPowerUpsAndARevivedGameResumesAMomentAtRest) {
             if (!c.uses.count(kind)) return false;
         return c.revived > 0;
     };
-    KillRounds({"powerups", rounds, SeedGameToRevive, {FullBoard(), "", 5000}, PriceTheHammerOut, 0.05, 0.8,
-                {"--autoplay", "100000", "--seed", "1"}, everyKind, std::max(rounds, 60)},
+    KillRounds({"powerups",
+                rounds,
+                SeedGameToRevive,
+                {FullBoard(), "", 5000},
+                PriceTheHammerOut,
+                0.05,
+                0.8,
+                {"--autoplay", "100000", "--seed", "1"},
+                everyKind,
+                std::max(rounds, 60)},
                &covered);
     std::printf("rounds %d: hammer %d, replace %d, undo %d, surprise box %d, revived game %d\n", covered.rounds,
                 covered.uses["hammer"], covered.uses["replace"], covered.uses["undo"], covered.uses["surpriseBox"],
@@ -505,9 +522,9 @@ TEST(Kill, TheRecordsOfAGameKilledDuringAChainAndOfItsResumeReplayIdentically) {
     for (int attempt = 0; attempt < 60 && !pending; ++attempt) {
         fs::remove_all(dir);
         fs::remove(killed);
-        pid_t pid = Launch({AMBREL_BIN, "--headless", "--autoplay", "100000", "--seed", "3", "--data-dir", dir,
-                            "--record", killed},
-                           "");
+        pid_t pid = Launch(
+            {AMBREL_BIN, "--headless", "--autoplay", "100000", "--seed", "3", "--data-dir", dir, "--record", killed},
+            "");
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rnd)));
         kill(pid, SIGKILL);
         int status = 0;
@@ -523,10 +540,10 @@ TEST(Kill, TheRecordsOfAGameKilledDuringAChainAndOfItsResumeReplayIdentically) {
     EXPECT_EQ(RunToEnd({AMBREL_BIN, "--headless", "--replay", killed}, out, &line), 0) << line;
     EXPECT_NE(line.find("\"identical\":true"), std::string::npos) << line;
 
-    ASSERT_EQ(RunToEnd({AMBREL_BIN, "--headless", "--autoplay", "6", "--seed", "4", "--data-dir", dir, "--record",
-                        resumed},
-                       out, &line),
-              0)
+    ASSERT_EQ(
+        RunToEnd({AMBREL_BIN, "--headless", "--autoplay", "6", "--seed", "4", "--data-dir", dir, "--record", resumed},
+                 out, &line),
+        0)
         << line;
     EXPECT_EQ(RunToEnd({AMBREL_BIN, "--headless", "--replay", resumed, "--data-dir", kept}, out, &line), 0) << line;
     EXPECT_NE(line.find("\"replayed\":6,"), std::string::npos) << line;

@@ -41,7 +41,8 @@ struct Session {
             HexGridManager& g = h.grid();
             HexGroup* next = h.nextGroup();
             if (powerups::BetweenMoves(g) && next && next->Action() == HexGroup::Actions::None &&
-                !h.world->FindObjectOfType<SurpriseBoxController>(true)->surpriseBoxPanel->activeSelf() && h.coins().CoinsInFlight() == 0)
+                !h.world->FindObjectOfType<SurpriseBoxController>(true)->surpriseBoxPanel->activeSelf() &&
+                h.coins().CoinsInFlight() == 0)
                 break;
             Step();
         }

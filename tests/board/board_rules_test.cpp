@@ -112,8 +112,8 @@ TEST(Board, OnlyABombInRowOneOrAboveGoesOffTheHighestFirst) {
 
 TEST(Board, SettlingPacksColumnsUpwardInOrderColumnsFromTheRightTilesFromTheTop) {
     // Column 0 has a gap at its top, column 3 two gaps, column 5 none.
-    Board board = Of({".......", ".....4.", "1......", "...2.5.", ".......", ".......", "2......", ".......",
-                      ".......", "...3..."});
+    Board board = Of(
+        {".......", ".....4.", "1......", "...2.5.", ".......", ".......", "2......", ".......", ".......", "...3..."});
     const auto moves = board.Settle();
     const std::vector<std::pair<Cell, Cell>> want{
         {{3, 12}, {3, 14}}, {{3, 6}, {3, 12}}, {{0, 13}, {0, 15}}, {{0, 9}, {0, 13}}};
@@ -147,7 +147,8 @@ TEST_P(ResolveChain, MergesSettlesAndBlastsUntilTheBoardIsStable) {
 INSTANTIATE_TEST_SUITE_P(
     Board, ResolveChain,
     ::testing::Values(
-        ChainCase{"a settled tile completes a second group", {"3.4....", ".3.....", "3......", ".4....."}, {"5......"}, 2, 0},
+        ChainCase{
+            "a settled tile completes a second group", {"3.4....", ".3.....", "3......", ".4....."}, {"5......"}, 2, 0},
         ChainCase{"a bomb that merged without a move waits for the merge beside it", {"9.9.2..", ".9.2.2."}, {}, 2, 1},
         ChainCase{"a bomb waits for the merge after its own, and what hung below its band rises into it",
                   {"2.2....", ".2...1.", "....9..", ".....6.", "....9..", ".....7.", "....9.."},

@@ -43,9 +43,9 @@ TEST(BoardText, IsWrittenRowByRowFromTheBottom) {
     EXPECT_EQ(h.GetString("HexGridString"), Repeat(kEmptyRow, 15, ';') + ";3,0,0,0,0,0,0");
 
     // Row 0 is the first field, column 0 the first cell of each field; bombs are 10.
-    h.SetBoard(Harness::Board({".......", ".......", ".......", ".......", ".......", ".......", ".......", ".......",
-                               ".......", ".......", ".......", ".......", ".......", ".......", "......B",
-                               ".4...7."}));
+    h.SetBoard(
+        Harness::Board({".......", ".......", ".......", ".......", ".......", ".......", ".......", ".......",
+                        ".......", ".......", ".......", ".......", ".......", ".......", "......B", ".4...7."}));
     // (Not a board play leaves, so not through the store, which saves boards settled.)
     EXPECT_EQ(h.grid().Snapshot().Text(), "0,4,0,0,0,7,0;0,0,0,0,0,0,10;" + Repeat(kEmptyRow, 14, ';'));
 }
@@ -243,25 +243,25 @@ std::string Full() {
 
 INSTANTIATE_TEST_SUITE_P(
     BoardText, RestoreMalformed,
-    ::testing::Values(BadText{"nothing stored", "", ""}, BadText{"no group and a tile below an empty cell", Floating(), ""},
+    ::testing::Values(BadText{"nothing stored", "", ""},
+                      BadText{"no group and a tile below an empty cell", Floating(), ""},
                       BadText{"a board field that is no number", "0,x" + kBoard.substr(3), "1,2,3"},
                       BadText{"a negative field", "0,-1" + kBoard.substr(3), "1,2,3"},
                       BadText{"seventeen rows", kBoard + ";" + kEmptyRow, "1,2,3"},
                       BadText{"eight cells in a row", "0,0,0,0,0,0,0,0" + kBoard.substr(13), "1,2,3"},
                       BadText{"a tile on a cell that does not exist", "5" + kBoard.substr(1), "1,2,3"},
                       BadText{"a number past the bomb", "0,11" + kBoard.substr(3), "1,2,3"},
-                      BadText{"a five-tile group", kBoard, "1,2,3,4,5"},
-                      BadText{"a two-tile group", kBoard, "1,2"},
+                      BadText{"a five-tile group", kBoard, "1,2,3,4,5"}, BadText{"a two-tile group", kBoard, "1,2"},
                       BadText{"a group field that is no number", kBoard, "1,,3"},
-                      BadText{"a group tile without a number", kBoard, "0,1,2"},
-                      BadText{"spaces", kBoard, "1, 2,3"},
+                      BadText{"a group tile without a number", kBoard, "0,1,2"}, BadText{"spaces", kBoard, "1, 2,3"},
                       BadText{"a tile below an empty cell", Floating(), "1,2,3"},
                       BadText{"a bottom tile under an empty column", "0,5" + kBoard.substr(3), "1,2,3"},
                       BadText{"a bomb in the group", kBoard, "1,10,3"},
                       BadText{"a group of bombs", kBoard, "10,10,10,10"}),
     [](const ::testing::TestParamInfo<BadText>& i) {
         std::string n = i.param.what;
-        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        std::replace_if(
+            n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return n;
     });
 

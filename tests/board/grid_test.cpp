@@ -47,8 +47,10 @@ TEST(Board, TopCellOfAColumnAndLeftmostCellOfARow) {
     EXPECT_EQ(HexGridManager::GetStartColumnByRow(8), 1);
     EXPECT_EQ(HexGridManager::GetStartColumnByRow(7), 0);
     // The top and leftmost cells really are cells.
-    for (int x = 0; x < 7; ++x) EXPECT_TRUE(HexGridManager::IsHexGridPosCorrect(x, HexGridManager::GetStartRowByColumn(x)));
-    for (int y = 0; y < 16; ++y) EXPECT_TRUE(HexGridManager::IsHexGridPosCorrect(HexGridManager::GetStartColumnByRow(y), y));
+    for (int x = 0; x < 7; ++x)
+        EXPECT_TRUE(HexGridManager::IsHexGridPosCorrect(x, HexGridManager::GetStartRowByColumn(x)));
+    for (int y = 0; y < 16; ++y)
+        EXPECT_TRUE(HexGridManager::IsHexGridPosCorrect(HexGridManager::GetStartColumnByRow(y), y));
 }
 
 TEST(Board, RangeTestsIgnoreParity) {
@@ -75,7 +77,8 @@ TEST(Board, CellPositionsAndTheirInverse) {
     // Every cell maps back onto itself.
     for (int x = 0; x < 7; ++x)
         for (int y = 0; y < 16; ++y)
-            EXPECT_TRUE(HexGridManager::GetHexGridPosition(HexGridManager::GetPosition(HexGridPos(x, y)))->Equals(x, y));
+            EXPECT_TRUE(
+                HexGridManager::GetHexGridPosition(HexGridManager::GetPosition(HexGridPos(x, y)))->Equals(x, y));
 }
 
 TEST(Board, NeighboursLieOneStepApart) {

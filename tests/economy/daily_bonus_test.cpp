@@ -31,8 +31,7 @@ protected:
     std::vector<std::string> Clicks() {
         std::vector<std::string> out;
         for (const auto& e : h->fakeSdk.events)
-            if (e.name == "uiInteraction")
-                out.push_back(Text(*e.params, "UIName") + "/" + Text(*e.params, "UIType"));
+            if (e.name == "uiInteraction") out.push_back(Text(*e.params, "UIName") + "/" + Text(*e.params, "UIType"));
         return out;
     }
 };
@@ -100,8 +99,9 @@ TEST_F(DailyBonus, CollectingCreditsTheBonusAndSendsCloseThenCollect) {
         SCOPED_TRACE(c.name);
         LoadWithDate("12/31/2025", kNoon, c.kind);
         ASSERT_TRUE(Open("DailyBonusPanel"));
-        EXPECT_EQ(Popup("DailyBonusPanel")->FindChild("Card")->FindChild(c.kind ? "UndoBonus" : "CoinBonus")->activeSelf(),
-                  true);
+        EXPECT_EQ(
+            Popup("DailyBonusPanel")->FindChild("Card")->FindChild(c.kind ? "UndoBonus" : "CoinBonus")->activeSelf(),
+            true);
         int coins = Coins();
         ASSERT_TRUE(h->ClickButton("CollectButton"));
         h->Step(10);

@@ -132,7 +132,7 @@ class KilledPurchase : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = (fs::path(::testing::TempDir()) / ("ambrel_kill_" + std::to_string(getpid()) + "_" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                   .string();
         fs::remove_all(dir);
     }
@@ -168,7 +168,8 @@ TEST_F(KilledPurchase, KilledAfterTheGrantTheNextLaunchOnlyTellsTheStore) {
     // The reward is written, and the process dies before the store hears of it.
     EXPECT_EQ(InChild([&] {
                   Launch game(dir, true);
-                  Purchaser::InstanceIn(*game.world)->BuyCoinPack(Purchaser::productIDCoinPack5, "HomeScreen", "AddCoinButton");
+                  Purchaser::InstanceIn(*game.world)
+                      ->BuyCoinPack(Purchaser::productIDCoinPack5, "HomeScreen", "AddCoinButton");
                   game.Frames(10);
               }),
               "killed");
@@ -187,7 +188,8 @@ TEST_F(KilledPurchase, AStarterPackTheStoreOwnsIsGrantedOnceWithItsUndo) {
     // The store keeps the pack as owned, not pending.
     EXPECT_EQ(InChild([&] {
                   Launch game(dir);
-                  game.sdk->Purchase(Purchaser::productIDStarterPack, [](const eng::PurchaseResult&) { raise(SIGKILL); });
+                  game.sdk->Purchase(Purchaser::productIDStarterPack,
+                                     [](const eng::PurchaseResult&) { raise(SIGKILL); });
                   game.Frames(10);
               }),
               "killed");

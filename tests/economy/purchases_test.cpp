@@ -84,8 +84,10 @@ TEST_F(Shopping, EachPackAddsExactlyItsCoinsAndTheShopStaysOpen) {
 }
 
 TEST(PurchaseToast, SaysTheAmountWithItsThousandsGrouped) {
-    const std::pair<int, const char*> cases[] = {{1, "+1 coin"},          {100, "+100 coins"},
-                                                 {1000, "+1,000 coins"},  {10000, "+10,000 coins"},
+    const std::pair<int, const char*> cases[] = {{1, "+1 coin"},
+                                                 {100, "+100 coins"},
+                                                 {1000, "+1,000 coins"},
+                                                 {10000, "+10,000 coins"},
                                                  {999999999, "+999,999,999 coins"}};
     for (const auto& [coins, caption] : cases) EXPECT_EQ(PurchaseToast::Caption(coins), caption);
 }
@@ -106,7 +108,8 @@ TEST_F(Shopping, ABoughtPackIsThankedAndItsCoinsFlyToTheCounterWithoutPayingTwic
     h->Step(static_cast<int>(PurchaseToast::kSeconds * 60) + 5);
     EXPECT_FALSE(Open("PurchaseToast"));
     EXPECT_EQ(Coins() - before, 10000) << "the coins shown flying are the ones already granted";
-    EXPECT_EQ(h->world->Find(names::kCoin)->GetComponent<CoinManager>()->coinTexts[1]->text, CoinManager::BalanceText(Coins()));
+    EXPECT_EQ(h->world->Find(names::kCoin)->GetComponent<CoinManager>()->coinTexts[1]->text,
+              CoinManager::BalanceText(Coins()));
 }
 
 TEST_F(Shopping, ACancelledOrFailedPurchaseAddsNothing) {
@@ -131,8 +134,8 @@ TEST_F(Shopping, WithoutInternetNoBuyReachesTheStore) {
     Load();
     h->device.online = false;
     OpenShop();
-    for (const char* button : {"CoinPack1Button", "CoinPack2Button", "CoinPack3Button", "CoinPack4Button",
-                               "CoinPack5Button"}) {
+    for (const char* button :
+         {"CoinPack1Button", "CoinPack2Button", "CoinPack3Button", "CoinPack4Button", "CoinPack5Button"}) {
         SCOPED_TRACE(button);
         h->fakeSdk.ClearLog();
         ASSERT_TRUE(h->ClickButton(button));

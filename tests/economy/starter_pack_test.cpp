@@ -49,7 +49,8 @@ TEST_F(StarterPack, TheFirstEvaluationAfterAGameStartsTwoDays) {
     // With 1 day, 5 hours and 9 minutes left:
     h->clock.now = kNoon + 2 * 86400 - (1 * 86400 + 5 * 3600 + 9 * 60);
     h->Step();
-    auto* timer = h->world->Find(names::kStarterPackPanel)->FindChild("Card")->FindChild("Timer")->GetComponent<eng::Text>();
+    auto* timer =
+        h->world->Find(names::kStarterPackPanel)->FindChild("Card")->FindChild("Timer")->GetComponent<eng::Text>();
     EXPECT_EQ(timer->text, "1d 05h 09m");
     EXPECT_FALSE(HomeCountdown().CheckZeroTime());
     // The window does not restart: a later scene keeps the stored end.

@@ -170,8 +170,8 @@ TEST_F(Fixture, ARoutineAwaitsItsChildrenAndGoesOnTheMomentEachEnds) {
     c->StartCoroutine(c->Steps());
     EXPECT_EQ(c->log, (std::vector<std::string>{"a starts"}));
     Step(2);
-    EXPECT_EQ(c->log, (std::vector<std::string>{"a starts", "a ends", "after a", "b starts", "b ends", "after b",
-                                                "c starts"}));
+    EXPECT_EQ(c->log,
+              (std::vector<std::string>{"a starts", "a ends", "after a", "b starts", "b ends", "after b", "c starts"}));
     EXPECT_EQ(world.runningRoutines(), 2u) << "the chain and its child";
     Step();
     EXPECT_EQ(c->log.back(), "done");
@@ -302,9 +302,9 @@ TEST_F(Fixture, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
         long long gameFrame, realFrame;  // frames after the start
     };
     const Case cases[] = {
-        {1.0f, 0.05, 0.05, 3, 3},    // exactly three frames of 1/60 s
-        {1.0f, 0.13, 0.13, 8, 8},    // 7.8 frames: the first frame past it
-        {0.5f, 0.05, 0.05, 6, 3},    // half speed doubles game waits only
+        {1.0f, 0.05, 0.05, 3, 3},  // exactly three frames of 1/60 s
+        {1.0f, 0.13, 0.13, 8, 8},  // 7.8 frames: the first frame past it
+        {0.5f, 0.05, 0.05, 6, 3},  // half speed doubles game waits only
         {0.6f, 0.1, 0.1, 10, 6},
     };
     for (const auto& c : cases) {
@@ -350,8 +350,8 @@ TEST_F(Fixture, RoutinesStopOnDeactivateAndDestroyButNotOnDisable) {
         const char* what;
         bool runsOn;
     };
-    for (const Case c : {Case{"disable", true}, Case{"deactivate", false}, Case{"deactivate parent", false},
-                         Case{"destroy", false}}) {
+    for (const Case c :
+         {Case{"disable", true}, Case{"deactivate", false}, Case{"deactivate parent", false}, Case{"destroy", false}}) {
         plat::MemorySettings s;
         eng::World wd{eng::WorldServices{&s}};
         auto* parent = wd.CreateObject("p");

@@ -15,7 +15,9 @@ using eng::FrameTrace;
 // A clock the test moves by hand.
 FrameTrace::Clock::time_point g_now{};
 FrameTrace::Clock::time_point FakeNow() { return g_now; }
-void Advance(double ms) { g_now += std::chrono::duration_cast<FrameTrace::Clock::duration>(std::chrono::duration<double, std::milli>(ms)); }
+void Advance(double ms) {
+    g_now += std::chrono::duration_cast<FrameTrace::Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
 
 float Phase(const FrameTrace::Frame& f, FramePhase p) { return f.phases[static_cast<size_t>(p)]; }
 

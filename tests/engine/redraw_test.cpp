@@ -38,7 +38,10 @@ TEST(Redraw, EveryVisibleChangeCounts) {
         {"a vertex moves", [](eng::DrawList& l) { l.vertices[1].x += 0.001f; }},
         {"a vertex fades", [](eng::DrawList& l) { l.vertices[0].color.a = 0.99f; }},
         {"triangles are wired differently", [](eng::DrawList& l) { std::swap(l.indices[0], l.indices[1]); }},
-        {"one more shape", [](eng::DrawList& l) { eng::FillConvex(l, {{0, 0}, {5, 0}, {0, 5}}, eng::Color(0, 1, 0)); }},
+        {"one more shape",
+         [](eng::DrawList& l) {
+             eng::FillConvex(l, {{0, 0}, {5, 0}, {0, 5}}, eng::Color(0, 1, 0));
+         }},
         {"a text changes", [](eng::DrawList& l) { l.cmds[1].text = "256"; }},
         {"a text grows", [](eng::DrawList& l) { l.cmds[1].fontPx = 24.5f; }},
         {"a text is tinted", [](eng::DrawList& l) { l.cmds[1].color.g = 0.5f; }},

@@ -56,7 +56,8 @@ TEST(Dates, ArithmeticAndASettableClock) {
     EXPECT_EQ(dates.NowUtc(), (eng::DateTime{2026, 1, 1, 0, 0, 0}));
     EXPECT_EQ(dates.NowLocal(), (eng::DateTime{2025, 12, 31, 23, 0, 0}));
     EXPECT_EQ(eng::Dates::AddSeconds(dates.NowUtc(), -48 * 3600), (eng::DateTime{2025, 12, 30, 0, 0, 0}));
-    EXPECT_EQ(eng::Dates::FromUnix(eng::Dates::ToSeconds({2000, 3, 1, 12, 0, 1})), (eng::DateTime{2000, 3, 1, 12, 0, 1}));
+    EXPECT_EQ(eng::Dates::FromUnix(eng::Dates::ToSeconds({2000, 3, 1, 12, 0, 1})),
+              (eng::DateTime{2000, 3, 1, 12, 0, 1}));
 }
 
 TEST(Camera, ScreenAndWorldConvertBothWays) {
@@ -95,8 +96,11 @@ TEST(Settings, ABatchAppliesItsWritesInOrder) {
     eng::Settings s(&mem);
     s.SetInt("gone", 1);
     eng::Settings::Batch batch;
-    batch.SetInt("coin", 5).SetString("HexGridString", "0,1").SetInt("coin", 6).DeleteKey("gone").SetString("gone",
-                                                                                                       "back");
+    batch.SetInt("coin", 5)
+        .SetString("HexGridString", "0,1")
+        .SetInt("coin", 6)
+        .DeleteKey("gone")
+        .SetString("gone", "back");
     s.Write(batch);
     EXPECT_EQ(s.GetInt("coin"), 6);  // the later write to a key wins
     EXPECT_EQ(s.GetString("HexGridString"), "0,1");

@@ -21,7 +21,8 @@ struct UiFixture : ::testing::Test {
         canvas = world.CreateObject("Canvas");
         canvas->AddComponent<eng::Canvas>();
     }
-    eng::GameObject* MakeButton(const std::string& name, eng::Vec2 pos, int* clicks, eng::GameObject* parent = nullptr) {
+    eng::GameObject* MakeButton(const std::string& name, eng::Vec2 pos, int* clicks,
+                                eng::GameObject* parent = nullptr) {
         auto* o = world.CreateObject(name, parent ? parent : canvas);
         auto* rt = o->AddComponent<eng::RectTransform>();
         rt->anchoredPosition = pos;
@@ -46,7 +47,7 @@ struct UiFixture : ::testing::Test {
 
 TEST_F(UiFixture, ClickNeedsPressAndReleaseOnTheSameButton) {
     int a = 0, b = 0;
-    MakeButton("A", {0, 0}, &a);       // canvas units; centre of the screen
+    MakeButton("A", {0, 0}, &a);  // canvas units; centre of the screen
     MakeButton("B", {0, 300}, &b);
     eng::Vec2 centreA{270, 480}, centreB{270, 480 + 300 * 0.5f};
     Press(centreA);
@@ -147,7 +148,8 @@ TEST_F(UiFixture, AHiddenPopupDrawsAsShownAndTakesNoClicks) {
         EXPECT_FLOAT_EQ(a.rect.x, b.rect.x);
         EXPECT_FLOAT_EQ(a.rect.y, b.rect.y);
     }
-    EXPECT_TRUE(std::any_of(ahead.cmds.begin(), ahead.cmds.end(), [](const eng::DrawCmd& c) { return c.text == "Paused"; }));
+    EXPECT_TRUE(
+        std::any_of(ahead.cmds.begin(), ahead.cmds.end(), [](const eng::DrawCmd& c) { return c.text == "Paused"; }));
 
     eng::Vec2 c{270, 480};
     Press(c);
@@ -213,9 +215,12 @@ TEST(Shapes, CurvesShowNoFacetsAtAnyDrawnSize) {
         eng::Shape shape;
         float w, h, corner, pixelsPerUnit;
     } cases[] = {
-        {eng::Shape::Circle, 20, 20, 0, 1},         {eng::Shape::Circle, 300, 300, 0, 1},
-        {eng::Shape::Circle, 2400, 2400, 0, 1},     {eng::Shape::Circle, 2.1f, 2.1f, 0, 160},
-        {eng::Shape::RoundRect, 660, 140, 70, 1},   {eng::Shape::RoundRect, 900, 900, 450, 1},
+        {eng::Shape::Circle, 20, 20, 0, 1},
+        {eng::Shape::Circle, 300, 300, 0, 1},
+        {eng::Shape::Circle, 2400, 2400, 0, 1},
+        {eng::Shape::Circle, 2.1f, 2.1f, 0, 160},
+        {eng::Shape::RoundRect, 660, 140, 70, 1},
+        {eng::Shape::RoundRect, 900, 900, 450, 1},
         {eng::Shape::RoundRect, 1.0f, 0.5f, 0.2f, 900},
     };
     std::vector<eng::Vec2> pts;
@@ -233,8 +238,8 @@ TEST(Shapes, CurvesShowNoFacetsAtAnyDrawnSize) {
             eng::Vec2 ca = arcCentre(a), cb = arcCentre(b);
             if (!(ca == cb)) continue;  // a straight side
             eng::Vec2 mid = (a + b) * 0.5f - ca;
-            EXPECT_GE(mid.Length() * c.pixelsPerUnit, r - 0.26f)
-                << static_cast<int>(c.shape) << " " << c.w << "x" << c.h << " at " << c.pixelsPerUnit << ", chord " << i;
+            EXPECT_GE(mid.Length() * c.pixelsPerUnit, r - 0.26f) << static_cast<int>(c.shape) << " " << c.w << "x"
+                                                                 << c.h << " at " << c.pixelsPerUnit << ", chord " << i;
         }
     }
 }
@@ -275,7 +280,8 @@ TEST_F(UiFixture, TheFocusRingFollowsTheButtonsShape) {
             const eng::Vertex& v = with.vertices[i];
             if (v.color.a < 0.5f) continue;  // the feathered rims
             // Distance from the button's own rounded outline.
-            float dx = std::max(std::fabs(v.x - centre.x) - hw, 0.0f), dy = std::max(std::fabs(v.y - centre.y) - hh, 0.0f);
+            float dx = std::max(std::fabs(v.x - centre.x) - hw, 0.0f),
+                  dy = std::max(std::fabs(v.y - centre.y) - hh, 0.0f);
             float d = std::hypot(dx, dy) - c.corner;
             nearest = std::min(nearest, d);
             farthest = std::max(farthest, d);

@@ -26,7 +26,7 @@ public:
 
     // ---- the script
     bool rewardedReady = true;
-    bool rewardedSucceeds = true;     // the answer of an automatic video
+    bool rewardedSucceeds = true;  // the answer of an automatic video
     int purchaseCode = eng::PurchaseCode::Bought;
     int purchaseError = 0;
     // As where no consent question is needed, so scenes start without it; 0 asks.
@@ -74,7 +74,9 @@ public:
     void ShowInterstitial(const std::string& location, std::function<void()> onContinue) override;
     bool IsRewardedVideoReady() override { return rewardedReady; }
     void ShowRewardedVideo(const std::string& location, std::function<void(bool)> onResult) override;
-    void ShowNativeCampaign(const std::string& location) override { calls.push_back("ShowNativeCampaign(" + location + ")"); }
+    void ShowNativeCampaign(const std::string& location) override {
+        calls.push_back("ShowNativeCampaign(" + location + ")");
+    }
     void HideNativeCampaign() override { calls.push_back("HideNativeCampaign"); }
     void InitBilling(std::function<void(int)> onDone) override;
     void Purchase(const std::string& productId, std::function<void(const eng::PurchaseResult&)> onResult) override;

@@ -59,7 +59,7 @@ public:
     void Press(eng::Vec2 p);
     void Drag(eng::Vec2 p);
     void Release(eng::Vec2 p);
-    void Cancel(eng::Vec2 p);  // the system takes the pointer (a gesture): no release of the player's
+    void Cancel(eng::Vec2 p);   // the system takes the pointer (a gesture): no release of the player's
     void Idle(int frames = 1);  // frames with the pointer up and still
     // Press on the pad, drag in steps to p, release there.
     void DragAndRelease(eng::Vec2 to, int steps = 10);

@@ -43,7 +43,7 @@ TEST_F(Control, APressGrabsTheGroupOnlyWithinPointEightOfThePad) {
         eng::Vec2 offset;
         bool grabbed;
     };
-    const Case cases[] = {{{0, 0.8f}, true},     {{0, 0.81f}, false}, {{-0.799f, 0}, true},
+    const Case cases[] = {{{0, 0.8f}, true},    {{0, 0.81f}, false},  {{-0.799f, 0}, true},
                           {{0, -0.81f}, false}, {{0.3f, 0.2f}, true}, {{0.6f, 0.6f}, false}};
     for (const Case& c : cases) {
         HexGroup* grp = Group();

@@ -143,11 +143,11 @@ TEST_P(UprightLanding, EachTileStopsBelowTheLowestTileOfItsColumn) {
     EXPECT_FALSE(grp->gameObject().GetComponent<HexGroupControl>()->enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pieces, UprightLanding,
-    ::testing::Values(LandingCase{0, Harness::EmptyBoard(), 15, 13, 11}, LandingCase{1, Harness::EmptyBoard(), 14, 12, 10},
-                      // column 0 holds tiles down to row 9
-                      LandingCase{0, Harness::Board({"4", "", "5", "", "4", "", "5"}), 7, 5, 3}));
+INSTANTIATE_TEST_SUITE_P(Pieces, UprightLanding,
+                         ::testing::Values(LandingCase{0, Harness::EmptyBoard(), 15, 13, 11},
+                                           LandingCase{1, Harness::EmptyBoard(), 14, 12, 10},
+                                           // column 0 holds tiles down to row 9
+                                           LandingCase{0, Harness::Board({"4", "", "5", "", "4", "", "5"}), 7, 5, 3}));
 
 TEST_F(GroupMotion, AfterLandingTheGridHoldsExactlyTheGroupsTilesOnTheirCells) {
     HexGroup* grp = Line({1, 2, 3});

@@ -34,7 +34,8 @@ Seen Watch(Harness& h, double seconds) {
         if (!now.empty() && now != last) {
             seen.order.push_back(now);
             seen.storedAsItAppeared[now] = h.GetInt(now) == 1;
-            if (auto* t = h.world->Find(names::kUsageCaption)) seen.text[now] = t->FindChild("Text")->GetComponent<eng::Text>()->text;
+            if (auto* t = h.world->Find(names::kUsageCaption))
+                seen.text[now] = t->FindChild("Text")->GetComponent<eng::Text>()->text;
         }
         last = now;
     }
@@ -47,14 +48,18 @@ TEST_F(Captions_, EachShowsOnceByItsControlWhenItCanFirstBeUsed) {
     struct Case {
         const char* name;
         int coins;
-        int score;  // enough fills the surprise box
+        int score;                        // enough fills the surprise box
         std::vector<std::string> preset;  // shown in an earlier launch
         std::vector<std::string> expected;
     } cases[] = {
         {"WithCoins", 500, 0, {}, {"hints/hammer", "hints/replace", "hints/undo"}},
         {"ShortOfCoinsTheVideoIsExplained", 0, 0, {}, {"hints/hammer", "hints/replace", "hints/undo", "hints/free"}},
         {"AFullBox", 500, 600, {}, {"hints/hammer", "hints/replace", "hints/undo", "hints/surpriseBox"}},
-        {"SeenInAnEarlierLaunch", 0, 600, {"hints/hammer", "hints/undo", "hints/free"}, {"hints/replace", "hints/surpriseBox"}},
+        {"SeenInAnEarlierLaunch",
+         0,
+         600,
+         {"hints/hammer", "hints/undo", "hints/free"},
+         {"hints/replace", "hints/surpriseBox"}},
         {"AllSeen", 0, 600, {kKeys, kKeys + 5}, {}},
     };
     for (const Case& c : cases) {

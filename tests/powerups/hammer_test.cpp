@@ -27,7 +27,7 @@ protected:
 struct PayCase {
     const char* what;
     int coins;
-    bool videoFirst;    // a press that finds the coins short asks for the video first
+    bool videoFirst;  // a press that finds the coins short asks for the video first
     int coinsAfter;
     int priceAfter;
     bool transaction;
@@ -313,7 +313,8 @@ TEST_F(Hammer, TheArmedControlShowsHowToPutItDown) {
         ASSERT_TRUE(hammer().IsArmed());
         EXPECT_TRUE(shown(cancel)) << "the cancel sign is on the control";
         h.world->ui().Layout();
-        eng::Rect sign = h.world->ui().RectOf(*cancel), control = h.world->ui().RectOf(*h.world->Find(powerups::kHammer.button));
+        eng::Rect sign = h.world->ui().RectOf(*cancel),
+                  control = h.world->ui().RectOf(*h.world->Find(powerups::kHammer.button));
         EXPECT_TRUE(sign.x < control.x + control.w && sign.x + sign.w > control.x && sign.y < control.y + control.h &&
                     sign.y + sign.h > control.y)
             << "on the control, where a press puts the hammer down";

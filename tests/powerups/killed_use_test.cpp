@@ -72,8 +72,8 @@ TEST_P(KilledUse, ResumesTheMomentBeforeOrAfterNeverThePaymentWithoutTheBoard) {
         auto next = Relaunch(killed);
         ASSERT_EQ(next->game().GameState(), GameManager::States::Pause);
         const Moment resumed = Resumed(*next);
-        EXPECT_TRUE(resumed == before || resumed == done) << "resumed: " << resumed << "\nbefore: " << before
-                                                          << "\nafter: " << done;
+        EXPECT_TRUE(resumed == before || resumed == done)
+            << "resumed: " << resumed << "\nbefore: " << before << "\nafter: " << done;
     }
     {
         SCOPED_TRACE("killed once it had come to rest");
@@ -82,39 +82,39 @@ TEST_P(KilledUse, ResumesTheMomentBeforeOrAfterNeverThePaymentWithoutTheBoard) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Uses, KilledUse,
-    ::testing::Values(
-        KillCase{"hammer",
-                 [](Harness& h) {
-                     ASSERT_TRUE(h.ClickButton("HammerButton"));
-                     h.Tap(CellAt(2, 15));  // the tiles below settle into its place
-                     h.Step(40);            // the blow has landed, its chain runs
-                 }},
-        KillCase{"hammer before the blow lands",
-                 [](Harness& h) {
-                     ASSERT_TRUE(h.ClickButton("HammerButton"));
-                     h.Tap(CellAt(2, 11));
-                     h.Step(5);
-                 }},
-        KillCase{"replace",
-                 [](Harness& h) {
-                     const int coins = h.coins().Coin();
-                     ASSERT_TRUE(h.ClickButton("ReplaceButton"));
-                     ASSERT_TRUE(h.RunUntil([&] { return h.coins().Coin() != coins; }, 600, "the payment"));
-                     h.Step(2);  // the new group comes 0.2 s after
-                 }},
-        KillCase{"undo",
-                 [](Harness& h) {
-                     ASSERT_TRUE(h.ClickButton("UndoButton"));
-                     h.Step(3);  // the group still drops onto the pad
-                 }}),
-    [](const ::testing::TestParamInfo<KillCase>& param) {
-        std::string name;
-        for (const char* c = param.param.what; *c; ++c)
-            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Uses, KilledUse,
+                         ::testing::Values(KillCase{"hammer",
+                                                    [](Harness& h) {
+                                                        ASSERT_TRUE(h.ClickButton("HammerButton"));
+                                                        h.Tap(CellAt(2, 15));  // the tiles below settle into its place
+                                                        h.Step(40);            // the blow has landed, its chain runs
+                                                    }},
+                                           KillCase{"hammer before the blow lands",
+                                                    [](Harness& h) {
+                                                        ASSERT_TRUE(h.ClickButton("HammerButton"));
+                                                        h.Tap(CellAt(2, 11));
+                                                        h.Step(5);
+                                                    }},
+                                           KillCase{"replace",
+                                                    [](Harness& h) {
+                                                        const int coins = h.coins().Coin();
+                                                        ASSERT_TRUE(h.ClickButton("ReplaceButton"));
+                                                        ASSERT_TRUE(
+                                                            h.RunUntil([&] { return h.coins().Coin() != coins; }, 600,
+                                                                       "the payment"));
+                                                        h.Step(2);  // the new group comes 0.2 s after
+                                                    }},
+                                           KillCase{"undo",
+                                                    [](Harness& h) {
+                                                        ASSERT_TRUE(h.ClickButton("UndoButton"));
+                                                        h.Step(3);  // the group still drops onto the pad
+                                                    }}),
+                         [](const ::testing::TestParamInfo<KillCase>& param) {
+                             std::string name;
+                             for (const char* c = param.param.what; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace ambrel::test

@@ -143,11 +143,13 @@ TEST_F(SurpriseBox, GetSendsTheCardToItsCounterHoweverThePopupCloses) {
         const char* kind;
         Closer closer;
     };
-    const Case cases[] = {{"coin", Closer::Itself}, {"undo", Closer::Itself}, {"coin", Closer::Back},
+    const Case cases[] = {{"coin", Closer::Itself}, {"undo", Closer::Itself},      {"coin", Closer::Back},
                           {"undo", Closer::Back},   {"coin", Closer::CloseButton}, {"undo", Closer::CloseButton}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " closed by " +
-                     (c.closer == Closer::Itself ? "itself" : c.closer == Closer::Back ? "Back" : "the close button"));
+                     (c.closer == Closer::Itself ? "itself"
+                      : c.closer == Closer::Back ? "Back"
+                                                 : "the close button"));
         SetCoins(50);
         for (int tries = 0; tries < 40; ++tries) {
             OpenWithVideo();
@@ -157,7 +159,8 @@ TEST_F(SurpriseBox, GetSendsTheCardToItsCounterHoweverThePopupCloses) {
         }
         ASSERT_EQ(Shown(), c.kind);
         // Where the counters are drawn on the HUD, not the objects that keep their numbers.
-        eng::GameObject* target = Shown() == std::string("coin") ? h.world->Find(names::kHudCoinButton) : h.world->Find(powerups::kUndo.button);
+        eng::GameObject* target = Shown() == std::string("coin") ? h.world->Find(names::kHudCoinButton)
+                                                                 : h.world->Find(powerups::kUndo.button);
         ASSERT_NE(target, nullptr);
         auto* card = Panel().prizeCardRect;
         ASSERT_TRUE(h.ClickButton("GetButton"));
@@ -182,12 +185,13 @@ TEST_F(SurpriseBox, GetSendsTheCardToItsCounterHoweverThePopupCloses) {
         h.world->ui().Layout();
         eng::Vec2 at = h.world->ui().RectOf(card->gameObject()).Center();
         eng::Rect want = h.world->ui().RectOf(*target);
-        EXPECT_TRUE(want.Contains(at)) << at.x << "," << at.y << " outside " << want.x << "," << want.y << " "
-                                       << want.w << "x" << want.h;
+        EXPECT_TRUE(want.Contains(at)) << at.x << "," << at.y << " outside " << want.x << "," << want.y << " " << want.w
+                                       << "x" << want.h;
         h.Step(8);  // t passes 1.3 after about 0.43 s
         // The shrink runs on game time: 1.2 of its size per second.
         EXPECT_NEAR(card->gameObject().localScale().x, 1 - 1.2f * 27 / 60.0f, 0.03f);
-        EXPECT_EQ(h.coins().coinTexts[0]->text, CoinManager::BalanceText(Coins())) << "the counters catch up on arrival";
+        EXPECT_EQ(h.coins().coinTexts[0]->text, CoinManager::BalanceText(Coins()))
+            << "the counters catch up on arrival";
         EXPECT_EQ(undo().number->text, std::to_string(UndoController::UndoQty(*h.world)));
         EXPECT_FALSE(Panel().prizeCardController->Flying()) << "the flight has ended";
         EXPECT_EQ(card->gameObject().parent(), Panel().boxOpened->parent()) << "back in the popup for next time";

@@ -13,7 +13,8 @@ using Cells = std::vector<std::array<int, 3>>;  // column, row, number
 
 std::string BoardWith(const Cells& cells) {
     std::vector<std::string> rows(16, ".......");
-    for (const auto& c : cells) rows[static_cast<size_t>(15 - c[1])][static_cast<size_t>(c[0])] = static_cast<char>('0' + c[2]);
+    for (const auto& c : cells)
+        rows[static_cast<size_t>(15 - c[1])][static_cast<size_t>(c[0])] = static_cast<char>('0' + c[2]);
     return Harness::Board(rows);
 }
 

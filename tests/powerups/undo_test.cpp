@@ -173,8 +173,7 @@ TEST_F(Undo, AfterReopeningTheFirstUndoGoesBackToBeforeTheLastMove) {
     const std::string closedWith = h.BoardText();
     // The app closes; a new process starts on the same store and resumes the game.
     Harness reopened(9, false);
-    for (const char* k : {"SavedHexGrid", "SavedHexGroup"})
-        reopened.world->settings().SetString(k, h.GetString(k));
+    for (const char* k : {"SavedHexGrid", "SavedHexGroup"}) reopened.world->settings().SetString(k, h.GetString(k));
     reopened.world->settings().SetInt("UndoUsed", h.GetInt("UndoUsed"));
     reopened.world->settings().SetInt("undo", 1);
     reopened.LoadScene();

@@ -120,9 +120,12 @@ TEST_F(EconomyRender, TheThumbPressesTheFirstGroupThenTapsTheSecond) {
     // Launched: after the slow-down the thumb comes back to tap the second group.
     h->DragAndRelease({3 * HexGridManager::xStep, 5.0f});
     eng::GameObject* overlay = h->world->Find(names::kTipOverlay);
-    ASSERT_TRUE(h->RunUntil([&] { return overlay->GetComponent<eng::Animator>()->GetBool("Tap") &&
-                                         Child(overlay, {"ThumbRoot", "Thumb"})->activeSelf(); },
-                            600, "the tap hint"));
+    ASSERT_TRUE(h->RunUntil(
+        [&] {
+            return overlay->GetComponent<eng::Animator>()->GetBool("Tap") &&
+                   Child(overlay, {"ThumbRoot", "Thumb"})->activeSelf();
+        },
+        600, "the tap hint"));
     ASSERT_NO_FATAL_FAILURE(Shoot("tip2"));
     h->world->ui().Layout();
     eng::Vec3 pad = h->world->camera().WorldToScreenPoint(h->grid().nextHexGroup->position());

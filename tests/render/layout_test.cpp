@@ -39,19 +39,20 @@ struct Shape {
 };
 // 9:16 phones small to large, the long ones (19.5:9, the iPhone X, a tall 3:7), the widest
 // portrait and a landscape window.
-const Shape kShapes[] = {{540, 960},  {720, 1280},  {1080, 1920}, {1080, 2340},
+const Shape kShapes[] = {{540, 960},   {720, 1280}, {1080, 1920}, {1080, 2340},
                          {1125, 2436}, {900, 2100}, {960, 1280},  {1280, 720}};
 const int kBalances[] = {0, 1234, 999999999};
 
 struct View {
     const char* name;
-    bool showsCoins;  // drawn once per balance
+    bool showsCoins;                                                // drawn once per balance
     std::function<eng::GameObject*(Harness&, PanelManager&)> open;  // the panel checked
-    int consent = -1;  // the advertising consent stored at launch (0: the question is asked)
+    int consent = -1;          // the advertising consent stored at launch (0: the question is asked)
     bool installable = false;  // a browser that offers to install the game as an app
 };
 
-eng::GameObject* Popup(Harness& h, PanelManager& pm, void (PanelManager::*show)(), eng::GameObject* PanelManager::*panel) {
+eng::GameObject* Popup(Harness& h, PanelManager& pm, void (PanelManager::*show)(),
+                       eng::GameObject* PanelManager::*panel) {
     (pm.*show)();
     h.Step(40);  // opening animations done
     return pm.*panel;
@@ -77,43 +78,69 @@ eng::GameObject* OpenSurpriseBox(Harness& h, bool watch) {
 }
 
 const View kViews[] = {
-    {"home", true, [](Harness& h, PanelManager& pm) { h.Step(40); return pm.homePanel; }},
-    {"hud", true, [](Harness& h, PanelManager& pm) {
+    {"home", true,
+     [](Harness& h, PanelManager& pm) {
+         h.Step(40);
+         return pm.homePanel;
+     }},
+    {"hud", true,
+     [](Harness& h, PanelManager& pm) {
          h.game().Play();
          h.Step(40);
          return pm.hudPanel;
      }},
-    {"pause", false, [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowPausePanel, &PanelManager::pausePanel); }},
+    {"pause", false,
+     [](Harness& h, PanelManager& pm) {
+         return Popup(h, pm, &PanelManager::ShowPausePanel, &PanelManager::pausePanel);
+     }},
     {"settings", false,
-     [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel); }},
+     [](Harness& h, PanelManager& pm) {
+         return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel);
+     }},
     {"welcome", false,
-     [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowWelcomeBack, &PanelManager::welcomeBack); }},
-    {"warning", false, [](Harness& h, PanelManager& pm) {
+     [](Harness& h, PanelManager& pm) {
+         return Popup(h, pm, &PanelManager::ShowWelcomeBack, &PanelManager::welcomeBack);
+     }},
+    {"warning", false,
+     [](Harness& h, PanelManager& pm) {
          pm.ShowWarningPanel(WarningTypes::NoInternet);
          h.Step(40);
          return pm.warningPanel;
      }},
-    {"shop", true, [](Harness& h, PanelManager& pm) {
+    {"shop", true,
+     [](Harness& h, PanelManager& pm) {
          pm.ShowShopPanel("Home", "Button");
          h.Step(40);
          return pm.shopPanel;
      }},
-    {"starterpack", false, [](Harness& h, PanelManager& pm) {
+    {"starterpack", false,
+     [](Harness& h, PanelManager& pm) {
          return Popup(h, pm, &PanelManager::ShowStarterPackPanel, &PanelManager::starterPackPanel);
      }},
-    {"dailybonus", false, [](Harness& h, PanelManager& pm) {
+    {"dailybonus", false,
+     [](Harness& h, PanelManager& pm) {
          return Popup(h, pm, &PanelManager::ShowDailyBonusPanel, &PanelManager::dailyBonusPanel);
      }},
-    {"consent", false, [](Harness& h, PanelManager& pm) { h.Step(30); return pm.consentPanel; }, 0},
+    {"consent", false,
+     [](Harness& h, PanelManager& pm) {
+         h.Step(30);
+         return pm.consentPanel;
+     },
+     0},
     {"settings_answered", false,
-     [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel); },
+     [](Harness& h, PanelManager& pm) {
+         return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel);
+     },
      1},
     {"settings_install", false,
-     [](Harness& h, PanelManager& pm) { return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel); },
+     [](Harness& h, PanelManager& pm) {
+         return Popup(h, pm, &PanelManager::ShowSettingsPanel, &PanelManager::settingsPanel);
+     },
      -1, true},
     {"surprisebox", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, false); }},
     {"prize", false, [](Harness& h, PanelManager&) { return OpenSurpriseBox(h, true); }},
-    {"daily", false, [](Harness& h, PanelManager& pm) {
+    {"daily", false,
+     [](Harness& h, PanelManager& pm) {
          // A streak under way and some days played, today still to play.
          h.settings.SetString("daily/history", "2025-12-10=812,2025-12-29=2210,2025-12-30=1034,2025-12-31=3412");
          h.settings.SetString("daily/streakDay", "2025-12-31");
@@ -122,7 +149,8 @@ const View kViews[] = {
          h.settings.SetInt("daily/best", 123456);
          return Popup(h, pm, &PanelManager::ShowDailyPanel, &PanelManager::dailyPanel);
      }},
-    {"dailyresult", false, [](Harness& h, PanelManager& pm) {
+    {"dailyresult", false,
+     [](Harness& h, PanelManager& pm) {
          // Today's daily played to its end: the result card and the share button.
          h.settings.SetString("daily/history", "2025-12-31=3412,2026-01-01=123456");
          h.settings.SetString("daily/date", "2026-01-01");
@@ -136,7 +164,8 @@ const View kViews[] = {
          h.settings.SetInt("daily/best", 123456);
          return Popup(h, pm, &PanelManager::ShowDailyPanel, &PanelManager::dailyPanel);
      }},
-    {"statistics", false, [](Harness& h, PanelManager& pm) {
+    {"statistics", false,
+     [](Harness& h, PanelManager& pm) {
          // Fifty games and more behind the player: every number long, both charts full.
          std::string scores;
          for (int i = 0; i < 50; ++i) scores += (i ? "," : "") + std::to_string(200 + (i * 7919) % 4800);
@@ -154,10 +183,12 @@ const View kViews[] = {
          h.settings.SetInt("daily/longest", 365);
          return Popup(h, pm, &PanelManager::ShowStatisticsPanel, &PanelManager::statisticsPanel);
      }},
-    {"statisticsnew", false, [](Harness& h, PanelManager& pm) {
+    {"statisticsnew", false,
+     [](Harness& h, PanelManager& pm) {
          return Popup(h, pm, &PanelManager::ShowStatisticsPanel, &PanelManager::statisticsPanel);
      }},
-    {"gameover", false, [](Harness& h, PanelManager& pm) {
+    {"gameover", false,
+     [](Harness& h, PanelManager& pm) {
          h.game().Play();
          h.Step(5);
          h.EndGame(4321);
@@ -201,7 +232,9 @@ double Contrast(Rgb a, Rgb b) {
     double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
-Rgb FromPixel(uint32_t p) { return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)}; }
+Rgb FromPixel(uint32_t p) {
+    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)};
+}
 Rgb Blend(eng::Color c, Rgb under) {
     float a = std::clamp(c.a, 0.0f, 1.0f);
     auto mix = [a](float top, int bottom) { return static_cast<int>(std::lround(top * 255 * a + bottom * (1 - a))); };
@@ -289,7 +322,8 @@ public:
     // control.
     std::vector<Box> inactive;
 
-    void Fault(const std::string& view, int skin, const std::string& what, const std::string& text, bool contrast = false) {
+    void Fault(const std::string& view, int skin, const std::string& what, const std::string& text,
+               bool contrast = false) {
         if (contrast)
             for (const Known& k : kKnown)
                 if ((!*k.view || view == k.view) && (k.skin == -1 || k.skin == skin) &&
@@ -299,7 +333,8 @@ public:
     }
 
     // Controls of the open panel: on the screen, off the banner, apart.
-    void Controls(const std::vector<std::pair<std::string, Box>>& controls, float banner, const std::string& view, int skin) {
+    void Controls(const std::vector<std::pair<std::string, Box>>& controls, float banner, const std::string& view,
+                  int skin) {
         for (size_t i = 0; i < controls.size(); ++i) {
             const auto& [name, b] = controls[i];
             if (b.x0 < -0.5f || b.y0 < -0.5f || b.x1 > w_ + 0.5f || b.y1 > h_ + 0.5f)
@@ -333,8 +368,9 @@ public:
                 float tw = 0, th = 0;
                 if (!m.Size(c, &tw, &th)) continue;
                 if (tw > c.rect.w + 2)
-                    Fault(view, skin, what, said + " is wider than its box (" + std::to_string(static_cast<int>(tw)) +
-                                                " px in " + std::to_string(static_cast<int>(c.rect.w)) + ")");
+                    Fault(view, skin, what,
+                          said + " is wider than its box (" + std::to_string(static_cast<int>(tw)) + " px in " +
+                              std::to_string(static_cast<int>(c.rect.w)) + ")");
                 float x = c.halign == eng::HAlign::Left    ? c.rect.x
                           : c.halign == eng::HAlign::Right ? c.rect.x + c.rect.w - tw
                                                            : c.rect.x + (c.rect.w - tw) * 0.5f;
@@ -346,10 +382,12 @@ public:
             }
             if (ink.x0 < -1 || ink.y0 < -1 || ink.x1 > w_ + 1 || ink.y1 > h_ + 1)
                 Fault(view, skin, what, said + " reaches past the screen's edge");
-            if (i < sdkFrom && banner > 0 && ink.y1 > h_ - banner + 1) Fault(view, skin, what, said + " lies on the banner");
+            if (i < sdkFrom && banner > 0 && ink.y1 > h_ - banner + 1)
+                Fault(view, skin, what, said + " lies on the banner");
             const float cx = (ink.x0 + ink.x1) * 0.5f, cy = (ink.y0 + ink.y1) * 0.5f;
-            bool faded = std::any_of(inactive.begin(), inactive.end(),
-                                     [&](const Box& b) { return cx >= b.x0 && cx <= b.x1 && cy >= b.y0 && cy <= b.y1; });
+            bool faded = std::any_of(inactive.begin(), inactive.end(), [&](const Box& b) {
+                return cx >= b.x0 && cx <= b.x1 && cy >= b.y0 && cy <= b.y1;
+            });
             if (faded) continue;
             double contrast = text ? TextContrast(c, ink, pic) : IconContrast(ink, pic);
             double need = text ? 4.5 : 3.0;
@@ -376,7 +414,8 @@ private:
     template <class F>
     int Ink(const Box& b, const Picture& pic, F&& each) const {
         int x0 = std::max(0, static_cast<int>(b.x0)), y0 = std::max(0, static_cast<int>(b.y0));
-        int x1 = std::min(pic.w, static_cast<int>(std::ceil(b.x1))), y1 = std::min(pic.h, static_cast<int>(std::ceil(b.y1)));
+        int x1 = std::min(pic.w, static_cast<int>(std::ceil(b.x1))),
+            y1 = std::min(pic.h, static_cast<int>(std::ceil(b.y1)));
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
@@ -405,7 +444,8 @@ private:
     // An icon of several colours needs its clearest part (outline or body) to stand out.
     double IconContrast(const Box& ink, const Picture& pic) const {
         std::vector<double> r;
-        Ink(ink, pic, [&](uint32_t drawn, uint32_t under) { r.push_back(Contrast(FromPixel(drawn), FromPixel(under))); });
+        Ink(ink, pic,
+            [&](uint32_t drawn, uint32_t under) { r.push_back(Contrast(FromPixel(drawn), FromPixel(under))); });
         return r.size() < 6 ? 0 : Percentile(r, 0.8);
     }
 
@@ -425,7 +465,8 @@ std::vector<Box> GroupInEveryTurn(Harness& h) {
         for (eng::GameObject* t : g->hexs->children()) {
             eng::Vec3 o = t->localPosition();
             eng::Vec2 p{pad.x + o.x * ca - o.y * sa, pad.y + o.x * sa + o.y * ca};
-            eng::Vec3 lo = cam.WorldToScreenPoint({p.x - rx, p.y - ry, 0}), hi = cam.WorldToScreenPoint({p.x + rx, p.y + ry, 0});
+            eng::Vec3 lo = cam.WorldToScreenPoint({p.x - rx, p.y - ry, 0}),
+                      hi = cam.WorldToScreenPoint({p.x + rx, p.y + ry, 0});
             float H = static_cast<float>(cam.screenHeight);
             out.push_back({lo.x, H - hi.y, hi.x, H - lo.y});
         }
@@ -465,10 +506,14 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
                     SCOPED_TRACE(check.where);
                     plat::MemorySettings db;
                     // Without adverts as a player gets there: the no-ads product is owned.
-                    if (!ads) db.SetInt(std::string(plat::sdk::StandInSdk::kKeyOwnedPrefix) + plat::sdk::StandInSdk::kNoAdsProduct, 1);
+                    if (!ads)
+                        db.SetInt(
+                            std::string(plat::sdk::StandInSdk::kKeyOwnedPrefix) + plat::sdk::StandInSdk::kNoAdsProduct,
+                            1);
                     if (v.consent >= 0) db.SetInt(plat::sdk::StandInSdk::kKeyConsent, v.consent);
                     FakeDevice device;
-                    plat::sdk::StandInSdk sdk{plat::sdk::AdsMode::Instant, plat::sdk::StoreMode::Player, &db, &device, nullptr};
+                    plat::sdk::StandInSdk sdk{plat::sdk::AdsMode::Instant, plat::sdk::StoreMode::Player, &db, &device,
+                                              nullptr};
                     Harness h(3, false, &sdk);
                     h.device.installable = v.installable;
                     h.settings.SetInt(SkinManager::PrefsSelectedSkinIndex, skin);
@@ -500,7 +545,8 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
                         for (eng::RectTransform* part : b->gameObject().GetComponentsInChildren<eng::RectTransform>()) {
                             if (!part->gameObject().activeInHierarchy()) continue;
                             Box pb = FromUi(ui.RectOf(part->gameObject()), s.h);
-                            box = {std::min(box.x0, pb.x0), std::min(box.y0, pb.y0), std::max(box.x1, pb.x1), std::max(box.y1, pb.y1)};
+                            box = {std::min(box.x0, pb.x0), std::min(box.y0, pb.y0), std::max(box.x1, pb.x1),
+                                   std::max(box.y1, pb.y1)};
                         }
                         check.inactive.push_back(box);
                     }
@@ -510,15 +556,19 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
                         EXPECT_FALSE(tiles.empty()) << "a group waits on the pad";
                         for (const Box& t : tiles) {
                             if (t.x0 < 0 || t.y0 < 0 || t.x1 > s.w || t.y1 > s.h)
-                                check.Fault(v.name, skin, "group", "a tile of the waiting group reaches past the screen's edge");
-                            if (t.y1 > s.h - banner) check.Fault(v.name, skin, "group", "a tile of the waiting group lies on the banner");
+                                check.Fault(v.name, skin, "group",
+                                            "a tile of the waiting group reaches past the screen's edge");
+                            if (t.y1 > s.h - banner)
+                                check.Fault(v.name, skin, "group", "a tile of the waiting group lies on the banner");
                             for (const auto& [name, b] : controls)
-                                if (t.Overlaps(b)) check.Fault(v.name, skin, "group", "a tile of the waiting group is under " + name);
+                                if (t.Overlaps(b))
+                                    check.Fault(v.name, skin, "group", "a tile of the waiting group is under " + name);
                         }
                         // The board, too, is clear of the HUD and on the screen.
                         auto& cam = h.world->camera();
                         eng::Vec3 lo = cam.WorldToScreenPoint({-0.41f, -0.36f, 0});
-                        eng::Vec3 hi = cam.WorldToScreenPoint({6 * HexGridManager::xStep + 0.41f, 15 * HexGridManager::yStepHalf + 0.36f, 0});
+                        eng::Vec3 hi = cam.WorldToScreenPoint(
+                            {6 * HexGridManager::xStep + 0.41f, 15 * HexGridManager::yStepHalf + 0.36f, 0});
                         Box board{lo.x, s.h - hi.y, hi.x, s.h - lo.y};
                         if (board.x0 < 0 || board.x1 > s.w || board.y0 < 0 || board.y1 > s.h - banner)
                             check.Fault(v.name, skin, "board", "the board reaches past the screen or onto the banner");
@@ -534,7 +584,8 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
                     h.world->sdk().DrawOverlay(sdkOnly);
                     const size_t sdkFrom = list.cmds.size() - sdkOnly.cmds.size();
                     bare = list;
-                    std::erase_if(bare.cmds, [](const eng::DrawCmd& c) { return c.kind != eng::DrawCmd::Kind::Triangles; });
+                    std::erase_if(bare.cmds,
+                                  [](const eng::DrawCmd& c) { return c.kind != eng::DrawCmd::Kind::Triangles; });
                     Picture pic;
                     std::string err;
                     renderer->Render(bare);
@@ -556,9 +607,8 @@ TEST_P(Layout, EveryScreenFitsReadsAndStaysClearOfTheBanner) {
     for (const std::string& f : check.faults) ADD_FAILURE() << f;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Layout, ::testing::ValuesIn(kShapes), [](const auto& p) {
-    return std::to_string(p.param.w) + "x" + std::to_string(p.param.h);
-});
+INSTANTIATE_TEST_SUITE_P(Screens, Layout, ::testing::ValuesIn(kShapes),
+                         [](const auto& p) { return std::to_string(p.param.w) + "x" + std::to_string(p.param.h); });
 
 }  // namespace
 }  // namespace ambrel::test

@@ -53,7 +53,8 @@ protected:
         return h;
     }
     void Shoot(Harness& h, const std::string& view, Size z) {
-        shots.Shoot(*h.world, view + (GetParam() ? "_candy_" : "_classic_") + std::to_string(z.w) + "x" + std::to_string(z.h));
+        shots.Shoot(*h.world,
+                    view + (GetParam() ? "_candy_" : "_classic_") + std::to_string(z.w) + "x" + std::to_string(z.h));
     }
 };
 
@@ -168,13 +169,13 @@ TEST_P(Popups, ACaptionSitsAboveItsControlOnScreen) {
             EXPECT_LE(pill.y + pill.h, z.h);
             EXPECT_GE(pill.y, sdk.bannerHeight() * std::min(z.w / 1080.0f, z.h / 1920.0f));
             const char* control = now == "hints/hammer" || now == "hints/free" ? nullptr
-                                  : now == "hints/replace"                    ? "ReplaceButton"
-                                  : now == "hints/undo"                       ? "UndoButton"
-                                                                              : "SurpriseBoxButton";
+                                  : now == "hints/replace"                     ? "ReplaceButton"
+                                  : now == "hints/undo"                        ? "UndoButton"
+                                                                               : "SurpriseBoxButton";
             if (control) {
                 eng::Rect c = ui.RectOf(*h->world->Find(control));
-                EXPECT_GE(pill.y, c.y + c.h - 1);                 // above it
-                EXPECT_LT(pill.y, c.y + c.h + 80.0f);             // and near it
+                EXPECT_GE(pill.y, c.y + c.h - 1);      // above it
+                EXPECT_LT(pill.y, c.y + c.h + 80.0f);  // and near it
             }
             Shoot(*h, "caption_" + now.substr(6), z);
             shown++;

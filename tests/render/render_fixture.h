@@ -91,9 +91,9 @@ public:
         const char* dir = std::getenv("AMBREL_SHOTS");
         const bool inDir = dir && *dir, keep = inDir || std::getenv("AMBREL_KEEP_SHOTS");
         // Tests run in parallel processes: a file each, unless a folder was asked for.
-        std::string path = inDir ? std::string(dir) + "/" + prefix_ + "_" + name + ".png"
-                                 : ::testing::TempDir() + "ambrel_" + prefix_ + "_" + name + "_" +
-                                       std::to_string(getpid()) + ".png";
+        std::string path =
+            inDir ? std::string(dir) + "/" + prefix_ + "_" + name + ".png"
+                  : ::testing::TempDir() + "ambrel_" + prefix_ + "_" + name + "_" + std::to_string(getpid()) + ".png";
         std::string err;
         ASSERT_TRUE(Save(path, &err)) << err;
         if (keep) std::printf("picture: %s\n", path.c_str());

@@ -18,9 +18,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(shots.Open(kW, kH));
         h.world->SetScreenSize(kW, kH);
     }
-    void Shoot() {
-        shots.Shoot(*h.world, ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
+    void Shoot() { shots.Shoot(*h.world, ::testing::UnitTest::GetInstance()->current_test_info()->name()); }
     // The pixel at a world point.
     Rgb At(eng::Vec2 world) { return shots.At(ScreenOf(*h.world, world)); }
     static eng::Vec2 Cell(int x, int y) { return {x * HexGridManager::xStep, y * HexGridManager::yStepHalf}; }
@@ -31,7 +29,7 @@ protected:
 
 TEST_F(SceneRender, CellsShowTheCellColourAndTilesTheirNumbersColour) {
     h.SetBoard(Harness::Board({"2......", ".5.....", "..3.8.."}));  // (0,15)=2, (1,14)=5, (2,13)=3, (4,13)=8
-    h.Step(30);                                           // faces have grown in
+    h.Step(30);                                                     // faces have grown in
     ASSERT_NO_FATAL_FAILURE(Shoot());
     const Palette& skin = PaletteOf(0);
     // Every one of the 56 cells that holds no tile shows the cell colour at its centre.

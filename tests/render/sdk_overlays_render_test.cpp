@@ -62,7 +62,8 @@ TEST_F(SdkOverlays, EachOverlayCoversTheGameWithItsControlsInTheGamesColours) {
         bool advert;  // full screen in the campaign's colours, not a dimmed dialog
     } cases[] = {
         {"interstitial", [&] { sdk.ShowInterstitial("FAIL", {}); }, 3.2, "take", ad.accent, true},
-        {"rewarded", [&] { sdk.ShowRewardedVideo("", {}); }, 2, "close", eng::Color::Lerp(ad.background, ad.muted, 0.35f), true},
+        {"rewarded", [&] { sdk.ShowRewardedVideo("", {}); }, 2, "close",
+         eng::Color::Lerp(ad.background, ad.muted, 0.35f), true},
         {"store", [&] { sdk.Purchase("com.tovrin.ambrel.starter", {}); }, 0, "buy", look.accent, false},
         {"leaderboard",
          [&] {
@@ -71,7 +72,8 @@ TEST_F(SdkOverlays, EachOverlayCoversTheGameWithItsControlsInTheGamesColours) {
          },
          0, "close", look.button, false},
         {"rate", [&] { sdk.ShowRateUs(); }, 0, "notnow", look.button, false},
-        {"share", [&] { sdk.ShareImage("/home/player/.local/share/ambrel/Ambrel.png"); }, 0, "open", look.accent, false},
+        {"share", [&] { sdk.ShareImage("/home/player/.local/share/ambrel/Ambrel.png"); }, 0, "open", look.accent,
+         false},
         {"privacy", [&] { sdk.ShowPrivacySettings({}); }, 0, "close", look.button, false},
         {"promotion", [&] { sdk.ShowPromotionStand("moreApps", {}); }, 0, "take", ad.accent, false},
     };
@@ -85,7 +87,8 @@ TEST_F(SdkOverlays, EachOverlayCoversTheGameWithItsControlsInTheGamesColours) {
         Shoot(c.name);
         // The button's face (above or below its label or icon) has its colour.
         eng::Vec2 at = Control(c.control);
-        EXPECT_TRUE(NearColour(Pixel({at.x, at.y + 30}), c.controlColour) || NearColour(Pixel({at.x, at.y - 30}), c.controlColour))
+        EXPECT_TRUE(NearColour(Pixel({at.x, at.y + 30}), c.controlColour) ||
+                    NearColour(Pixel({at.x, at.y - 30}), c.controlColour))
             << c.control;
         // The corner of the screen is the advert's own ground, or dimmed far below the
         // game's background.

@@ -39,9 +39,9 @@ protected:
 
 struct SweepCase {
     const char* name;
-    int x, y;        // the bomb
-    int firstRow;    // of the band
-    int steps;       // column steps of the sweep
+    int x, y;      // the bomb
+    int firstRow;  // of the band
+    int steps;     // column steps of the sweep
     int blastScore;
 };
 
@@ -60,10 +60,11 @@ TEST_P(Sweep, ClearsItsBandOutwardFromTheBombAtAFixedPaceAndScoresTenPerCell) {
     StartHammerChain();  // a stable board: the bomb goes off at once
     EXPECT_EQ(h.number(c.x, c.y), 0) << "the bomb cell is emptied at once";
     w.Sample(now());
-    StepUntil([&] { return now() - t0 > 1.45; }, [&] {
-        SampleEffects();
-        w.Sample(now());
-    });
+    StepUntil([&] { return now() - t0 > 1.45; },
+              [&] {
+                  SampleEffects();
+                  w.Sample(now());
+              });
 
     // Exactly the band's valid cells, the bomb's own excepted, get an effect, each at its
     // slot: after the bomb's 0.02 s, 0.02 s per row and 0.05 s more per column step.
@@ -110,12 +111,11 @@ TEST_P(Sweep, ClearsItsBandOutwardFromTheBombAtAFixedPaceAndScoresTenPerCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bomb, Sweep,
-    testing::Values(SweepCase{"LeftEdge", 0, 7, 6, 6, 100},    // the left side is done after one step
-                    SweepCase{"RightEdge", 6, 7, 6, 7, 100},   // the right side starts outside the board
+    testing::Values(SweepCase{"LeftEdge", 0, 7, 6, 6, 100},   // the left side is done after one step
+                    SweepCase{"RightEdge", 6, 7, 6, 7, 100},  // the right side starts outside the board
                     SweepCase{"Middle", 3, 8, 7, 4, 110},
-                    SweepCase{"TopRow", 2, 15, 13, 4, 110},    // rows 13 to 15, not 14 to 16
-                    SweepCase{"BelowTop", 1, 14, 13, 5, 110},
-                    SweepCase{"NearBottom", 2, 1, 0, 4, 100}),
+                    SweepCase{"TopRow", 2, 15, 13, 4, 110},  // rows 13 to 15, not 14 to 16
+                    SweepCase{"BelowTop", 1, 14, 13, 5, 110}, SweepCase{"NearBottom", 2, 1, 0, 4, 100}),
     [](const testing::TestParamInfo<SweepCase>& i) { return std::string(i.param.name); });
 
 TEST_F(BombTest, ABlastOverEmptyCellsStillScoresAndExplodesThere) {
@@ -123,17 +123,18 @@ TEST_F(BombTest, ABlastOverEmptyCellsStillScoresAndExplodesThere) {
     StartHammerChain();
     std::map<int, std::pair<eng::ObjRef, double>> lives;  // effect id: object, when seen
     std::vector<double> lifetimes;
-    StepUntil([&] { return !grid().IsChainRunning(); }, [&] {
-        SampleEffects();
-        for (auto* e : BlastEffects()) lives.try_emplace(e->GetInstanceID(), e->ref(), now());
-        for (auto it = lives.begin(); it != lives.end();)
-            if (!it->second.first) {
-                lifetimes.push_back(now() - it->second.second);
-                it = lives.erase(it);
-            } else {
-                ++it;
-            }
-    });
+    StepUntil([&] { return !grid().IsChainRunning(); },
+              [&] {
+                  SampleEffects();
+                  for (auto* e : BlastEffects()) lives.try_emplace(e->GetInstanceID(), e->ref(), now());
+                  for (auto it = lives.begin(); it != lives.end();)
+                      if (!it->second.first) {
+                          lifetimes.push_back(now() - it->second.second);
+                          it = lives.erase(it);
+                      } else {
+                          ++it;
+                      }
+              });
     EXPECT_EQ(effects.size(), 10u);
     ASSERT_EQ(lifetimes.size(), 10u);
     for (double l : lifetimes) {
@@ -178,8 +179,8 @@ TEST_F(BombTest, TheSearchTakesTheHighestRowFirstThenTheLowestColumn) {
         std::vector<Cell> bombs;
         int x, y;
     };
-    for (const Case& c : {Case{{{0, 7, 10}, {5, 12, 10}}, 5, 12}, Case{{{5, 12, 10}, {1, 12, 10}}, 1, 12},
-                          Case{{{2, 1, 10}}, 2, 1}}) {
+    for (const Case& c :
+         {Case{{{0, 7, 10}, {5, 12, 10}}, 5, 12}, Case{{{5, 12, 10}, {1, 12, 10}}, 1, 12}, Case{{{2, 1, 10}}, 2, 1}}) {
         SetCells(c.bombs);
         auto p = Access::GetBoomPos(grid());
         ASSERT_NE(p, nullptr);

@@ -12,10 +12,9 @@ namespace {
 
 // Four groups that merge one after the other, each in its own even column.
 const std::vector<Cell> kFourGroups{
-    {0, 15, 1}, {0, 13, 1}, {0, 11, 1},  // first in the scan
-    {2, 15, 2}, {2, 13, 2}, {2, 11, 2},
-    {4, 15, 3}, {4, 13, 3}, {4, 11, 3},  // third merge: the first combo
-    {6, 15, 5}, {6, 13, 5}, {6, 11, 5},  // fourth merge: combo 2
+    {0, 15, 1}, {0, 13, 1}, {0, 11, 1},                                      // first in the scan
+    {2, 15, 2}, {2, 13, 2}, {2, 11, 2}, {4, 15, 3}, {4, 13, 3}, {4, 11, 3},  // third merge: the first combo
+    {6, 15, 5}, {6, 13, 5}, {6, 11, 5},                                      // fourth merge: combo 2
 };
 const std::string kFourGroupsAfter = BoardOf({{0, 15, 2}, {2, 15, 3}, {4, 15, 4}, {6, 15, 6}});
 
@@ -34,7 +33,8 @@ protected:
             if (seenIds.insert(b->GetInstanceID()).second)
                 banners.push_back({b->GetComponent<eng::Text>()->text, b->position()});
         for (auto* c : FlyingCoins())
-            if (seenIds.insert(c->GetInstanceID()).second) coinStarts.push_back(c->GetComponent<CoinAnimControl>()->startTime);
+            if (seenIds.insert(c->GetInstanceID()).second)
+                coinStarts.push_back(c->GetComponent<CoinAnimControl>()->startTime);
     }
     bool RunChainSampling() {
         Sample();
@@ -213,15 +213,23 @@ TEST_P(ModelAgreement, TheGamesChainEndsOnTheBoardTheModelResolvesTo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chain, ModelAgreement,
-    ::testing::Values(
-        ModelCase{"six 4s merging in waves, then settling",
-                  {{3, 6, 4}, {2, 5, 4}, {4, 5, 4}, {1, 4, 4}, {3, 4, 4}, {2, 3, 4}, {3, 2, 8}}},
-        ModelCase{"a bend whose settling completes a second group",
-                  {{0, 15, 3}, {2, 15, 4}, {1, 14, 3}, {0, 13, 3}, {1, 12, 4}}},
-        ModelCase{"a bomb that waits for a merge, then tiles rising into its band",
-                  {{0, 15, 2}, {2, 15, 2}, {1, 14, 2}, {5, 14, 1}, {4, 13, 9}, {5, 12, 6}, {4, 11, 9}, {5, 10, 7},
-                   {4, 9, 9}, {3, 8, 5}}},
-        ModelCase{"two bombs, one blast at a time", {{1, 14, 10}, {1, 8, 10}, {1, 12, 3}, {1, 10, 4}, {1, 6, 5}}}));
+    ::testing::Values(ModelCase{"six 4s merging in waves, then settling",
+                                {{3, 6, 4}, {2, 5, 4}, {4, 5, 4}, {1, 4, 4}, {3, 4, 4}, {2, 3, 4}, {3, 2, 8}}},
+                      ModelCase{"a bend whose settling completes a second group",
+                                {{0, 15, 3}, {2, 15, 4}, {1, 14, 3}, {0, 13, 3}, {1, 12, 4}}},
+                      ModelCase{"a bomb that waits for a merge, then tiles rising into its band",
+                                {{0, 15, 2},
+                                 {2, 15, 2},
+                                 {1, 14, 2},
+                                 {5, 14, 1},
+                                 {4, 13, 9},
+                                 {5, 12, 6},
+                                 {4, 11, 9},
+                                 {5, 10, 7},
+                                 {4, 9, 9},
+                                 {3, 8, 5}}},
+                      ModelCase{"two bombs, one blast at a time",
+                                {{1, 14, 10}, {1, 8, 10}, {1, 12, 3}, {1, 10, 4}, {1, 6, 5}}}));
 
 }  // namespace
 }  // namespace ambrel::test

@@ -27,19 +27,18 @@ TEST(Counters, AddingStopsAtTheCeilingAndAtZero) {
         {5, -10, 0},
         {INT_MIN, -1, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(eng::AddToCounter(c.value, c.amount), c.sum) << c.value << " + " << c.amount;
+    for (const Case& c : cases) EXPECT_EQ(eng::AddToCounter(c.value, c.amount), c.sum) << c.value << " + " << c.amount;
 }
 
 struct StoredCoin {
     const char* name;
-    bool stored;      // anything under the key at all
+    bool stored;  // anything under the key at all
     bool asInt;
     int intValue;
     const char* textValue;
-    int balance;      // what the game uses
-    bool said;        // a line on stderr
-    int afterCoins;   // the balance after 18 coins are earned
+    int balance;     // what the game uses
+    bool said;       // a line on stderr
+    int afterCoins;  // the balance after 18 coins are earned
 };
 
 TEST(CoinBalance, AStoredBalanceTheGameCannotUseIsSaidAndReplaced) {
@@ -85,9 +84,9 @@ TEST(CoinBalance, TheCountersShowEveryDigitGroupedThenShortenWithoutRoundingUp) 
     const struct {
         int coins;
         const char* shown;
-    } cases[] = {{0, "0"},           {999, "999"},         {1100, "1,100"},      {10135, "10,135"},
-                 {99999, "99,999"},  {100000, "100K"},     {999999, "999K"},     {1000000, "1.00M"},
-                 {1234567, "1.23M"}, {12345678, "12.3M"},  {999999999, "999M"},  {-5, "0"}};
+    } cases[] = {{0, "0"},           {999, "999"},        {1100, "1,100"},     {10135, "10,135"},
+                 {99999, "99,999"},  {100000, "100K"},    {999999, "999K"},    {1000000, "1.00M"},
+                 {1234567, "1.23M"}, {12345678, "12.3M"}, {999999999, "999M"}, {-5, "0"}};
     for (const auto& c : cases) EXPECT_EQ(CoinManager::BalanceText(c.coins), c.shown) << c.coins;
     // A longer balance takes a smaller size, never below the smallest.
     EXPECT_EQ(CoinManager::FittedTextSize("0", 148), CoinManager::kTextSize);

@@ -115,7 +115,9 @@ protected:
         return out;
     }
     std::vector<eng::GameObject*> FlyingCoins() { return ChildrenNamed(*h.coins().hexCoinImage, "FlyingCoin(Clone)"); }
-    std::vector<eng::GameObject*> Banners() { return ChildrenNamed(*h.world->Find(names::kCanvas), "ComboBanner(Clone)"); }
+    std::vector<eng::GameObject*> Banners() {
+        return ChildrenNamed(*h.world->Find(names::kCanvas), "ComboBanner(Clone)");
+    }
     std::vector<eng::GameObject*> BlastEffects() { return ChildrenNamed(grid().gameObject(), "Hex9Bomb(Clone)"); }
 
     // Steps until pred holds, calling sample after every frame; the game time then, or -1.

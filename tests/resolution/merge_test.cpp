@@ -67,9 +67,7 @@ TEST_F(MergeTest, FourFivesInAColumnLeaveOneWaveEveryThirteenHundredths) {
 // The six 4s: depths, sorted order and the target of every tile.
 class SixFoursTest : public SceneTest {
 protected:
-    void SetUp() override {
-        SetCells({{3, 6, 4}, {2, 5, 4}, {4, 5, 4}, {1, 4, 4}, {3, 4, 4}, {2, 3, 4}});
-    }
+    void SetUp() override { SetCells({{3, 6, 4}, {2, 5, 4}, {4, 5, 4}, {1, 4, 4}, {3, 4, 4}, {2, 3, 4}}); }
 };
 
 TEST_F(SixFoursTest, DepthsAndSortedOrder) {
@@ -107,8 +105,8 @@ TEST_F(SixFoursTest, DeepestTilesFlyFirstEachToTheLatestQualifyingTarget) {
 struct GroupCase {
     const char* name;
     std::vector<Cell> cells;
-    int score;         // what the chain adds
-    std::string after; // the board at the end of the chain
+    int score;          // what the chain adds
+    std::string after;  // the board at the end of the chain
 };
 
 class GroupShapes : public testing::TestWithParam<GroupCase> {};
@@ -129,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"Line", {{4, 15, 3}, {4, 13, 3}, {4, 11, 3}}, 9, BoardOf({{4, 15, 4}})},
         GroupCase{"Triangle", {{3, 14, 1}, {3, 12, 1}, {2, 13, 1}}, 3, BoardOf({{3, 14, 2}})},
         GroupCase{"Bend", {{2, 15, 6}, {2, 13, 6}, {1, 12, 6}}, 18, BoardOf({{2, 15, 7}})},
-        GroupCase{"FiveSevens", {{0, 15, 7}, {1, 14, 7}, {2, 15, 7}, {3, 14, 7}, {4, 15, 7}}, 35, BoardOf({{0, 15, 8}})},
+        GroupCase{
+            "FiveSevens", {{0, 15, 7}, {1, 14, 7}, {2, 15, 7}, {3, 14, 7}, {4, 15, 7}}, 35, BoardOf({{0, 15, 8}})},
         GroupCase{"TwoNeverMerge", {{3, 14, 4}, {3, 12, 4}}, 0, BoardOf({{3, 14, 4}, {3, 12, 4}})},
         // (3, 14) and (3, 10) lie two cells apart with a 5 between: not connected.
         GroupCase{"TwoCellsApartAreNotConnected",
@@ -179,22 +178,21 @@ TEST_P(TwoGroups, TheGroupOfTheFirstTileScannedMergesFirstAndTheOtherLaterInTheS
     EXPECT_EQ(h.grid().MergeCount(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ScanOrder, TwoGroups,
-    testing::Values(
-        // Lowest row first, even when that group stands further right.
-        TwoGroupsCase{"LowerRowFirst",
-                      {{5, 14, 3}, {5, 12, 3}, {5, 10, 3}},
-                      {{0, 15, 1}, {0, 13, 1}, {0, 11, 1}},
-                      {5, 14, 4},
-                      {0, 15, 2}},
-        // Same lowest row: the lower column first.
-        TwoGroupsCase{"SameRowLowerColumnFirst",
-                      {{0, 15, 5}, {0, 13, 5}, {0, 11, 5}},
-                      {{4, 15, 2}, {4, 13, 2}, {4, 11, 2}},
-                      {0, 15, 6},
-                      {4, 15, 3}}),
-    [](const testing::TestParamInfo<TwoGroupsCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(ScanOrder, TwoGroups,
+                         testing::Values(
+                             // Lowest row first, even when that group stands further right.
+                             TwoGroupsCase{"LowerRowFirst",
+                                           {{5, 14, 3}, {5, 12, 3}, {5, 10, 3}},
+                                           {{0, 15, 1}, {0, 13, 1}, {0, 11, 1}},
+                                           {5, 14, 4},
+                                           {0, 15, 2}},
+                             // Same lowest row: the lower column first.
+                             TwoGroupsCase{"SameRowLowerColumnFirst",
+                                           {{0, 15, 5}, {0, 13, 5}, {0, 11, 5}},
+                                           {{4, 15, 2}, {4, 13, 2}, {4, 11, 2}},
+                                           {0, 15, 6},
+                                           {4, 15, 3}}),
+                         [](const testing::TestParamInfo<TwoGroupsCase>& i) { return std::string(i.param.name); });
 
 TEST_F(MergeTest, SettlingPacksEveryColumnUpwardByWholeCellsInAFiftiethOfASecondEach) {
     SetCells({{3, 10, 2}, {3, 4, 6}, {3, 2, 6}, {0, 15, 5}, {0, 11, 1}});

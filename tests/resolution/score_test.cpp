@@ -63,11 +63,11 @@ TEST_F(ScoreTest, DefaultsBeforeAnythingIsStored) {
 
 struct Best24Case {
     const char* name;
-    int stored;             // "BestScore24", -1: none
-    int64_t storedAgo;      // seconds before now of "BestScore24Date"; -1: none; -2: not a date
+    int stored;         // "BestScore24", -1: none
+    int64_t storedAgo;  // seconds before now of "BestScore24Date"; -1: none; -2: not a date
     int score;
-    int expect;             // "BestScore24" afterwards
-    bool dateIsNow;         // whether the date was rewritten with now
+    int expect;      // "BestScore24" afterwards
+    bool dateIsNow;  // whether the date was rewritten with now
 };
 
 class StoreBest24 : public ScoreTest, public testing::WithParamInterface<Best24Case> {};
@@ -85,18 +85,18 @@ TEST_P(StoreBest24, KeepsTheBestOfTheLastDay) {
     EXPECT_EQ(after, c.dateIsNow ? DateText(0) : date);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Score, StoreBest24,
-    testing::Values(Best24Case{"OlderThanADayIsReplaced", 500, 25 * 3600, 300, 300, true},
-                    Best24Case{"OlderThanADayButZeroScoreStoresNothing", 500, 25 * 3600, 0, 500, false},
-                    Best24Case{"WithinADayIsKept", 500, 23 * 3600, 300, 500, false},
-                    Best24Case{"WithinADayIsBeaten", 500, 23 * 3600, 600, 600, true},
-                    Best24Case{"ExactlyADayAgoStillCounts", 500, 24 * 3600, 300, 500, false},
-                    Best24Case{"EqualIsNotBeaten", 500, 3600, 500, 500, false},
-                    Best24Case{"NoDateCountsAsOld", 500, -1, 300, 300, true},
-                    Best24Case{"UnreadableDateCountsAsOld", 500, -2, 300, 300, true},
-                    Best24Case{"NothingStored", -1, -1, 120, 120, true}),
-    [](const testing::TestParamInfo<Best24Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Score, StoreBest24,
+                         testing::Values(Best24Case{"OlderThanADayIsReplaced", 500, 25 * 3600, 300, 300, true},
+                                         Best24Case{"OlderThanADayButZeroScoreStoresNothing", 500, 25 * 3600, 0, 500,
+                                                    false},
+                                         Best24Case{"WithinADayIsKept", 500, 23 * 3600, 300, 500, false},
+                                         Best24Case{"WithinADayIsBeaten", 500, 23 * 3600, 600, 600, true},
+                                         Best24Case{"ExactlyADayAgoStillCounts", 500, 24 * 3600, 300, 500, false},
+                                         Best24Case{"EqualIsNotBeaten", 500, 3600, 500, 500, false},
+                                         Best24Case{"NoDateCountsAsOld", 500, -1, 300, 300, true},
+                                         Best24Case{"UnreadableDateCountsAsOld", 500, -2, 300, 300, true},
+                                         Best24Case{"NothingStored", -1, -1, 120, 120, true}),
+                         [](const testing::TestParamInfo<Best24Case>& i) { return std::string(i.param.name); });
 
 // ------------------------------------------------------------------ combo
 
@@ -180,7 +180,7 @@ TEST_F(ScoreTest, ACoinIsCreditedWhenItArrivesAboutTwoThirdsOfASecondLater) {
     h.Step(36);  // 0.6 s
     EXPECT_EQ(coins.Coin(), before);
     EXPECT_FALSE(h.RefreshedSinceMark().hammer);
-    h.Step(6);   // 0.7 s
+    h.Step(6);  // 0.7 s
     EXPECT_EQ(coins.Coin(), before + 1);
     EXPECT_EQ(coins.CoinsInFlight(), 0);
     EXPECT_TRUE(h.RefreshedSinceMark().hammer) << "the hammer's price display follows at once";

@@ -32,7 +32,8 @@ TEST(ScreenFitting, TheBoardAndTheWaitingGroupFitBetweenTheTopRowAndTheBanner) {
     using namespace playfit;
     const struct {
         int w, h;
-    } shapes[] = {{540, 960}, {1080, 2340}, {1125, 2436}, {960, 1280}, {1280, 720}, {1280, 800}, {900, 700}, {360, 640}};
+    } shapes[] = {{540, 960},  {1080, 2340}, {1125, 2436}, {960, 1280},
+                  {1280, 720}, {1280, 800},  {900, 700},   {360, 640}};
     for (const auto& shape : shapes)
         for (bool adsDisabled : {false, true}) {
             SCOPED_TRACE(testing::Message() << shape.w << "x" << shape.h << (adsDisabled ? " without adverts" : ""));
@@ -123,7 +124,8 @@ TEST(ScreenFitting, OnePhoneModelMovesItsElementDown) {
         const char* model;
         const char* name;
         bool moved;
-    } cases[] = {{"samsung SM-G970F", "x", true}, {"other", "Galaxy S10e", true}, {"samsung SM-G970", "Galaxy S10", false}};
+    } cases[] = {
+        {"samsung SM-G970F", "x", true}, {"other", "Galaxy S10e", true}, {"samsung SM-G970", "Galaxy S10", false}};
     for (const Case& c : cases) {
         Harness h(1, false);
         h.device.model = c.model;

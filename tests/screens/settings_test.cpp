@@ -22,7 +22,9 @@ struct Settings : ::testing::Test {
     }
     SoundManager& sound() { return *h->world->Find(names::kCanvas)->GetComponent<SoundManager>(); }
     PanelManager& panels() { return *h->world->Find(names::kCanvas)->GetComponent<PanelManager>(); }
-    eng::AudioSource& music() { return *h->world->Find(names::kDontDestroyOnloadObject)->GetComponent<eng::AudioSource>(); }
+    eng::AudioSource& music() {
+        return *h->world->Find(names::kDontDestroyOnloadObject)->GetComponent<eng::AudioSource>();
+    }
     float listener() { return h->world->sound().listenerVolume(); }
 };
 
@@ -75,9 +77,12 @@ TEST_F(Settings, AReloadedSceneLeavesOneRegistrationPerListener) {
     Launch();
     auto& ps = *PublishingService::Instance;
     auto counts = [&] {
-        return std::vector<size_t>{ps.OnMuteSound.size(), ps.OnUnmuteSound.size(),
-                                   ps.OnGameServicesLoginSucceeded.size(), ps.OnGameServicesLoginFailed.size(),
-                                   ps.OnGameServicesLogout.size(), h->fakeSdk.BannerStatusChanged.size()};
+        return std::vector<size_t>{ps.OnMuteSound.size(),
+                                   ps.OnUnmuteSound.size(),
+                                   ps.OnGameServicesLoginSucceeded.size(),
+                                   ps.OnGameServicesLoginFailed.size(),
+                                   ps.OnGameServicesLogout.size(),
+                                   h->fakeSdk.BannerStatusChanged.size()};
     };
     auto openSettings = [&] {
         panels().ShowSettingsPanel();
@@ -132,8 +137,8 @@ TEST_F(Settings, ALaunchWithoutAConsentAnswerAsksForItAboveEverythingAndKeepsThe
         const char* answer;  // a button of the popup, or "Back"
         int state;
     };
-    for (const Case& c : {Case{"PersonalisedButton", 2}, Case{"NonPersonalisedButton", 1}, Case{"CloseButton", 1},
-                          Case{"Back", 1}}) {
+    for (const Case& c :
+         {Case{"PersonalisedButton", 2}, Case{"NonPersonalisedButton", 1}, Case{"CloseButton", 1}, Case{"Back", 1}}) {
         SCOPED_TRACE(c.answer);
         // A first launch that also offers the day's bonus: the question comes first.
         Launch([](Harness& hh) {
@@ -243,7 +248,8 @@ TEST_F(Settings, GameServicesAnswersOnlineAndOffline) {
         EXPECT_EQ(panels().warningPanel->activeSelf(), !online);
         EXPECT_EQ(h->Shown("GameServicesStatus"), online);
         if (!online) continue;
-        EXPECT_EQ(h->world->Find(names::kGameServicesStatus)->GetComponent<eng::Text>()->text, SettingsPanel::kSignedIn);
+        EXPECT_EQ(h->world->Find(names::kGameServicesStatus)->GetComponent<eng::Text>()->text,
+                  SettingsPanel::kSignedIn);
         h->Step(static_cast<int>(SettingsPanel::kStatusSeconds * 60));
         EXPECT_FALSE(h->Shown("GameServicesStatus"));
         ASSERT_TRUE(h->ClickButton("GameServicesButton"));

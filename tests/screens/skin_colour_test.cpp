@@ -40,9 +40,15 @@ struct Vision {
 
 const Vision kVisions[] = {
     {"normal", false, {}},
-    {"protanopia", true, {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
-    {"deuteranopia", true, {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
-    {"tritanopia", true, {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+    {"protanopia",
+     true,
+     {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia",
+     true,
+     {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia",
+     true,
+     {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
 };
 
 Rgb Seen(const eng::Color& c, const Vision& v) {
@@ -112,9 +118,9 @@ double Contrast(const eng::Color& a, const eng::Color& b) {
 // only the lighter half of the colours, and a search of it found no ten that keep 20 apart
 // in all four visions (its best kept 17); 16.5 is that, with a little room.
 struct Bars {
-    double distance = 12;      // between two tiles, in every vision
-    double number = 4.5;       // a number on its tile
-    double tileOnCell = 3;     // a tile face on an empty cell, and the bomb's picture on its face
+    double distance = 12;   // between two tiles, in every vision
+    double number = 4.5;    // a number on its tile
+    double tileOnCell = 3;  // a tile face on an empty cell, and the bomb's picture on its face
 };
 
 Bars BarsOf(const Palette& p) {
@@ -140,8 +146,8 @@ TEST(SkinColours, EveryPairOfTilesStaysApartInEveryVision) {
             for (size_t i = 0; i < p.tile.size(); ++i)
                 for (size_t j = i + 1; j < p.tile.size(); ++j) {
                     double d = Ciede2000(Lab(Seen(p.tile[i], v)), Lab(Seen(p.tile[j], v)));
-                    EXPECT_GE(d, BarsOf(p).distance) << p.name << ", " << v.name << ": tiles " << TileName(i) << " and "
-                                               << TileName(j);
+                    EXPECT_GE(d, BarsOf(p).distance)
+                        << p.name << ", " << v.name << ": tiles " << TileName(i) << " and " << TileName(j);
                 }
     }
 }
@@ -178,8 +184,10 @@ TEST(SkinColours, MarkedTilesCarryADifferentMarkEachFromFiveToNine) {
         }
         for (int n = 1; n <= 9; ++n) {
             const size_t got = marks[static_cast<size_t>(n - 1)];
-            if (!p.tileMarks || n < 5) EXPECT_EQ(got, 0u) << p.name << ": tile " << n;
-            else EXPECT_EQ(got, static_cast<size_t>(n - 4)) << p.name << ": tile " << n;
+            if (!p.tileMarks || n < 5)
+                EXPECT_EQ(got, 0u) << p.name << ": tile " << n;
+            else
+                EXPECT_EQ(got, static_cast<size_t>(n - 4)) << p.name << ": tile " << n;
         }
     }
     bool anyMarked = false;

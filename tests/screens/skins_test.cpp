@@ -167,7 +167,6 @@ TEST_F(Skins, DestroyedComponentsLeaveTheRegistry) {
     EXPECT_EQ(SkinManager::SkinBehaviours(*world).size(), before);
 }
 
-
 }  // namespace
 }  // namespace ambrel
 
@@ -206,11 +205,11 @@ TEST(SkinChange, RecoloursTheWholeScene) {
     h.Step(2);
     const SkinData& skin = SkinDataOf(1);
     bool found = false;
-    for (eng::SpriteRenderer* sr : h.world->Find(names::kHexGridManager)->GetComponentsInChildren<eng::SpriteRenderer>(true))
+    for (eng::SpriteRenderer* sr :
+         h.world->Find(names::kHexGridManager)->GetComponentsInChildren<eng::SpriteRenderer>(true))
         if (sr->sprite == skin.hex[1]) found = true;
     EXPECT_TRUE(found);
 }
-
 
 // Every colour the scene derived from its skin follows a switch: a scene switched to a
 // skin shows, object for object, the colours of one built in it (inks on buttons, links,
@@ -244,13 +243,15 @@ TEST(SkinChange, ASwitchedSceneShowsTheColoursOfOneBuiltInThatSkin) {
         {"home", [](test::Harness&) {}},
         {"hud", [](test::Harness& h) { h.game().Play(); }},
         {"settings", [](test::Harness& h) { h.panels().ShowSettingsPanel(); }},
-        {"pause", [](test::Harness& h) {
+        {"pause",
+         [](test::Harness& h) {
              h.game().Play();
              h.Step();
              h.panels().ShowPausePanel();
          }},
         {"shop", [](test::Harness& h) { h.panels().ShowShopPanel("Home", "Button"); }},
-        {"game over", [](test::Harness& h) {
+        {"game over",
+         [](test::Harness& h) {
              h.game().Play();
              h.Step();
              h.EndGame(100);
@@ -275,10 +276,12 @@ TEST(SkinChange, ASwitchedSceneShowsTheColoursOfOneBuiltInThatSkin) {
             for (size_t i = 0; i < got.size(); ++i) {
                 const eng::Color &x = got[i].second, &y = want[i].second;
                 ASSERT_EQ(got[i].first, want[i].first);
-                if (std::fabs(x.r - y.r) + std::fabs(x.g - y.g) + std::fabs(x.b - y.b) + std::fabs(x.a - y.a) < 1e-3f) continue;
+                if (std::fabs(x.r - y.r) + std::fabs(x.g - y.g) + std::fabs(x.b - y.b) + std::fabs(x.a - y.a) < 1e-3f)
+                    continue;
                 if (++differences <= 8)
                     ADD_FAILURE() << got[i].first << ": (" << x.r << "," << x.g << "," << x.b << "," << x.a
-                                  << ") after the switch, (" << y.r << "," << y.g << "," << y.b << "," << y.a << ") built so";
+                                  << ") after the switch, (" << y.r << "," << y.g << "," << y.b << "," << y.a
+                                  << ") built so";
             }
             EXPECT_EQ(differences, 0);
         }
@@ -290,9 +293,10 @@ TEST(SkinChange, InkOnAFillIsTheOneThatStandsOut) {
     struct Case {
         unsigned fill;
         bool darkInk;
-    } cases[] = {{0xFFFFFF, true}, {0x000000, false}, {0xFFC94A, true}, {0xE07A2E, true}, {0x283042, false},
-                 {0x7A5CFF, false}};
-    for (const Case& c : cases) EXPECT_EQ(InkOn(eng::Color::Hex(c.fill)), c.darkInk ? dark : white) << std::hex << c.fill;
+    } cases[] = {{0xFFFFFF, true}, {0x000000, false}, {0xFFC94A, true},
+                 {0xE07A2E, true}, {0x283042, false}, {0x7A5CFF, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(InkOn(eng::Color::Hex(c.fill)), c.darkInk ? dark : white) << std::hex << c.fill;
 }
 
 }  // namespace

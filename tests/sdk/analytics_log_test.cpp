@@ -134,7 +134,8 @@ TEST(AnalyticsSink, WithoutAFileLinesStillReachTheSink) {
 TEST_F(LogFolder, TheFileRotatesOnceItWouldPassItsLimit) {
     {
         plat::sdk::AnalyticsLog log(dir, true, 1000);
-        for (int i = 0; i < 30; ++i) log.Append("{\"n\":" + std::to_string(i) + ",\"pad\":\"" + std::string(80, 'p') + "\"}");
+        for (int i = 0; i < 30; ++i)
+            log.Append("{\"n\":" + std::to_string(i) + ",\"pad\":\"" + std::string(80, 'p') + "\"}");
     }
     auto now = Lines(), old = Lines("analytics.1.jsonl");
     ASSERT_FALSE(now.empty());
@@ -215,7 +216,8 @@ TEST_F(LogFolder, WhatCannotHoldTheLogTurnsItOffWithOneLine) {
         {
             plat::sdk::AnalyticsLog log(dir);
             EXPECT_EQ(log.enabled(), c.opens);
-            for (int i = 0; i < 40; ++i) log.Append("{\"n\":" + std::to_string(i) + ",\"pad\":\"" + std::string(60, 'p') + "\"}");
+            for (int i = 0; i < 40; ++i)
+                log.Append("{\"n\":" + std::to_string(i) + ",\"pad\":\"" + std::string(60, 'p') + "\"}");
             log.Flush();
             EXPECT_FALSE(log.enabled());
         }

@@ -30,8 +30,8 @@ public:
         : store_(shared ? shared : &own_), sdk(ads, store, store_, &device, nullptr) {
         sdk.PauseGameMusic.Add(eng::Callback<bool>::Lambda([this](bool m) { music.push_back(m ? "mute" : "unmute"); }));
         sdk.BannerStatusChanged.Add(eng::Callback<int>::Lambda([this](int hgt) { banners.push_back(hgt); }));
-        sdk.BillingPurchased.Add(
-            eng::Callback<const eng::PurchaseResult&>::Lambda([this](const eng::PurchaseResult& r) { reported.push_back(r); }));
+        sdk.BillingPurchased.Add(eng::Callback<const eng::PurchaseResult&>::Lambda(
+            [this](const eng::PurchaseResult& r) { reported.push_back(r); }));
     }
     // One frame of the SDK with the given pointer state (screen pixels, bottom-left origin).
     void Frame(double dt = 1.0 / 60, bool down = false, bool up = false, eng::Vec2 at = {}, bool back = false) {
@@ -352,7 +352,8 @@ TEST(StandInStore, TheSheetWaitsForBuyOrCancel) {
         SCOPED_TRACE(button);
         StandIn s;
         std::vector<int> codes;
-        s.sdk.Purchase("com.tovrin.ambrel.starter", [&](const eng::PurchaseResult& r) { codes.push_back(r.resultCode); });
+        s.sdk.Purchase("com.tovrin.ambrel.starter",
+                       [&](const eng::PurchaseResult& r) { codes.push_back(r.resultCode); });
         s.Wait(10);
         EXPECT_EQ(s.sdk.OverlayName(), "store");
         EXPECT_TRUE(codes.empty());

@@ -52,9 +52,8 @@ protected:
     FontFiles files_;
 };
 
-const std::string kBadge =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">)"
-    R"(<circle cx="16" cy="16" r="14" fill="#e08030" stroke="#ffffff" stroke-width="3"/></svg>)";
+const std::string kBadge = R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">)"
+                           R"(<circle cx="16" cy="16" r="14" fill="#e08030" stroke="#ffffff" stroke-width="3"/></svg>)";
 const std::string kNotSvg = "no picture here";
 
 TEST_F(Maker, ManyThreadsMakeWhatOneFreshFaceDraws) {
@@ -66,11 +65,16 @@ TEST_F(Maker, ManyThreadsMakeWhatOneFreshFaceDraws) {
         bool exactFont;
     };
     const Case cases[] = {
-        {"AMBREL", 170, kDisplayFace, false}, {"Best score: 0", 64, kBoldFace, false},
-        {"+25", 47, kBoldFace, true},          {"2", 88, kBoldFace, false},
-        {"merge the numbers", 13, kRegularFace, false}, {"Ünïcödé €", 30, kRegularFace, true},
-        {"PLAY", 79, kBoldFace, true},         {"9", 7, kRegularFace, false},
-        {"AMBREL", 170, kDisplayFace, true},   {"4321", 96, kDisplayFace, false},
+        {"AMBREL", 170, kDisplayFace, false},
+        {"Best score: 0", 64, kBoldFace, false},
+        {"+25", 47, kBoldFace, true},
+        {"2", 88, kBoldFace, false},
+        {"merge the numbers", 13, kRegularFace, false},
+        {"Ünïcödé €", 30, kRegularFace, true},
+        {"PLAY", 79, kBoldFace, true},
+        {"9", 7, kRegularFace, false},
+        {"AMBREL", 170, kDisplayFace, true},
+        {"4321", 96, kDisplayFace, false},
         {"Best score: 0", 63, kRegularFace, false},
     };
     std::vector<ImageJob> jobs;

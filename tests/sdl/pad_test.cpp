@@ -18,13 +18,20 @@ TEST(PadMap, ButtonsAreTheGamesNames) {
         int button;
         std::optional<P> pad;
     } cases[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, P::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, P::Right},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, P::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, P::Down},
-        {SDL_CONTROLLER_BUTTON_A, P::A},            {SDL_CONTROLLER_BUTTON_B, P::B},
-        {SDL_CONTROLLER_BUTTON_X, P::X},            {SDL_CONTROLLER_BUTTON_Y, P::Y},
-        {SDL_CONTROLLER_BUTTON_START, P::Start},    {SDL_CONTROLLER_BUTTON_BACK, P::B},
-        {SDL_CONTROLLER_BUTTON_GUIDE, std::nullopt}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, std::nullopt},
-        {SDL_CONTROLLER_BUTTON_INVALID, std::nullopt}, {SDL_CONTROLLER_BUTTON_MAX, std::nullopt},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, P::Left},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, P::Right},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, P::Up},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, P::Down},
+        {SDL_CONTROLLER_BUTTON_A, P::A},
+        {SDL_CONTROLLER_BUTTON_B, P::B},
+        {SDL_CONTROLLER_BUTTON_X, P::X},
+        {SDL_CONTROLLER_BUTTON_Y, P::Y},
+        {SDL_CONTROLLER_BUTTON_START, P::Start},
+        {SDL_CONTROLLER_BUTTON_BACK, P::B},
+        {SDL_CONTROLLER_BUTTON_GUIDE, std::nullopt},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, std::nullopt},
+        {SDL_CONTROLLER_BUTTON_INVALID, std::nullopt},
+        {SDL_CONTROLLER_BUTTON_MAX, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(PadForButton(c.button), c.pad) << "button " << c.button;
 }
@@ -37,10 +44,10 @@ TEST(PadMap, TheStickPressesOnceEachTimeItIsPushedOver) {
     EXPECT_EQ(s.Axis(x, 32767), std::nullopt);  // still held over
     EXPECT_EQ(s.Axis(x, 12000), std::nullopt);  // eased back, not yet under a quarter
     EXPECT_EQ(s.Axis(x, 20000), std::nullopt);
-    EXPECT_EQ(s.Axis(x, 2000), std::nullopt);   // back in the middle
+    EXPECT_EQ(s.Axis(x, 2000), std::nullopt);  // back in the middle
     EXPECT_EQ(s.Axis(x, 17000), P::Right);
-    EXPECT_EQ(s.Axis(x, -32768), P::Left);      // straight across
-    EXPECT_EQ(s.Axis(y, -20000), P::Up);        // SDL's y grows downwards
+    EXPECT_EQ(s.Axis(x, -32768), P::Left);  // straight across
+    EXPECT_EQ(s.Axis(y, -20000), P::Up);    // SDL's y grows downwards
     EXPECT_EQ(s.Axis(y, 0), std::nullopt);
     EXPECT_EQ(s.Axis(y, 30000), P::Down);
     EXPECT_EQ(s.Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767), std::nullopt);  // the right stick is not used

@@ -134,15 +134,26 @@ TEST(Create, TellsTheViewportBeforeTheWindowOpensAndAsksForTheFirstFrameOnlyThen
     struct Case {
         const char* what;
         Options options;
-        const char* driver;     // SDL_VIDEODRIVER, nullptr: no display at all
+        const char* driver;      // SDL_VIDEODRIVER, nullptr: no display at all
         const char* fontconfig;  // FONTCONFIG_FILE, nullptr: the system's
         bool opens;
     } cases[] = {
         {"a portrait window", SmallWindow(), "offscreen", nullptr, true},
-        {"a wide window, letterboxed", [] { Options o = SmallWindow(); o.width = 1000; o.height = 640; return o; }(),
+        {"a wide window, letterboxed",
+         [] {
+             Options o = SmallWindow();
+             o.width = 1000;
+             o.height = 640;
+             return o;
+         }(),
          "offscreen", nullptr, true},
         {"the display already found: told from the fonts' thread",
-         [] { Options o = SmallWindow(); o.answeredWidth = o.width; o.answeredHeight = o.height; return o; }(),
+         [] {
+             Options o = SmallWindow();
+             o.answeredWidth = o.width;
+             o.answeredHeight = o.height;
+             return o;
+         }(),
          "offscreen", nullptr, true},
         {"no display", SmallWindow(), nullptr, nullptr, false},
         {"no fonts", SmallWindow(), "offscreen", noFonts.c_str(), false},
@@ -334,16 +345,11 @@ TEST(WindowRendererName, ParsedAsTheEnvironmentGivesIt) {
         bool ok;
         WindowRenderer want;
     } cases[] = {
-        {nullptr, true, WindowRenderer::Default},
-        {"", true, WindowRenderer::Default},
-        {"surface", true, WindowRenderer::Surface},
-        {"Surface", true, WindowRenderer::Surface},
-        {"gpu", true, WindowRenderer::Gpu},
-        {"GPU", true, WindowRenderer::Gpu},
-        {"gp", false, WindowRenderer::Default},
-        {"gpux", false, WindowRenderer::Default},
-        {"opengl", false, WindowRenderer::Default},
-        {" gpu", false, WindowRenderer::Default},
+        {nullptr, true, WindowRenderer::Default},   {"", true, WindowRenderer::Default},
+        {"surface", true, WindowRenderer::Surface}, {"Surface", true, WindowRenderer::Surface},
+        {"gpu", true, WindowRenderer::Gpu},         {"GPU", true, WindowRenderer::Gpu},
+        {"gp", false, WindowRenderer::Default},     {"gpux", false, WindowRenderer::Default},
+        {"opengl", false, WindowRenderer::Default}, {" gpu", false, WindowRenderer::Default},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -438,8 +444,8 @@ TEST_P(Window, LetterboxTakesTheClearColour) {
         return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4) &
                0xffffff;
     };
-    EXPECT_EQ(at(5, 320), kClear);    // left bar
-    EXPECT_EQ(at(994, 5), kClear);    // right bar
+    EXPECT_EQ(at(5, 320), kClear);       // left bar
+    EXPECT_EQ(at(994, 5), kClear);       // right bar
     EXPECT_EQ(at(265, 320), 0xffffffu);  // the viewport starts at x = 260
 }
 
@@ -514,8 +520,8 @@ TEST_P(Window, DrawingOnlyWhatChangedGivesTheWholeFramesPicture) {
         ASSERT_EQ(s->format->BytesPerPixel, 4);
         std::vector<uint32_t> shown(static_cast<size_t>(s->w) * s->h);
         for (int y = 0; y < s->h; ++y)
-            std::memcpy(shown.data() + static_cast<size_t>(y) * s->w, static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
-                        static_cast<size_t>(s->w) * 4);
+            std::memcpy(shown.data() + static_cast<size_t>(y) * s->w,
+                        static_cast<const uint8_t*>(s->pixels) + y * s->pitch, static_cast<size_t>(s->w) * 4);
         // Reading the frame back draws the last list whole into the same surface.
         std::vector<uint32_t> whole;
         int w = 0, h = 0;
@@ -583,10 +589,12 @@ TEST_P(Window, IconSizesOverTheFramesBudgetWaitAFrameBehindTheLastSize) {
 // settle on the exact picture, and none of them made the new image itself.
 TEST_P(Window, NewSizesAreMadeBehindTheFramesWhileANearSizeStandsIn) {
     if (GetParam() != WindowRenderer::Surface) GTEST_SKIP() << "stand-ins are the window surface's";
-    IconFolder icons("behind", {{"disc", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
-                                         R"(<circle cx="32" cy="32" r="30" fill="#f0c020"/></svg>)"},
-                                {"ring", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
-                                         R"(<circle cx="32" cy="32" r="24" fill="none" stroke="#20c0f0" stroke-width="8"/></svg>)"}});
+    IconFolder icons(
+        "behind",
+        {{"disc", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                  R"(<circle cx="32" cy="32" r="30" fill="#f0c020"/></svg>)"},
+         {"ring", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                  R"(<circle cx="32" cy="32" r="24" fill="none" stroke="#20c0f0" stroke-width="8"/></svg>)"}});
     auto p = Open(270, 480, icons.path());
     ASSERT_NE(p, nullptr);
     auto& r = Sdl(*p);
@@ -618,8 +626,8 @@ TEST_P(Window, NewSizesAreMadeBehindTheFramesWhileANearSizeStandsIn) {
         SDL_Surface* s = SDL_GetWindowSurface(r.Window());
         std::vector<uint32_t> shown(static_cast<size_t>(s->w) * s->h);
         for (int y = 0; y < s->h; ++y)
-            std::memcpy(shown.data() + static_cast<size_t>(y) * s->w, static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
-                        static_cast<size_t>(s->w) * 4);
+            std::memcpy(shown.data() + static_cast<size_t>(y) * s->w,
+                        static_cast<const uint8_t*>(s->pixels) + y * s->pitch, static_cast<size_t>(s->w) * 4);
         return shown;
     };
     // Pixels of the window that differ from the renderer's own exact picture.

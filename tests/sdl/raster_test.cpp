@@ -94,10 +94,10 @@ protected:
         eng::DrawList list;
         bench::BuildBoard(list, W, H);
         scene_.AddList(list);
-        scene_.AddImage(glyph_, 37, 23, 40, 95, 37, 23, {255, 255, 255, 255});       // unscaled, across a band edge
+        scene_.AddImage(glyph_, 37, 23, 40, 95, 37, 23, {255, 255, 255, 255});  // unscaled, across a band edge
         scene_.AddImage(glyph_, 37, 23, 300.4f, 20.7f, 61.3f, 38.1f, {255, 213, 79, 255});  // scaled and tinted
-        scene_.AddImage(glyph_, 37, 23, 330, 600, 37, 23, {255, 255, 255, 140});     // past the clip, faded
-        scene_.AddImage(glyph_, 37, 23, 150, 200, 37, 23, {40, 200, 90, 255});       // tinted, unscaled
+        scene_.AddImage(glyph_, 37, 23, 330, 600, 37, 23, {255, 255, 255, 140});            // past the clip, faded
+        scene_.AddImage(glyph_, 37, 23, 150, 200, 37, 23, {40, 200, 90, 255});              // tinted, unscaled
     }
 
     // Target rows with padding past the width, which nothing may touch.
@@ -149,8 +149,8 @@ protected:
                 int d = std::abs(int(a[i] >> sh & 255) - int(b[i] >> sh & 255));
                 if (d > tolerance) {
                     if (n == 0)
-                        *where = testing::PrintToString(i % Stride) + "," + testing::PrintToString(i / Stride) +
-                                 ": " + testing::PrintToString(a[i]) + " vs " + testing::PrintToString(b[i]);
+                        *where = testing::PrintToString(i % Stride) + "," + testing::PrintToString(i / Stride) + ": " +
+                                 testing::PrintToString(a[i]) + " vs " + testing::PrintToString(b[i]);
                     ++n;
                     break;
                 }

@@ -356,25 +356,25 @@ TEST_F(Offscreen, NewLabelsAndIconsDrawTheSameOnAnyNumberOfThreadsPreparedOrNot)
     Icon("broken", {10, 560, 40, 40}, eng::Color(1, 1, 1));
     std::vector<std::vector<uint32_t>> reference;
     for (int helpers : {0, 1, 3})
-    for (bool prepared : {false, true}) {
-        SCOPED_TRACE(testing::Message() << helpers << " helpers, " << (prepared ? "prepared" : "not prepared"));
-        TearDown();
-        SetUp();
-        renderer_->SetImageHelpers(helpers);
-        if (prepared) {
-            renderer_->Prepare(list_);
-            renderer_->Prepare(list_);  // once in flight, asking again changes nothing
+        for (bool prepared : {false, true}) {
+            SCOPED_TRACE(testing::Message() << helpers << " helpers, " << (prepared ? "prepared" : "not prepared"));
+            TearDown();
+            SetUp();
+            renderer_->SetImageHelpers(helpers);
+            if (prepared) {
+                renderer_->Prepare(list_);
+                renderer_->Prepare(list_);  // once in flight, asking again changes nothing
+            }
+            std::vector<std::vector<uint32_t>> frames;
+            for (int frame = 0; frame < 2; ++frame) {
+                Render();
+                frames.push_back(pixels_);
+            }
+            if (reference.empty())
+                reference = frames;
+            else
+                EXPECT_EQ(frames, reference);
         }
-        std::vector<std::vector<uint32_t>> frames;
-        for (int frame = 0; frame < 2; ++frame) {
-            Render();
-            frames.push_back(pixels_);
-        }
-        if (reference.empty())
-            reference = frames;
-        else
-            EXPECT_EQ(frames, reference);
-    }
 }
 
 TEST_F(Offscreen, APreparedListNeverDrawnOrAnotherDrawnInstead) {

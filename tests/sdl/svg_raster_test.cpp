@@ -43,12 +43,13 @@ TEST(SvgRaster, ShapesCoverTheirArea) {
         double area;
         double tolerance;  // of the area
     } cases[] = {
-        {"a rectangle off the pixel grid", R"(<rect x="10.25" y="20.5" width="30.5" height="40.25"/>)", 30.5 * 40.25, 0.002},
+        {"a rectangle off the pixel grid", R"(<rect x="10.25" y="20.5" width="30.5" height="40.25"/>)", 30.5 * 40.25,
+         0.002},
         {"a circle", R"(<circle cx="50" cy="50" r="30"/>)", pi * 900, 0.005},
         // The box less its corner, in which the curve keeps the triangle inside its chord
         // and two thirds of the one outside; and a circle of two arcs.
-        {"a rounded rectangle", R"(<rect x="10" y="10" width="60" height="40" rx="10"/>)",
-         60 * 40 - (4 - pi) * 100, 0.005},
+        {"a rounded rectangle", R"(<rect x="10" y="10" width="60" height="40" rx="10"/>)", 60 * 40 - (4 - pi) * 100,
+         0.005},
         {"a path of lines, curves and an arc",
          R"(<path d="M10 10 H60 V30 Q60 50 40 50 L10 50 Z M70 70 a10 10 0 1 0 20 0 a10 10 0 1 0 -20 0"/>)",
          50 * 40 - 400 + 200 + 200 * 2.0 / 3 + pi * 100, 0.005},
@@ -56,24 +57,31 @@ TEST(SvgRaster, ShapesCoverTheirArea) {
          80 * 80 - 40 * 40, 0.002},
         {"the same ring, non-zero, both turning one way", R"(<path d="M10 10 h80 v80 h-80 Z M30 30 h40 v40 h-40 Z"/>)",
          80 * 80, 0.002},
-        {"a butt-capped line", R"(<line x1="20" y1="50" x2="80" y2="50" stroke="#000" stroke-width="10"/>)", 600, 0.002},
-        {"a square-capped line", R"(<line x1="20" y1="50" x2="80" y2="50" stroke="#000" stroke-width="10" stroke-linecap="square"/>)",
-         700, 0.002},
-        {"a round-capped line", R"(<line x1="20" y1="50" x2="80" y2="50" stroke="#000" stroke-width="10" stroke-linecap="round"/>)",
+        {"a butt-capped line", R"(<line x1="20" y1="50" x2="80" y2="50" stroke="#000" stroke-width="10"/>)", 600,
+         0.002},
+        {"a square-capped line",
+         R"(<line x1="20" y1="50" x2="80" y2="50" stroke="#000" stroke-width="10" stroke-linecap="square"/>)", 700,
+         0.002},
+        {"a round-capped line",
+         R"(<line x1="20" y1="50" x2="80" y2="50" stroke="#000" stroke-width="10" stroke-linecap="round"/>)",
          600 + pi * 25, 0.005},
         {"a mitred corner", R"(<polyline points="20,20 80,20 80,80" fill="none" stroke="#000" stroke-width="10"/>)",
          2 * 60 * 10 - 25 + 25, 0.002},  // less their overlap, plus the corner's square
-        {"a bevelled corner", R"(<polyline points="20,20 80,20 80,80" fill="none" stroke="#000" stroke-width="10" stroke-linejoin="bevel"/>)",
+        {"a bevelled corner",
+         R"(<polyline points="20,20 80,20 80,80" fill="none" stroke="#000" stroke-width="10" stroke-linejoin="bevel"/>)",
          2 * 60 * 10 - 25 + 12.5, 0.002},
-        {"a rounded corner", R"(<polyline points="20,20 80,20 80,80" fill="none" stroke="#000" stroke-width="10" stroke-linejoin="round"/>)",
+        {"a rounded corner",
+         R"(<polyline points="20,20 80,20 80,80" fill="none" stroke="#000" stroke-width="10" stroke-linejoin="round"/>)",
          2 * 60 * 10 - 25 + pi * 25 / 4, 0.002},
-        {"a closed outline, every corner joined", R"(<rect x="20" y="20" width="60" height="60" fill="none" stroke="#000" stroke-width="10"/>)",
+        {"a closed outline, every corner joined",
+         R"(<rect x="20" y="20" width="60" height="60" fill="none" stroke="#000" stroke-width="10"/>)",
          70 * 70 - 50 * 50, 0.002},
         {"half opacity", R"(<rect x="0" y="0" width="50" height="50" opacity="0.5"/>)", 1250, 0.005},
         {"none of either", R"(<rect x="0" y="0" width="50" height="50" fill="none"/>)", 0, 0},
-        {"a group's paint, inherited", R"(<g fill="none" stroke="#fff" stroke-width="4"><line x1="10" y1="10" x2="60" y2="10"/></g>)",
-         200, 0.002},
-        {"style declarations over attributes", R"(<rect x="0" y="0" width="50" height="50" fill="#000" style="fill: none; stroke:#000"/>)",
+        {"a group's paint, inherited",
+         R"(<g fill="none" stroke="#fff" stroke-width="4"><line x1="10" y1="10" x2="60" y2="10"/></g>)", 200, 0.002},
+        {"style declarations over attributes",
+         R"(<rect x="0" y="0" width="50" height="50" fill="#000" style="fill: none; stroke:#000"/>)",
          50.5 * 50.5 - 49 * 49, 0.005},  // the outline's outer half at the picture's edge is cut
     };
     for (const Case& c : cases) {
@@ -92,10 +100,11 @@ TEST(SvgRaster, ReadsWhatItCanAndRefusesWhatIsNoPicture) {
         float w, h;
     } cases[] = {
         {"declaration, comment, viewBox alone",
-         R"(<?xml version="1.0"?><!-- a picture --><svg viewBox="0 0 40 20"><rect width="40" height="20"/></svg>)", true, 40, 20},
+         R"(<?xml version="1.0"?><!-- a picture --><svg viewBox="0 0 40 20"><rect width="40" height="20"/></svg>)",
+         true, 40, 20},
         {"size and a viewBox of another size", R"(<svg width="64px" height="32" viewBox="0 0 16 8"/>)", true, 64, 32},
-        {"an unknown element, skipped", R"(<svg width="8" height="8"><text x="1">hi</text><rect width="8" height="8"/></svg>)",
-         true, 8, 8},
+        {"an unknown element, skipped",
+         R"(<svg width="8" height="8"><text x="1">hi</text><rect width="8" height="8"/></svg>)", true, 8, 8},
         {"plain text", "this is not an svg", false, 0, 0},
         {"another root", R"(<html width="8" height="8"></html>)", false, 0, 0},
         {"no size at all", R"(<svg><rect width="8" height="8"/></svg>)", false, 0, 0},
@@ -158,7 +167,8 @@ TEST(SvgRaster, ShippedIconsDrawAsSdlImageDrawsThem) {
             for (int y = 0; y < rows; ++y)
                 for (int x = 0; x < cols; ++x) {
                     uint32_t a = px[static_cast<size_t>(y) * w + x];
-                    uint32_t b = static_cast<const uint32_t*>(argb->pixels)[static_cast<size_t>(y) * argb->pitch / 4 + x];
+                    uint32_t b =
+                        static_cast<const uint32_t*>(argb->pixels)[static_cast<size_t>(y) * argb->pitch / 4 + x];
                     double aa = (a >> 24) / 255.0, ab = (b >> 24) / 255.0;
                     sum += std::fabs(aa - ab);
                     for (int shift : {0, 8, 16})
@@ -178,8 +188,8 @@ TEST(SvgRaster, FitsIntoTheBoxAskedFor) {
         int w, h;
         bool fits;
         int outW, outH;
-    } cases[] = {{80, 80, true, 80, 40}, {40, 40, true, 40, 20}, {31, 100, true, 31, 16}, {100, 5, true, 10, 5},
-                 {0, 10, false, 0, 0},   {1, 1, true, 1, 1}};
+    } cases[] = {{80, 80, true, 80, 40}, {40, 40, true, 40, 20}, {31, 100, true, 31, 16},
+                 {100, 5, true, 10, 5},  {0, 10, false, 0, 0},   {1, 1, true, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         int w = 0, h = 0;

@@ -37,9 +37,8 @@ eng::DrawList Frame(int w, int h, float tileX) {
     list.clear = eng::Color::Hex(kClear);
     eng::Color white(1, 1, 1), red(0.9f, 0.3f, 0.2f);
     float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    list.vertices = {{0, 0, white},           {fw / 2, 0, white},         {fw / 2, fh, white},
-                     {0, fh, white},          {tileX, 300, red},          {tileX + 40, 300, red},
-                     {tileX + 20, 340, red}};
+    list.vertices = {{0, 0, white},     {fw / 2, 0, white},     {fw / 2, fh, white},   {0, fh, white},
+                     {tileX, 300, red}, {tileX + 40, 300, red}, {tileX + 20, 340, red}};
     list.indices = {0, 1, 2, 0, 2, 3, 4, 5, 6};
     list.cmds.push_back({});
     list.cmds.back().count = 9;

@@ -32,18 +32,25 @@ TEST(AnalyticsCatalogue, EveryEventHasItsNameAndItsKeysInOrder) {
     Harness h;
     const std::vector<CatalogueCase> catalogue = {
         {"clientDevice", [] { an::ClientDevice(); }, {"operatingSystem", "operatingSystemVersion"}},
-        {"mainScreen", [] { an::MainScreen(); }, {"softCurrencyBalance", "skinName", "userLevel", "userScore", "userXP"}},
-        {"missionStarted", [] { an::MissionStarted(false, "new"); },
-         {"isTutorial", "missionID", "missionName", "missionStartedType", "skinName", "softCurrencyBalance", "undoBalance",
-          "userLevel", "userScore", "userXP"}},
-        {"missionAbandoned", [] { an::MissionAbandoned(false, 3.5f, "new", 40); },
+        {"mainScreen",
+         [] { an::MainScreen(); },
+         {"softCurrencyBalance", "skinName", "userLevel", "userScore", "userXP"}},
+        {"missionStarted",
+         [] { an::MissionStarted(false, "new"); },
+         {"isTutorial", "missionID", "missionName", "missionStartedType", "skinName", "softCurrencyBalance",
+          "undoBalance", "userLevel", "userScore", "userXP"}},
+        {"missionAbandoned",
+         [] { an::MissionAbandoned(false, 3.5f, "new", 40); },
          {"isTutorial", "missionDuration", "missionID", "missionName", "missionStartedType", "skinName",
           "surpriseBoxStatus", "softCurrencyBalance", "undoBalance", "userLevel", "userScore", "userXP"}},
-        {"missionFailed", [] { an::MissionFailed(true, false, 3.5f, 40); },
+        {"missionFailed",
+         [] { an::MissionFailed(true, false, 3.5f, 40); },
          {"failType", "isTutorial", "missionDuration", "missionID", "missionName", "skinName", "softCurrencyBalance",
           "undoBalance", "surpriseBoxStatus", "userLevel", "userScore", "userXP"}},
         {"levelUp", [] { an::LevelUp(); }, {"levelUpName", "skinName", "userScore"}},
-        {"tutorial", [] { an::Tutorial("01started", 1, "Intro"); }, {"step", "tutorialStepiD", "tutorialType", "skinName"}},
+        {"tutorial",
+         [] { an::Tutorial("01started", 1, "Intro"); },
+         {"step", "tutorialStepiD", "tutorialType", "skinName"}},
         {"uiInteraction", [] { an::ButtonClick(D::ScreenMainScreen, D::ButtonHammer); },
          Plus({"UIAction", "UILocation", "UIName", "UIType"}, kCommonFive)},
         {"uiInteraction", [] { an::SurpriseBoxClick(55); },
@@ -54,15 +61,18 @@ TEST(AnalyticsCatalogue, EveryEventHasItsNameAndItsKeysInOrder) {
          Plus({"reviveSecondsLeft", "rvOrigin", "rvType"}, kCommonFive)},
         {"rvWatched", [] { an::RvWatched(D::ScreenMainScreen, D::RvTypeUndo); },
          Plus({"rvOrigin", "rvType", "reviveSecondsLeft"}, kCommonFive)},
-        {"powerUpUsed", [] { an::PowerUpUsed(D::PowerUpHammer); },
+        {"powerUpUsed",
+         [] { an::PowerUpUsed(D::PowerUpHammer); },
          {"powerUpName", "missionName", "skinName", "softCurrencyBalance", "undoBalance", "userScore"}},
-        {"transaction", [] { an::Transaction("hammer", 20); },
+        {"transaction",
+         [] { an::Transaction("hammer", 20); },
          {"isInitiator", "missionID", "missionName", "platform", "productID", "productsReceived", "productsSpent",
           "transactionName", "transactionType", "shopSource", "shopSourceType", "skinName", "userLevel", "userScore",
           "userXP"}},
         {"shopEntered", [] { an::ShopEntered(D::ScreenHome, D::ButtonAddCoin); },
          Plus({"hardCurrencyBalance", "shopID", "shopName", "shopSource", "shopSourceType", "shopType"}, kCommonFive)},
-        {"shopClicked", [] { an::ShopClicked("25coins", 0, D::ScreenHome, D::ButtonAddCoin); },
+        {"shopClicked",
+         [] { an::ShopClicked("25coins", 0, D::ScreenHome, D::ButtonAddCoin); },
          {"itemID", "itemPrice", "shopID", "shopName", "shopSource", "shopSourceType", "shopType", "skinName",
           "userLevel", "userScore", "userXP"}},
     };
@@ -85,7 +95,7 @@ TEST(AnalyticsCatalogue, EveryEventHasItsNameAndItsKeysInOrder) {
     EXPECT_EQ(h.fakeSdk.events[0].name, "gameStarted");
     EXPECT_FALSE(h.fakeSdk.events[0].params.has_value());  // absent, not empty
     an::GameOver(4321);
-    ASSERT_EQ(h.fakeSdk.events.size(), 1u);  // not to the SDK...
+    ASSERT_EQ(h.fakeSdk.events.size(), 1u);        // not to the SDK...
     ASSERT_EQ(h.fakeSdk.engineEvents.size(), 1u);  // ...but to the engine's own service
     EXPECT_EQ(h.fakeSdk.engineEvents[0].first, "game_over");
     EXPECT_EQ(h.fakeSdk.engineEvents[0].second, (eng::ParamMap{{"score", 4321}}));
@@ -155,7 +165,8 @@ TEST_F(CatalogueValues, ReviveSecondsLeftIsZeroUnlessGiven) {
 }
 
 TEST_F(CatalogueValues, DailyBonusEventsCarryTheKindInUINameAndTheButtonInUIType) {
-    for (auto [index, kind] : {std::pair{0, "25CoinsDailyBonus"}, std::pair{1, "2UndoDailyBonus"}, std::pair{5, "2UndoDailyBonus"}}) {
+    for (auto [index, kind] :
+         {std::pair{0, "25CoinsDailyBonus"}, std::pair{1, "2UndoDailyBonus"}, std::pair{5, "2UndoDailyBonus"}}) {
         h.settings.SetInt("BonusIndex", index);
         an::DailyBonusClick(D::ButtonCollect);
         EXPECT_EQ(Value("UILocation").AsText(), "DailyBonusPopup");
@@ -174,13 +185,15 @@ TEST_F(CatalogueValues, TransactionCarriesTheTwoNestedProductLists) {
     EXPECT_EQ(Value("shopSourceType").AsText(), "ReplaceButton");
     EXPECT_EQ(eng::ToJson(Value("productsReceived").AsMap()),
               R"({"items":[{"item":{"itemAmount":1,"itemName":"NewHexGroup","itemType":"NewHexGroup"}}]})");
-    EXPECT_EQ(eng::ToJson(Value("productsSpent").AsMap()),
-              R"({"virtualCurrencies":[{"virtualCurrency":{"virtualCurrencyAmount":40,"virtualCurrencyName":"Coin","virtualCurrencyType":"COIN"}}]})");
+    EXPECT_EQ(
+        eng::ToJson(Value("productsSpent").AsMap()),
+        R"({"virtualCurrencies":[{"virtualCurrency":{"virtualCurrencyAmount":40,"virtualCurrencyName":"Coin","virtualCurrencyType":"COIN"}}]})");
     an::Transaction("hammer", 20);
     EXPECT_EQ(Value("transactionName").AsText(), "Purchasing hammer");
     EXPECT_EQ(Value("shopSourceType").AsText(), "HammerButton");
-    EXPECT_EQ(Value("productsReceived").AsMap().Find("items")->AsList()[0].Find("item")->AsMap().Find("itemName")->AsText(),
-              "Hex Removed");
+    EXPECT_EQ(
+        Value("productsReceived").AsMap().Find("items")->AsList()[0].Find("item")->AsMap().Find("itemName")->AsText(),
+        "Hex Removed");
 }
 
 TEST_F(CatalogueValues, ShopValues) {

@@ -49,17 +49,20 @@ TEST(AnalyticsScene, UserScoreIsTheScoreTheLastGameWasLeftWithNotTheRunningOne) 
         std::function<void(Harness&)> leave;
     };
     const Case cases[] = {
-        {"a new best on the game-over screen", [](Harness& h) {
+        {"a new best on the game-over screen",
+         [](Harness& h) {
              h.EndGame(30607);
              ASSERT_TRUE(h.RunUntil([&] { return h.Shown("GameOverPanel"); }, 600, "the game-over screen"));
              h.Step(120);
          }},
-        {"the background at rest", [](Harness& h) {
+        {"the background at rest",
+         [](Harness& h) {
              h.score().Score(30607);
              h.world->SendApplicationPause(true);
              h.world->SendApplicationPause(false);
          }},
-        {"the background while a chain runs", [](Harness& h) {
+        {"the background while a chain runs",
+         [](Harness& h) {
              h.SetBoard(Harness::Board({"1.1...."}));
              h.SetNextGroup(0, {1, 3, 3});
              h.DragAndRelease({HexGridManager::xStep, 6.0f});
@@ -117,7 +120,9 @@ TEST(AnalyticsScene, AStarterPackOfferHiddenBeforeItsFirstFrameIsNotCountedNorSt
     const Case cases[] = {
         {"a launch that resumes a game", {{"GameState", 1}, {"GameCount", 3}}, [](Harness&) {}},
         // Closed with Back only, the offer is due again at every home screen.
-        {"a retry after the first game", {{"starterPackCloseCounter", 1}}, [](Harness& h) {
+        {"a retry after the first game",
+         {{"starterPackCloseCounter", 1}},
+         [](Harness& h) {
              ASSERT_TRUE(h.ClickButton("PlayButton"));
              h.settings.SetInt("Retry", 1);
              h.world->ReloadScene();

@@ -49,7 +49,11 @@ TEST(FacadeAdsFlag, AnyStoredValueButZeroDisablesAdsFromTheFirstFrame) {
         const char* name;
         std::optional<int> stored;
         bool enabled;
-    } cases[] = {{"absent", std::nullopt, true}, {"zero", 0, true}, {"one", 1, false}, {"seven", 7, false}, {"minus", -1, false}};
+    } cases[] = {{"absent", std::nullopt, true},
+                 {"zero", 0, true},
+                 {"one", 1, false},
+                 {"seven", 7, false},
+                 {"minus", -1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h(1, false);
@@ -87,7 +91,8 @@ TEST_P(PurchaseReports, AreHandledOnceAndNeverGrantTwice) {
     h.settings.SetInt(PublishingService::DISABLE_ADS_KEY, c.adsDisabledBefore);
     h.settings.SetInt(PublishingService::kPurchasedStarterPackKey, c.starterBefore);
     std::vector<std::string> failed;
-    ps().OnPurchaseFailed.Add(eng::Callback<const std::string&>::Lambda([&](const std::string& id) { failed.push_back(id); }));
+    ps().OnPurchaseFailed.Add(
+        eng::Callback<const std::string&>::Lambda([&](const std::string& id) { failed.push_back(id); }));
     sdk.ClearLog();
     sdk.RaisePurchased(FakeSdk::Result(c.item, c.code, c.error));
     EXPECT_EQ(failed.size(), c.failedRaised ? 1u : 0u);
@@ -100,15 +105,14 @@ TEST_P(PurchaseReports, AreHandledOnceAndNeverGrantTwice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Facade, PurchaseReports,
-    ::testing::Values(
-        ReportCase{"NoAdsBought", "com.tovrin.ambrel.noads", 0, 0, 0, 0, false, true, 1},
-        ReportCase{"NoAdsReportedAgain", "com.tovrin.ambrel.noads", 0, 0, 1, 0, false, false, 1},
-        ReportCase{"NoAdsCancelled", "com.tovrin.ambrel.noads", 1, 0, 0, 0, false, false, 0},
-        ReportCase{"NoAdsWithBillingError", "com.tovrin.ambrel.noads", 0, 3, 0, 0, false, false, 0},
-        ReportCase{"FailedEvenWithAnErrorCode", "com.tovrin.ambrel.100coins", 2, 5, 0, 0, true, false, 0},
-        ReportCase{"StarterAlreadyGranted", "com.tovrin.ambrel.starter", 0, 0, 0, 1, false, false, 0},
-        ReportCase{"StarterFirstTime", "com.tovrin.ambrel.starter", 0, 0, 0, 0, false, true, 0},
-        ReportCase{"CoinPack", "com.tovrin.ambrel.300coins", 0, 0, 0, 0, false, true, 0}),
+    ::testing::Values(ReportCase{"NoAdsBought", "com.tovrin.ambrel.noads", 0, 0, 0, 0, false, true, 1},
+                      ReportCase{"NoAdsReportedAgain", "com.tovrin.ambrel.noads", 0, 0, 1, 0, false, false, 1},
+                      ReportCase{"NoAdsCancelled", "com.tovrin.ambrel.noads", 1, 0, 0, 0, false, false, 0},
+                      ReportCase{"NoAdsWithBillingError", "com.tovrin.ambrel.noads", 0, 3, 0, 0, false, false, 0},
+                      ReportCase{"FailedEvenWithAnErrorCode", "com.tovrin.ambrel.100coins", 2, 5, 0, 0, true, false, 0},
+                      ReportCase{"StarterAlreadyGranted", "com.tovrin.ambrel.starter", 0, 0, 0, 1, false, false, 0},
+                      ReportCase{"StarterFirstTime", "com.tovrin.ambrel.starter", 0, 0, 0, 0, false, true, 0},
+                      ReportCase{"CoinPack", "com.tovrin.ambrel.300coins", 0, 0, 0, 0, false, true, 0}),
     [](const ::testing::TestParamInfo<ReportCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Facade, PurchaseItemBuysThroughTheSdkAndANoAdsAnswerDisablesAds) {

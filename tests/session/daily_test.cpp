@@ -174,7 +174,7 @@ TEST_F(Daily, KeptBesideTheNormalGameAndResumedAfterAKill) {
 
     // Home again, and the daily's screen takes it up where it was left.
     b.game().Restart();
-    b.Step(10);  // the home screen makes its offers in its first frame up
+    b.Step(10);                         // the home screen makes its offers in its first frame up
     if (b.Shown("StarterPackPanel")) {  // the offer home shows first
         ASSERT_TRUE(b.ClickButton("StarterPackPanel", "CloseButton"));
         b.Step(20);
@@ -200,7 +200,8 @@ TEST_F(Daily, AKillDuringItsLaunchResumesTheDailyWithTheChainRun) {
     ASSERT_TRUE(a.RunUntilIdle());
     const std::string atRest = a.BoardText();
     // One more launch, killed as the group flies.
-    for (int c = 0; c < Board::kColumns && !a.grid().Spawnable(); ++c) a.DragAndRelease({c * HexGridManager::xStep, 7.5f});
+    for (int c = 0; c < Board::kColumns && !a.grid().Spawnable(); ++c)
+        a.DragAndRelease({c * HexGridManager::xStep, 7.5f});
     ASSERT_TRUE(a.grid().Spawnable());
     plat::MemorySettings killed = a.settings;
     EXPECT_TRUE(killed.HasKey("daily/ChainPending"));
@@ -244,8 +245,9 @@ TEST_F(Daily, CountsOnceAndEndsWithItsResult) {
     ASSERT_NE(finished, nullptr);
     EXPECT_EQ(finished->params->Find("score")->AsInt(), 3412);
     EXPECT_EQ(finished->params->Find("streak")->AsInt(), 1);
-    EXPECT_EQ(finished->params->Keys(), (std::vector<std::string>{"dailyDate", "score", "skinName", "softCurrencyBalance",
-                                                                   "streak", "userLevel", "userScore", "userXP"}));
+    EXPECT_EQ(finished->params->Keys(),
+              (std::vector<std::string>{"dailyDate", "score", "skinName", "softCurrencyBalance", "streak", "userLevel",
+                                        "userScore", "userXP"}));
 
     ASSERT_TRUE(h.ClickButton("DailyShareButton"));
     ASSERT_FALSE(h.fakeSdk.shares.empty());

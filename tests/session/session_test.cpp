@@ -93,14 +93,16 @@ TEST(Session, AStoredGameResumesPausedUnderTheWelcomeBack) {
 TEST(Session, ANewGameIsStoredAtItsStartSoAKillThenNeverBringsBackTheGameBefore) {
     // The store as a finished game leaves it: its last board, group and score.
     const std::vector<std::pair<std::string, int>> finished{{"GameState", 3}, {"LastScore", 900}};
-    const std::vector<std::pair<std::string, std::string>> board{{"HexGridString", kBoard}, {"HexGroupString", "4,4,1"}};
+    const std::vector<std::pair<std::string, std::string>> board{{"HexGridString", kBoard},
+                                                                 {"HexGroupString", "4,4,1"}};
     struct Case {
         const char* how;
         std::function<void(Harness&)> start;
     };
     const Case cases[] = {
         {"play from home", [](Harness& h) { ASSERT_TRUE(h.ClickButton("PlayButton")); }},
-        {"retry", [](Harness& h) {
+        {"retry",
+         [](Harness& h) {
              h.settings.SetInt("Retry", 1);
              h.world->ReloadScene();
              h.Step(2);
@@ -160,8 +162,11 @@ TEST(Session, ComingBackAfterFiveMinutesPausesAGameInPlayOnly) {
         double away;
         bool welcome;
     };
-    const Case cases[] = {{S::Play, 299.0, false}, {S::Play, 300.0, true}, {S::Start, 900, false},
-                          {S::Pause, 900, false},  {S::GameOver, 900, false}};
+    const Case cases[] = {{S::Play, 299.0, false},
+                          {S::Play, 300.0, true},
+                          {S::Start, 900, false},
+                          {S::Pause, 900, false},
+                          {S::GameOver, 900, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.state)) + " away " + std::to_string(c.away));
         Harness h(3, true, nullptr, c.state == S::Start ? Harness::Begin::AsLaunched : Harness::Begin::Playing);
@@ -375,7 +380,8 @@ TEST(TutorialAgain, DuringAGameItAsksFirstAndTheGameLastsUntilTheAdvertIsOver) {
 
     openTutorial();
     ASSERT_TRUE(h.Shown("TutorialConfirm")) << "a game on the board is not given up unasked";
-    auto* question = h.world->Find(names::kTutorialConfirm)->FindChild("Card")->FindChild("Question")->GetComponent<eng::Text>();
+    auto* question =
+        h.world->Find(names::kTutorialConfirm)->FindChild("Card")->FindChild("Question")->GetComponent<eng::Text>();
     std::string asked = question->text;
     std::replace(asked.begin(), asked.end(), '\n', ' ');
     EXPECT_EQ(asked, "Start the tutorial? This game ends.");
@@ -449,8 +455,8 @@ TEST(GameOver, TheReviveIsOfferedFromAThirdOfTheDaysBest) {
         int score, best24;
         bool video, used, offered;
     };
-    const Case cases[] = {{35, 100, true, false, true},  {34, 100, true, false, false}, {0, 0, true, false, false},
-                          {35, 100, false, false, false}, {35, 100, true, true, false}, {50, 0, true, false, true}};
+    const Case cases[] = {{35, 100, true, false, true},   {34, 100, true, false, false}, {0, 0, true, false, false},
+                          {35, 100, false, false, false}, {35, 100, true, true, false},  {50, 0, true, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.score) + " of " + std::to_string(c.best24));
         Harness h(3);
@@ -532,8 +538,9 @@ TEST(GameOver, AGameLeftOnItsScreenComesBackToItWithItsReviveAfterTheWelcomeBack
     EXPECT_EQ(h.GetString("HexGroupString"), "") << "no group is on offer; the last one is on the board";
 
     ::testing::internal::CaptureStderr();
-    auto next = Launch({{"GameState", 1}, {"LastScore", h.GetInt("LastScore")}},
-                       {{"HexGridString", h.GetString("HexGridString")}, {"HexGroupString", h.GetString("HexGroupString")}});
+    auto next =
+        Launch({{"GameState", 1}, {"LastScore", h.GetInt("LastScore")}},
+               {{"HexGridString", h.GetString("HexGridString")}, {"HexGroupString", h.GetString("HexGroupString")}});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a game on its game-over screen is no damaged save";
     EXPECT_EQ(next->game().GameState(), S::Pause);
     EXPECT_TRUE(next->Shown("WelcomeBack"));
@@ -577,8 +584,9 @@ TEST(GameOver, ANewBestPopsOnceTheScoreHasCountedUp) {
         bool offer;  // a revive is offered first
         bool badge;
     };
-    const Case cases[] = {{300, false, 480, false, true}, {300, true, 480, false, true}, {300, false, 480, true, true},
-                          {300, false, 300, false, false}, {300, false, 200, false, false}, {0, false, 0, false, false}};
+    const Case cases[] = {{300, false, 480, false, true},  {300, true, 480, false, true},
+                          {300, false, 480, true, true},   {300, false, 300, false, false},
+                          {300, false, 200, false, false}, {0, false, 0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.score) + " over a best of " + std::to_string(c.bestBefore) +
                      (c.storedDuringTheGame ? ", stored during the game" : ""));
@@ -639,7 +647,8 @@ TEST(GameOver, EachRemoveAdsButtonAsksTheStoreWithItsOwnScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
         bool home = std::string(c.screen) == "HomeScreen";
-        auto h = std::make_unique<Harness>(3, true, nullptr, home ? Harness::Begin::AsLaunched : Harness::Begin::Playing);
+        auto h =
+            std::make_unique<Harness>(3, true, nullptr, home ? Harness::Begin::AsLaunched : Harness::Begin::Playing);
         if (!home) {
             h->fakeSdk.rewardedReady = false;
             h->EndGame(10);

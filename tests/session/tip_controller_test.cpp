@@ -30,7 +30,9 @@ TipController* Tip(Harness& h) {
     eng::GameObject* o = h.world->Find(names::kTipOverlay);
     return o && !o->destroyed() ? o->GetComponent<TipController>() : nullptr;
 }
-eng::GameObject* Thumb(Harness& h) { return h.world->Find(names::kTipOverlay)->FindChild("ThumbRoot")->FindChild("Thumb"); }
+eng::GameObject* Thumb(Harness& h) {
+    return h.world->Find(names::kTipOverlay)->FindChild("ThumbRoot")->FindChild("Thumb");
+}
 std::string AnimState(Harness& h) { return h.world->Find(names::kTipOverlay)->GetComponent<eng::Animator>()->state(); }
 bool ControlOn(HexGroup* g) { return g->gameObject().GetComponent<HexGroupControl>()->enabled(); }
 
@@ -40,8 +42,9 @@ std::vector<std::string> TutorialEvents(Harness& h) {
     for (const auto& e : h.fakeSdk.events) {
         if (e.name != "tutorial") continue;
         EXPECT_EQ(e.params->Keys(), (std::vector<std::string>{"step", "tutorialStepiD", "tutorialType", "skinName"}));
-        out.push_back(e.params->Find("step")->AsText() + "/" + std::to_string(e.params->Find("tutorialStepiD")->AsInt()) +
-                      "/" + e.params->Find("tutorialType")->AsText());
+        out.push_back(e.params->Find("step")->AsText() + "/" +
+                      std::to_string(e.params->Find("tutorialStepiD")->AsInt()) + "/" +
+                      e.params->Find("tutorialType")->AsText());
     }
     return out;
 }
@@ -53,8 +56,8 @@ TEST(Tutorial, EachStoredProgressStartsWhereItShould) {
     };
     const Case cases[] = {
         {0, true, true, true},
-        {1, true, true, true},   // tip 1 again: tip 2 follows only a launch
-        {2, true, false, false}, // only the merge watch is left
+        {1, true, true, true},    // tip 1 again: tip 2 follows only a launch
+        {2, true, false, false},  // only the merge watch is left
         {3, false, false, false},
     };
     for (const Case& c : cases) {
@@ -149,9 +152,9 @@ TEST(Tutorial, OnlyATapWithinEightTenthsTurnsTheSecondGroupOnce) {
     eng::Vec2 rest = g->DefaultPos().xy();
     float before = g->gameObject().eulerZ();
 
-    h->Tap(rest + eng::Vec2(0.85f, 0));                     // outside
-    h->Press(rest + eng::Vec2(0, 0.9f));                   // pressed outside...
-    h->Release(rest + eng::Vec2(0.1f, 0));                 // ...released inside
+    h->Tap(rest + eng::Vec2(0.85f, 0));     // outside
+    h->Press(rest + eng::Vec2(0, 0.9f));    // pressed outside...
+    h->Release(rest + eng::Vec2(0.1f, 0));  // ...released inside
     h->Step(20);
     EXPECT_FALSE(ControlOn(g));
     EXPECT_EQ(h->GetInt(TipController::KeyTipStatus), 1);
@@ -238,7 +241,8 @@ TEST(TutorialOverlay, TheFingertipRestsOnTheTaughtGroupOnEveryScreenShape) {
         h->LoadScene();
         h->Step(3);
         h->world->ui().Layout();
-        eng::GameObject* ring = h->world->Find(names::kTipOverlay)->FindChild("ThumbRoot")->FindChild("Thumb")->FindChild("Ring");
+        eng::GameObject* ring =
+            h->world->Find(names::kTipOverlay)->FindChild("ThumbRoot")->FindChild("Thumb")->FindChild("Ring");
         eng::Vec2 tip = h->world->ui().RectOf(*ring).Center();
         eng::Vec3 group = h->world->camera().WorldToScreenPoint(h->grid().nextHexGroup->position());
         float tolerance = 0.02f * static_cast<float>(hgt);

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     if (batches) {
         for (int i = 0; i < 1000000; ++i) {
             std::vector<eng::SettingsWrite> writes;
-            for (int k = 0; k < kBatchKeys; ++k) writes.push_back({tag + ".b" + std::to_string(k), false, i, {}, false});
+            for (int k = 0; k < kBatchKeys; ++k)
+                writes.push_back({tag + ".b" + std::to_string(k), false, i, {}, false});
             writes.push_back({tag + ".bt", true, 0, "text " + std::to_string(i), false});
             store->WriteBatch(writes);
             if (!Report('b', tag, std::to_string(i))) return 1;

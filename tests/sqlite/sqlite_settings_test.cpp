@@ -533,8 +533,7 @@ const std::vector<BrokenCase>& BrokenCases() {
          }},
         {"kv is a view",
          [](const fs::path& dir) {
-             RawExec(dir / "settings.db",
-                     "CREATE VIEW kv AS SELECT 'a' AS key, 1 AS kind, 1 AS ival, NULL AS sval");
+             RawExec(dir / "settings.db", "CREATE VIEW kv AS SELECT 'a' AS key, 1 AS kind, 1 AS ival, NULL AS sval");
          }},
         {"garbage with its log files",
          [](const fs::path& dir) {
@@ -871,7 +870,8 @@ TEST_F(SqliteSettingsTest, WritesThatReturnedSurviveAKill) {
             if (flip && got != want) {
                 // The write after the last reported one may have landed before the kill.
                 const int n = rep.isInt ? std::stoi(rep.value) : std::stoi(rep.value.substr(4));
-                const std::string next = (n + 1) % 2 == 0 ? "i " + std::to_string(n + 1) : "s odd " + std::to_string(n + 1);
+                const std::string next =
+                    (n + 1) % 2 == 0 ? "i " + std::to_string(n + 1) : "s odd " + std::to_string(n + 1);
                 EXPECT_EQ(got, next) << key << " (last reported " << want << ")";
             } else {
                 EXPECT_EQ(got, want) << key;
@@ -915,8 +915,8 @@ TEST_F(SqliteSettingsTest, ABatchIsWholeAfterAKill) {
             for (const std::string& g : got) EXPECT_EQ(g, first) << t << ": a batch was split by the kill";
             // The batch after the last reported one may have committed before the kill.
             const std::string reported = last < 0 ? "<missing>" : std::to_string(last);
-            EXPECT_TRUE(first == reported || first == std::to_string(last + 1)) << t << ": " << first << " after "
-                                                                                << reported;
+            EXPECT_TRUE(first == reported || first == std::to_string(last + 1))
+                << t << ": " << first << " after " << reported;
         }
     }
     EXPECT_GT(batches, 50) << "the writer hardly wrote anything before the kills";
@@ -949,7 +949,8 @@ std::string InFile(const fs::path& db, const std::string& key) {
     std::string out = "<missing>";
     if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT coalesce(ival, sval) FROM kv WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(h, "SELECT coalesce(ival, sval) FROM kv WHERE key = ?1", -1, &st, nullptr) ==
+            SQLITE_OK) {
             sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         }
@@ -967,10 +968,12 @@ struct Refusal {
 
 TEST_F(SqliteSettingsTest, AWriteTheStoreRefusesIsKeptSaidOnceAndFailsTheQuit) {
     const Refusal cases[] = {
-        {"one key refused", "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'refused' "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END", true},
-        {"every update refused", "CREATE TRIGGER refuse BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, 'no updates'); END",
-         false},
+        {"one key refused",
+         "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'refused' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         true},
+        {"every update refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, 'no updates'); END", false},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
