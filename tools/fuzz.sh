@@ -20,9 +20,11 @@ for bin in build/fuzz/fuzz/ambrel_fuzz_*; do
   # The seeds stay as they are in the repository; what the run finds goes to build/.
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$runs/$name/corpus/"
   (
+    # set -e would leave the subshell at a finding, before its status is written.
+    status=0
     "$bin" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$runs/$name/" "$runs/$name/corpus" >"$runs/$name/log" 2>&1
-    echo $? >"$runs/$name/status"
+      -artifact_prefix="$runs/$name/" "$runs/$name/corpus" >"$runs/$name/log" 2>&1 || status=$?
+    echo "$status" >"$runs/$name/status"
   ) &
 done
 wait

@@ -21,6 +21,13 @@ constexpr float kTolerance = 0.1f;
 // Rows are sampled this many times each; across a row coverage is exact.
 constexpr int kSubRows = 16;
 
+// How many pieces a curve is cut into: want, rounded up and kept within [lo, hi]. A
+// non-number (from coordinates that overflowed) gets the fewest.
+int Pieces(float want, int lo, int hi) {
+    if (!(want > lo)) return lo;
+    return want < hi ? static_cast<int>(std::ceil(want)) : hi;
+}
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
 
 // Reads a number at *s (SVG's grammar: sign, digits, fraction, exponent); false when
@@ -257,8 +264,12 @@ public:
         float dt = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
         if (!sweep && dt > 0) dt -= 2 * kPi;
         if (sweep && dt < 0) dt += 2 * kPi;
-        int n = static_cast<int>(std::ceil(std::fabs(dt) / (kPi / 2) - 1e-4f));
-        n = std::max(n, 1);
+        // Radii or ends so large that their squares overflow leave no arc to draw.
+        if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(dt) || !std::isfinite(rx * ry)) {
+            LineTo(p);
+            return;
+        }
+        int n = Pieces(std::fabs(dt) / (kPi / 2) - 1e-4f, 1, 8);
         float step = dt / n, kappa = 4.0f / 3 * std::tan(step / 4);
         auto at = [&](float t, float* x, float* y, float* tx, float* ty) {
             float ct = std::cos(t), st = std::sin(t);
@@ -767,7 +778,7 @@ std::vector<Polyline> Flatten(const std::vector<Segment>& path, float scale, flo
                 // Enough pieces that none strays more than the tolerance from the curve.
                 float dd = std::max(std::hypot(a.x - 2 * b.x + c.x, a.y - 2 * b.y + c.y),
                                     std::hypot(b.x - 2 * c.x + d.x, b.y - 2 * c.y + d.y));
-                int n = static_cast<int>(std::ceil(std::clamp(std::sqrt(dd * 0.75f / kTolerance), 1.0f, 256.0f)));
+                int n = Pieces(std::sqrt(dd * 0.75f / kTolerance), 1, 256);
                 for (int i = 1; i <= n; ++i) {
                     float t = static_cast<float>(i) / n, u = 1 - t;
                     l.points.push_back({u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x,
@@ -830,7 +841,7 @@ public:
         c_.AddRing(ring);
     }
     void Disc(Point p, float r) {
-        int n = static_cast<int>(std::ceil(std::clamp(kPi * std::sqrt(r / kTolerance), 8.0f, 128.0f)));
+        int n = Pieces(kPi * std::sqrt(r / kTolerance), 8, 128);
         std::vector<Point> ring;
         for (int i = 0; i < n; ++i) {
             float a = 2 * kPi * i / n;
@@ -846,7 +857,7 @@ public:
         while (sweep > kPi) sweep -= 2 * kPi;
         while (sweep < -kPi) sweep += 2 * kPi;
         float step = r > kTolerance ? 2 * std::acos(1 - kTolerance / r) : kPi;
-        int n = static_cast<int>(std::ceil(std::clamp(std::fabs(sweep) / step, 1.0f, 128.0f)));
+        int n = Pieces(std::fabs(sweep) / step, 1, 128);
         std::vector<Point> ring{c};
         for (int i = 0; i <= n; ++i) {
             float t = a0 + sweep * i / n;

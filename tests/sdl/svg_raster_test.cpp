@@ -83,6 +83,11 @@ TEST(SvgRaster, ShapesCoverTheirArea) {
         {"style declarations over attributes",
          R"(<rect x="0" y="0" width="50" height="50" fill="#000" style="fill: none; stroke:#000"/>)",
          50.5 * 50.5 - 49 * 49, 0.005},  // the outline's outer half at the picture's edge is cut
+        // Numbers whose squares overflow a float: nothing beyond reach is drawn, and
+        // nothing on the way divides by infinity.
+        {"an arc to a point past reach", R"(<path d="M1 1 a4 3 30 1 0 5 3333333333333333333333 z"/>)", 0, 0},
+        {"an arc of radii past reach", R"(<path d="M1 1 A3e30 3e30 0 1 0 50 50 z"/>)", 0, 0},
+        {"a curve through a point past reach", R"(<path d="M1 1 C 3e38 -3e38 -3e38 3e38 50 50 z"/>)", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
