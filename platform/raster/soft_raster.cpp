@@ -227,16 +227,57 @@ inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t w) {
     return rb | (ag << 8);
 }
 
+// Where a blit lands: the clipped destination pixels, and whether it is an unscaled copy on
+// the pixel grid (the source's origin then at ox, oy).
+struct Landing {
+    int x0, x1, y0, y1;
+    bool copy;
+    int ox, oy;
+};
+
+bool Land(const PixelTarget& t, int sw, int sh, float dx, float dy, float dw, float dh, Landing* l) {
+    l->x0 = std::max({t.clipX0, t.drawX0, static_cast<int>(std::ceil(dx - 0.5f))});
+    l->x1 = std::min({t.clipX1, t.drawX1, static_cast<int>(std::ceil(dx + dw - 0.5f))});
+    l->y0 = std::max(t.clipY0, static_cast<int>(std::ceil(dy - 0.5f)));
+    l->y1 = std::min(t.clipY1, static_cast<int>(std::ceil(dy + dh - 0.5f)));
+    if (l->x0 >= l->x1 || l->y0 >= l->y1) return false;
+    float fx = dx - std::round(dx), fy = dy - std::round(dy);
+    l->copy =
+        std::fabs(dw - sw) < 1e-3f && std::fabs(dh - sh) < 1e-3f && std::fabs(fx) < 1e-3f && std::fabs(fy) < 1e-3f;
+    l->ox = static_cast<int>(std::round(dx)), l->oy = static_cast<int>(std::round(dy));
+    return true;
+}
+
+// A bilinear tap: the two source pixels a destination pixel falls between, and the second's
+// share out of 256.
+struct Tap {
+    int i0, i1;
+    uint32_t w1;
+};
+
+Tap TapAt(int d, float origin, float ratio, int size) {
+    float u = (d + 0.5f - origin) * ratio - 0.5f;
+    int u0 = static_cast<int>(std::floor(u));
+    return {std::clamp(u0, 0, size - 1), std::clamp(u0 + 1, 0, size - 1),
+            static_cast<uint32_t>(std::lround((u - u0) * 256))};
+}
+
+// The taps of every column a scaled blit covers, kept per thread: bands of one frame scale
+// the same images side by side.
+const std::vector<Tap>& ColumnTaps(const Landing& l, float dx, float ratio, int sw) {
+    thread_local std::vector<Tap> cols;
+    cols.resize(static_cast<size_t>(l.x1 - l.x0));
+    for (int x = l.x0; x < l.x1; ++x) cols[static_cast<size_t>(x - l.x0)] = TapAt(x, dx, ratio, sw);
+    return cols;
+}
+
 }  // namespace
 
 void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
           Rgba8 mod) {
-    if (sw <= 0 || sh <= 0 || !(dw > 0) || !(dh > 0) || mod.a == 0) return;
-    int x0 = std::max({t.clipX0, t.drawX0, static_cast<int>(std::ceil(dx - 0.5f))});
-    int x1 = std::min({t.clipX1, t.drawX1, static_cast<int>(std::ceil(dx + dw - 0.5f))});
-    int y0 = std::max(t.clipY0, static_cast<int>(std::ceil(dy - 0.5f)));
-    int y1 = std::min(t.clipY1, static_cast<int>(std::ceil(dy + dh - 0.5f)));
-    if (x0 >= x1 || y0 >= y1) return;
+    Landing l;
+    if (sw <= 0 || sh <= 0 || !(dw > 0) || !(dh > 0) || mod.a == 0 || !Land(t, sw, sh, dx, dy, dw, dh, &l)) return;
+    const int x0 = l.x0, x1 = l.x1, y0 = l.y0, y1 = l.y1;
     // Premultiplied modulation: colour scales by rgb * a, alpha by a. Text is white-modulated,
     // which leaves the image as it is.
     const uint32_t ma = mod.a, mr = Div255(mod.r * ma), mg = Div255(mod.g * ma), mb = Div255(mod.b * ma);
@@ -245,9 +286,8 @@ void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, fl
     auto modulate = [&](uint32_t p) -> uint32_t { return modulated ? ScaleEach(p, modBytes) : p; };
 
     // Unscaled and on the pixel grid: a plain copy with blending.
-    float fx = dx - std::round(dx), fy = dy - std::round(dy);
-    if (std::fabs(dw - sw) < 1e-3f && std::fabs(dh - sh) < 1e-3f && std::fabs(fx) < 1e-3f && std::fabs(fy) < 1e-3f) {
-        int ox = static_cast<int>(std::round(dx)), oy = static_cast<int>(std::round(dy));
+    if (l.copy) {
+        const int ox = l.ox, oy = l.oy;
 #if defined(__SSE2__)
         const __m128i mod16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(modBytes)), _mm_setzero_si128());
         const __m128i mod16x2 = _mm_unpacklo_epi64(mod16, mod16);
@@ -269,26 +309,13 @@ void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, fl
         return;
     }
 
-    struct Tap {
-        int i0, i1;
-        uint32_t w1;  // share of i1 out of 256
-    };
-    // Kept per thread: bands of one frame scale the same images side by side.
-    thread_local std::vector<Tap> cols;
-    cols.resize(static_cast<size_t>(x1 - x0));
-    const float sx = sw / dw, sy = sh / dh;
-    for (int x = x0; x < x1; ++x) {
-        float u = (x + 0.5f - dx) * sx - 0.5f;
-        int u0 = static_cast<int>(std::floor(u));
-        cols[static_cast<size_t>(x - x0)] = {std::clamp(u0, 0, sw - 1), std::clamp(u0 + 1, 0, sw - 1),
-                                             static_cast<uint32_t>(std::lround((u - u0) * 256))};
-    }
+    const float sy = sh / dh;
+    const std::vector<Tap>& cols = ColumnTaps(l, dx, sw / dw, sw);
     for (int y = y0; y < y1; ++y) {
-        float v = (y + 0.5f - dy) * sy - 0.5f;
-        int v0 = static_cast<int>(std::floor(v));
-        uint32_t wy = static_cast<uint32_t>(std::lround((v - v0) * 256));
-        const uint32_t* r0 = src + static_cast<size_t>(std::clamp(v0, 0, sh - 1)) * srcStride;
-        const uint32_t* r1 = src + static_cast<size_t>(std::clamp(v0 + 1, 0, sh - 1)) * srcStride;
+        const Tap v = TapAt(y, dy, sy, sh);
+        const uint32_t wy = v.w1;
+        const uint32_t* r0 = src + static_cast<size_t>(v.i0) * srcStride;
+        const uint32_t* r1 = src + static_cast<size_t>(v.i1) * srcStride;
         uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
         for (int x = x0; x < x1; ++x) {
             const Tap& c = cols[static_cast<size_t>(x - x0)];
@@ -303,12 +330,9 @@ void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, fl
 
 void BlitCoverage(PixelTarget& t, const uint8_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw,
                   float dh, Rgba8 color) {
-    if (sw <= 0 || sh <= 0 || !(dw > 0) || !(dh > 0) || color.a == 0) return;
-    int x0 = std::max({t.clipX0, t.drawX0, static_cast<int>(std::ceil(dx - 0.5f))});
-    int x1 = std::min({t.clipX1, t.drawX1, static_cast<int>(std::ceil(dx + dw - 0.5f))});
-    int y0 = std::max(t.clipY0, static_cast<int>(std::ceil(dy - 0.5f)));
-    int y1 = std::min(t.clipY1, static_cast<int>(std::ceil(dy + dh - 0.5f)));
-    if (x0 >= x1 || y0 >= y1) return;
+    Landing l;
+    if (sw <= 0 || sh <= 0 || !(dw > 0) || !(dh > 0) || color.a == 0 || !Land(t, sw, sh, dx, dy, dw, dh, &l)) return;
+    const int x0 = l.x0, x1 = l.x1, y0 = l.y0, y1 = l.y1;
     // The pixel for each coverage, premultiplied (base) and then modulated (shade), rounded
     // as Blit rounds the same line made as ARGB in the colour: the pictures are the same.
     const uint32_t ma = color.a;
@@ -320,9 +344,8 @@ void BlitCoverage(PixelTarget& t, const uint8_t* src, int sw, int sh, int srcStr
         shade[c] = modulated ? ScaleEach(base[c], modBytes) : base[c];
     }
 
-    float fx = dx - std::round(dx), fy = dy - std::round(dy);
-    if (std::fabs(dw - sw) < 1e-3f && std::fabs(dh - sh) < 1e-3f && std::fabs(fx) < 1e-3f && std::fabs(fy) < 1e-3f) {
-        int ox = static_cast<int>(std::round(dx)), oy = static_cast<int>(std::round(dy));
+    if (l.copy) {
+        const int ox = l.ox, oy = l.oy;
         for (int y = y0; y < y1; ++y) {
             const uint8_t* s = src + static_cast<size_t>(y - oy) * srcStride - ox;
             uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
@@ -341,25 +364,13 @@ void BlitCoverage(PixelTarget& t, const uint8_t* src, int sw, int sh, int srcStr
         return;
     }
 
-    struct Tap {
-        int i0, i1;
-        uint32_t w1;  // share of i1 out of 256
-    };
-    thread_local std::vector<Tap> cols;
-    cols.resize(static_cast<size_t>(x1 - x0));
-    const float sx = sw / dw, sy = sh / dh;
-    for (int x = x0; x < x1; ++x) {
-        float u = (x + 0.5f - dx) * sx - 0.5f;
-        int u0 = static_cast<int>(std::floor(u));
-        cols[static_cast<size_t>(x - x0)] = {std::clamp(u0, 0, sw - 1), std::clamp(u0 + 1, 0, sw - 1),
-                                             static_cast<uint32_t>(std::lround((u - u0) * 256))};
-    }
+    const float sy = sh / dh;
+    const std::vector<Tap>& cols = ColumnTaps(l, dx, sw / dw, sw);
     for (int y = y0; y < y1; ++y) {
-        float v = (y + 0.5f - dy) * sy - 0.5f;
-        int v0 = static_cast<int>(std::floor(v));
-        uint32_t wy = static_cast<uint32_t>(std::lround((v - v0) * 256));
-        const uint8_t* r0 = src + static_cast<size_t>(std::clamp(v0, 0, sh - 1)) * srcStride;
-        const uint8_t* r1 = src + static_cast<size_t>(std::clamp(v0 + 1, 0, sh - 1)) * srcStride;
+        const Tap v = TapAt(y, dy, sy, sh);
+        const uint32_t wy = v.w1;
+        const uint8_t* r0 = src + static_cast<size_t>(v.i0) * srcStride;
+        const uint8_t* r1 = src + static_cast<size_t>(v.i1) * srcStride;
         uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
         for (int x = x0; x < x1; ++x) {
             const Tap& c = cols[static_cast<size_t>(x - x0)];
