@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/autoplay.h"
+#include "bench/boards.h"
 #include "tests/game/harness.h"
 
 namespace {
@@ -14,34 +15,8 @@ using ambrel::test::Harness;
 const std::string& BoardFor(int fill) {
     // Columns packed from the top, with numbers that do not merge.
     static const std::string empty = Harness::EmptyBoard();
-    static const std::string half = Harness::Board({
-        "1.2.1.2",
-        ".3.4.3.",
-        "2.1.2.1",
-        ".4.3.4.",
-        "1.2.1.2",
-        ".3.4.3.",
-        "2.1.2.1",
-        ".4.3.4.",
-    });
-    static const std::string full = Harness::Board({
-        "1.2.1.2",
-        ".3.4.3.",
-        "2.1.2.1",
-        ".4.3.4.",
-        "1.2.1.2",
-        ".3.4.3.",
-        "2.1.2.1",
-        ".4.3.4.",
-        "1.2.1.2",
-        ".3.4.3.",
-        "2.1.2.1",
-        ".4.3.4.",
-        "1.2.1.2",
-        ".3.4.3.",
-        "2...1.1",
-        ".......",
-    });
+    static const std::string full = ambrel::bench::PackedBoard(14, {"2...1.1", "......."});
+    const std::string& half = ambrel::bench::HalfBoard();
     return fill == 0 ? empty : fill == 1 ? half : full;
 }
 
@@ -94,24 +69,7 @@ void BM_ChainFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Harness h(5);
-        // A crowded board whose four 1s merge into a 2 that then meets two more 2s.
-        h.SetBoard(Harness::Board({
-            "1.2.1.2",
-            ".3.4.3.",
-            "2.1.2.1",
-            ".4.3.4.",
-            "1.2.1.2",
-            ".3.4.3.",
-            "2.1.2.1",
-            ".4.3.4.",
-            "1.1.2.1",
-            ".1.3.4.",
-            "5.6.5.6",
-            ".2.1.3.",
-            "6.5.6.5",
-            ".8.7.8.",
-            "7.8.7.8",
-        }));
+        h.SetBoard(ambrel::bench::CrowdedChainBoard());
         h.grid().StartDeleteHexs();
         state.ResumeTiming();
         while (h.grid().IsChainRunning()) {

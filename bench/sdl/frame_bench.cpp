@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "bench/boards.h"
 #include "board/hex_grid_manager.h"
 #include "engine/redraw.h"
 #include "engine/render.h"
@@ -85,26 +86,12 @@ void Timed(Screen& screen, eng::World& world, FrameTimes& t, const std::function
     t.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
 }
 
-const std::string& HalfBoard() {
-    static const std::string b = Harness::Board({
-        "1.2.1.2",
-        ".3.4.3.",
-        "2.1.2.1",
-        ".4.3.4.",
-        "1.2.1.2",
-        ".3.4.3.",
-        "2.1.2.1",
-        ".4.3.4.",
-    });
-    return b;
-}
-
 // The board sits still: the cost of a frame that presents nothing.
 void BM_StillFrame(benchmark::State& state) {
     Screen screen;
     if (!screen.Ok()) return state.SkipWithError(screen.error.c_str());
     Harness h(1);
-    h.SetBoard(HalfBoard());
+    h.SetBoard(ambrel::bench::HalfBoard());
     h.RunUntilIdle();
     for (int i = 0; i < 5; ++i) {  // the first frames present, and text settles on its size
         h.Idle();
@@ -122,7 +109,7 @@ void BM_DragFrame(benchmark::State& state) {
     Screen screen;
     if (!screen.Ok()) return state.SkipWithError(screen.error.c_str());
     Harness h(2);
-    h.SetBoard(HalfBoard());
+    h.SetBoard(ambrel::bench::HalfBoard());
     h.WaitForGroup();
     eng::Vec2 pad = h.pad();
     h.Press(pad);
@@ -166,23 +153,7 @@ void BM_ChainFrames(benchmark::State& state) {
         if (bomb)
             h.SetBoard(Harness::Board({"9.9.1.2", ".9.4.3.", "2.1.2.1", ".4.3.4.", "1.2.1.2", ".3.4.3."}));
         else
-            h.SetBoard(Harness::Board({
-                "1.2.1.2",
-                ".3.4.3.",
-                "2.1.2.1",
-                ".4.3.4.",
-                "1.2.1.2",
-                ".3.4.3.",
-                "2.1.2.1",
-                ".4.3.4.",
-                "1.1.2.1",
-                ".1.3.4.",
-                "5.6.5.6",
-                ".2.1.3.",
-                "6.5.6.5",
-                ".8.7.8.",
-                "7.8.7.8",
-            }));
+            h.SetBoard(ambrel::bench::CrowdedChainBoard());
         screen.Draw(*h.world);
         h.grid().StartDeleteHexs();
         for (int f = 0; f < 3000 && h.grid().IsChainRunning(); ++f) Timed(screen, *h.world, t, [&] { h.Step(); });
