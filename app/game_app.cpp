@@ -311,6 +311,11 @@ bool GameApp::Finish() {
                         check_->movesChecked(), check_->powerUpsChecked(), check_->revivesChecked());
     } else if (autoplay_) {
         std::printf("%s\n", Summary().c_str());
+        // A bot that could not play its moves has failed, whatever the summary shows.
+        if (exitCode_ == 0 && !autoplay_->problem().empty()) {
+            std::fprintf(stderr, "ambrel: autoplay: %s\n", autoplay_->problem().c_str());
+            exitCode_ = 1;
+        }
     }
     std::fflush(stdout);
     if (traceFrames_) std::fprintf(stderr, "ambrel: worst frames %s\n", frameTrace_.Json().c_str());
