@@ -13,6 +13,9 @@ target_link_options(ambrel PRIVATE
   -sINITIAL_MEMORY=33554432
   -sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8','lengthBytesUTF8']
   -sEXPORTED_FUNCTIONS=['_main','_malloc','_free']
+  # No file system: the page keeps its settings in the browser's storage and opens no
+  # file. Half the script to load, and no file tree made before main().
+  -sFILESYSTEM=0
   # The page shows its own message where WebAssembly is missing.
   -sWASM=1)
 # The page and the icons, copied whenever one of them changes; icons that left assets/

@@ -140,7 +140,8 @@ async function measure(server, size, throttle, warm) {
   const bytes = server.served;
 
   // A still home screen: nothing moves once the bonus is taken.
-  await press(page, "CollectButton");
+  // A warm load's day's bonus was offered to the load before it: none is left to take.
+  if (!warm || (await page.evaluate(() => ambrelTest.objectPoint("CollectButton")))) await press(page, "CollectButton");
   await page.waitForTimeout(3000);
   const raf0 = await page.evaluate(() => window.ambrelRafCalls);
   await page.waitForTimeout(2000);
