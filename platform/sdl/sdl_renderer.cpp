@@ -493,6 +493,23 @@ bool SdlRenderer::IconSizes(const eng::DrawCmd& cmd, const Svg& svg, float* w, f
     return true;
 }
 
+void SdlRenderer::TextJobs(const eng::DrawCmd& cmd,
+                           const std::function<void(ImageJob job, float px, int q, int exact)>& each) const {
+    float px = 0;
+    int q = 0, exact = 0;
+    if (!TextSizes(cmd, &px, &q, &exact) || ToSdl(cmd.color).a == 0) return;
+    const int face = FaceOf(cmd.bold, cmd.display);
+    for (size_t from = 0; from <= cmd.text.size();) {
+        size_t nl = std::min(cmd.text.find('\n', from), cmd.text.size());
+        ImageJob job;
+        job.line = cmd.text.substr(from, nl - from);
+        from = nl + 1;
+        if (job.line.empty()) continue;
+        job.face = face;
+        each(std::move(job), px, q, exact);
+    }
+}
+
 bool SdlRenderer::IconJob(const eng::DrawCmd& cmd, ImageJob* job) {
     const Svg* svg = LoadSvg(cmd.text);
     float w = 0, h = 0;
@@ -566,47 +583,36 @@ void SdlRenderer::CollectNewImages(const eng::DrawList& list, std::vector<ImageJ
     };
     for (const eng::DrawCmd& cmd : list.cmds) {
         if (cmd.kind == eng::DrawCmd::Kind::Text) {
-            float px = 0;
-            int q = 0, exact = 0;
-            if (!TextSizes(cmd, &px, &q, &exact)) continue;
-            SDL_Color color = ToSdl(cmd.color);
-            if (color.a == 0) continue;
-            for (size_t from = 0; from <= cmd.text.size();) {
-                size_t nl = std::min(cmd.text.find('\n', from), cmd.text.size());
-                ImageJob job;
-                job.line = cmd.text.substr(from, nl - from);
-                from = nl + 1;
-                if (job.line.empty()) continue;
-                job.face = FaceOf(cmd.bold, cmd.display);
+            const Uint8 alpha = ToSdl(cmd.color).a;
+            TextJobs(cmd, [&](ImageJob job, float px, int q, int exact) {
                 // The choice DrawText makes: the exact size when it is steady (or the
                 // quantised size is exact), else the quantised one unless the exact is held.
                 std::string exactKey = TextKey(job.line, exact, job.face);
                 bool steady = exact == q || exactBefore_.count(exactKey);
+                if (texts_.Contains(exactKey)) return;
                 if (steady) {
-                    if (texts_.Contains(exactKey)) continue;
                     job.px = exact;
                     job.exactFont = exact != q;
                     job.key = std::move(exactKey);
                 } else {
-                    if (texts_.Contains(exactKey)) continue;
                     job.px = q;
                     job.passing = true;
                     job.key = TextKey(job.line, q, job.face);
-                    if (texts_.Contains(job.key)) continue;
+                    if (texts_.Contains(job.key)) return;
                 }
                 // Another size near it stands in: a steady line is made behind the frames,
                 // one whose size animates is not made at all.
                 int standPx = 0;
                 if (TextStandIn(TextKey(job.line, 0, job.face), px, &standPx)) {
                     if (steady && !asked.count(job.key)) QueueBehind(std::move(job));
-                    continue;
+                    return;
                 }
-                if (!asked.count(job.key) && later(TextGuessMs(job), color.a)) {
+                if (!asked.count(job.key) && later(TextGuessMs(job), alpha)) {
                     QueueBehind(std::move(job));
-                    continue;
+                    return;
                 }
                 ask(std::move(job));
-            }
+            });
         } else if (cmd.kind == eng::DrawCmd::Kind::Icon) {
             ImageJob job;
             if (!IconJob(cmd, &job)) continue;

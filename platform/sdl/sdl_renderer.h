@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -154,6 +155,10 @@ private:
     // An icon command's image job (kind, key, its file, its size in whole pixels); false when
     // the icon has no file or no size.
     bool IconJob(const eng::DrawCmd& cmd, ImageJob* job);
+    // A text command's lines, each given to each as an image job with its line and face
+    // set, with the command's sizes (as TextSizes); none when the command draws nothing.
+    void TextJobs(const eng::DrawCmd& cmd,
+                  const std::function<void(ImageJob job, float px, int q, int exact)>& each) const;
     void DrawText(const eng::DrawCmd& cmd);
     void DrawIcon(const eng::DrawCmd& cmd);
     // Text images are made white and take their colour when drawn: the key has none.
