@@ -85,6 +85,7 @@ X11Frame::~X11Frame() {
 
 void X11Frame::Release() {
     X& x = *x_;
+    reading_ = false;  // the sync below waits for that too
     if (x.attached) {
         XShmDetach(x.display, &x.shm);
         XSync(x.display, False);  // the server lets go before the memory does
@@ -103,6 +104,12 @@ void X11Frame::Release() {
 
 bool X11Frame::Acquire(int w, int h) {
     fresh_ = false;
+    if (reading_) {
+        // The server reads the last frame while the next is built; it must be done before
+        // that one is drawn into the same memory.
+        XSync(x_->display, False);
+        reading_ = false;
+    }
     if (pixels_ && w == w_ && h == h_) return true;
     Release();
     if (w <= 0 || h <= 0) return false;
@@ -177,8 +184,9 @@ bool X11Frame::Present(const SDL_Rect* rects, int n) {
                          static_cast<unsigned>(r.h), False);
         }
     }
-    // The next frame draws into the same memory: the server must be done reading it.
-    XSync(x.display, False);
+    // Not waited for here: the server reads while this process waits for the next frame.
+    XFlush(x.display);
+    reading_ = true;
     return true;
 }
 

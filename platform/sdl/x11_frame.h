@@ -29,7 +29,8 @@ public:
     X11Frame& operator=(const X11Frame&) = delete;
 
     // Pixels for a window of w x h, made anew when the size changed (their contents are
-    // then undefined). False when they cannot be had; the last ones are gone then too.
+    // then undefined), once the server has read the last frame presented from them. False
+    // when they cannot be had; the last ones are gone then too.
     bool Acquire(int w, int h);
     // Whether the last Acquire made new pixels.
     bool Fresh() const { return fresh_; }
@@ -39,8 +40,9 @@ public:
     int Height() const { return h_; }
     size_t Bytes() const { return static_cast<size_t>(stride_) * 4 * static_cast<size_t>(h_); }
 
-    // Sends the rectangles (all of the frame when n == 0) to the window and returns once
-    // the server has read them, so the pixels may be drawn into again.
+    // Sends the rectangles (all of the frame when n == 0) to the window. The server reads
+    // them on its own time; the next Acquire waits for it, so the pixels are drawn into
+    // again only once it is done.
     bool Present(const SDL_Rect* rects, int n);
 
 private:
@@ -52,6 +54,7 @@ private:
     uint32_t* pixels_ = nullptr;
     int stride_ = 0, w_ = 0, h_ = 0;
     bool fresh_ = false;
+    bool reading_ = false;  // a present the server may still be reading
     EarlySource early_;
 };
 
