@@ -54,7 +54,7 @@ struct WebApp {
     // scene has new ones), each with the times it was tried (its icons may still load).
     std::deque<std::pair<size_t, int>> cards;
     bool cardsPending = true, cardsQueued = false;
-    // Keeping the cards true (KeepCard): the next popup to draw again, whether a round is
+    // Keeping the cards true (StartKeeping): the next popup to draw again, whether a round is
     // under way, and the frames drawn when it began.
     size_t keepNext = 0;
     bool keeping = false;
