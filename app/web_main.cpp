@@ -24,6 +24,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "pieces/hex_group.h"
+#include "powerups/surprise_box.h"
 #include "session/game_manager.h"
 #include "platform/sdk/overlay_ui.h"
 #include "platform/sdk/stand_in_sdk.h"
@@ -53,6 +54,11 @@ struct WebApp {
     // scene has new ones), each with the times it was tried (its icons may still load).
     std::deque<std::pair<size_t, int>> cards;
     bool cardsPending = true, cardsQueued = false;
+    // Keeping the cards true (StartKeeping): the next popup to draw again, whether a round is
+    // under way, and the frames drawn when it began.
+    size_t keepNext = 0;
+    bool keeping = false;
+    long keepFrom = 0;
     // Cost of the last frames (update, drawing and handing the picture over), ms.
     static constexpr int kKept = 120;
     double costs[kKept] = {}, raster[kKept] = {}, present[kKept] = {};
@@ -97,12 +103,14 @@ ambrel::app::FrameStep::SoundLoad LoadSounds() {
     return Load::Busy;
 }
 
-// Every popup, the surprise box's too (it opens from its button, not the panel manager).
+// Every popup, the surprise box's too (it opens from its button, not the panel manager;
+// hidden, no search by name finds it).
 std::vector<eng::GameObject*> Popups(eng::World& world) {
     std::vector<eng::GameObject*> popups;
     ambrel::GameManager* gm = ambrel::GameManager::InstanceIn(world);
     if (ambrel::PanelManager* pm = gm ? gm->PanelMngr() : nullptr) popups = pm->popups;
-    if (eng::GameObject* box = world.Find("SurpriseBoxPanel")) popups.push_back(box);
+    auto* box = gm ? dynamic_cast<ambrel::SurpriseBoxController*>(gm->surpriseBoxController) : nullptr;
+    if (box && box->surpriseBoxPanel) popups.push_back(box->surpriseBoxPanel);
     return popups;
 }
 
@@ -132,6 +140,33 @@ bool MakeCard(eng::World& world, plat::web::WebRenderer& r, eng::GameObject* pop
     for (auto& [o, scale] : scaled) o->SetLocalScale(scale);
     if (group) group->alpha = alpha;
     return list.layers.empty() || r.PrepareMoving(list);
+}
+
+// Once made, the cards are kept true to what their popups would show: one hidden popup at
+// a time is drawn ahead again while the page is idle, which costs no drawing when its card
+// is as it was and draws only what changed otherwise (a close control back once the popup
+// over it went, an install offer that came later, another skin). Rounds go on while frames
+// are drawn; a still page ends them after one quiet round, and its next frame starts one.
+constexpr int kKeepGapMs = 400;
+constexpr double kKeepIdleMs = 40;  // idle time a turn waits for: no frame is due
+// clang-format off
+EM_JS(void, ambrel_js_when_idle, (int afterMs, double needMs), {
+    setTimeout(() => {
+        const run = (d) => {
+            if (d && !d.didTimeout && d.timeRemaining() < needMs) { requestIdleCallback(run); return; }
+            _ambrel_keep_card();
+        };
+        if (window.requestIdleCallback) requestIdleCallback(run); else run(null);
+    }, afterMs);
+});
+// clang-format on
+
+void StartKeeping() {
+    WebApp& app = *g_app;
+    if (app.keeping || app.layersPending || app.cardsPending || app.textsPending) return;
+    app.keeping = true;
+    app.keepFrom = app.frames;
+    ambrel_js_when_idle(kKeepGapMs, kKeepIdleMs);
 }
 
 // After the first frame, short tasks between frames make what a popup's first opening
@@ -171,6 +206,8 @@ void PrepareAhead(void*) {
     }
     if (app.layersPending || app.cardsPending || app.textsPending)
         emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
+    else
+        StartKeeping();
 }
 
 // The audio context, in a task of its own once the first frame is on screen.
@@ -190,6 +227,7 @@ void Tick() {
         emscripten_async_call(PrepareAhead, nullptr, kPrepareGapMs);
     }
     const bool drawn = app.step->presented();
+    if (drawn) StartKeeping();
     const int slot = static_cast<int>(app.frames % WebApp::kKept);
     app.costs[slot] = app.step->lastWorkMs();
     app.raster[slot] = drawn ? r.RasterMs() : 0;
@@ -201,6 +239,28 @@ void Tick() {
 }  // namespace
 
 extern "C" {
+
+// One turn of keeping the cards true (StartKeeping).
+EMSCRIPTEN_KEEPALIVE void ambrel_keep_card() {
+    WebApp& app = *g_app;
+    plat::web::WebRenderer& r = app.platform->Renderer();
+    std::vector<eng::GameObject*> popups = Popups(*app.world);
+    if (!r.ComposesLayers() || popups.empty()) {
+        app.keeping = false;
+        return;
+    }
+    if (app.keepNext >= popups.size()) {
+        app.keepNext = 0;
+        // A round without a frame drawn leaves nothing new to show.
+        if (app.frames == app.keepFrom) {
+            app.keeping = false;
+            return;
+        }
+        app.keepFrom = app.frames;
+    }
+    MakeCard(*app.world, r, popups[app.keepNext++]);
+    ambrel_js_when_idle(kKeepGapMs, kKeepIdleMs);
+}
 
 // The board in the saved-board text.
 EMSCRIPTEN_KEEPALIVE const char* ambrel_board_text() {
@@ -320,9 +380,11 @@ EMSCRIPTEN_KEEPALIVE void ambrel_world_to_screen(float x, float y, float* out) {
     out[1] = s.y;
 }
 
-// Bytes the kept popup cards hold in memory (their textures hold as much again).
-EMSCRIPTEN_KEEPALIVE double ambrel_card_bytes() {
-    return g_app ? static_cast<double>(g_app->platform->Renderer().MovingBytes()) : 0;
+// Bytes the kept popup cards hold in memory (which > 0: in their textures).
+EMSCRIPTEN_KEEPALIVE double ambrel_card_bytes(int which) {
+    if (!g_app) return 0;
+    const plat::web::WebRenderer& r = g_app->platform->Renderer();
+    return static_cast<double>(which > 0 ? r.MovingTextureBytes() : r.MovingBytes());
 }
 
 EMSCRIPTEN_KEEPALIVE double ambrel_frames() { return static_cast<double>(g_app ? g_app->frames : 0); }

@@ -99,6 +99,11 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+    // Its hidden popup is about to be drawn ahead, as it will look once open
+    // (UiSystem::DrawHidden): what OnEnable and Start would show is set now, and nothing
+    // else they do (no pause, no analytics), so the card made ahead is the one the opening
+    // shows. Called on enabled components of the popup's active objects, parents first.
+    virtual void OnDrawAhead() {}
 
 protected:
     Component() = default;

@@ -385,7 +385,21 @@ void UiSystem::Draw(DrawList& list) {
     if (!hidden_) DrawFocus(list);
 }
 
+void UiSystem::ShowLookAhead(GameObject& o) {
+    std::vector<GameObject*> walk{&o};
+    while (!walk.empty()) {
+        GameObject* g = walk.back();
+        walk.pop_back();
+        for (const auto& c : g->components())
+            if (c->enabled()) c->OnDrawAhead();
+        // What a parent's hook turned on is walked too.
+        for (auto it = g->children().rbegin(); it != g->children().rend(); ++it)
+            if ((*it)->activeSelf()) walk.push_back(*it);
+    }
+}
+
 void UiSystem::DrawHidden(GameObject& o, DrawList& list) {
+    ShowLookAhead(o);
     hidden_ = &o;
     Layout();
     Draw(list);
@@ -404,7 +418,10 @@ void UiSystem::HiddenTexts(DrawList& list) {
     };
     std::vector<Frame> stack;
     for (GameObject* c : canvas->gameObject().children())
-        if (!c->activeSelf()) stack.push_back({c, 1});
+        if (!c->activeSelf()) {
+            ShowLookAhead(*c);
+            stack.push_back({c, 1});
+        }
     while (!stack.empty()) {
         Frame f = stack.back();
         stack.pop_back();

@@ -138,8 +138,8 @@ public:
     // Appends the canvas to the list in hierarchy order.
     void Draw(DrawList& list);
     // Appends what o (a child of the canvas, usually hidden) draws when shown, laid out
-    // as it would be then; nothing else is drawn, and hit targets stay as they were. A
-    // renderer can make its text and icons before it opens.
+    // as it would be then (its components' OnDrawAhead first); nothing else is drawn, and
+    // hit targets stay as they were. A renderer can make its text and icons before it opens.
     void DrawHidden(GameObject& o, DrawList& list);
     // The text commands of the canvas's hidden panels (the popups), as they show once
     // open and at rest, rectangles left empty: what a renderer can make before they open.
@@ -167,6 +167,8 @@ private:
         Rect rect;
         GameObject* obj;
     };
+    // Calls OnDrawAhead over o's subtree.
+    void ShowLookAhead(GameObject& o);
     void LayoutObject(GameObject* o, const Rect& parentRect);
     void DrawObject(GameObject* o, DrawList& list, float alpha);
     void CollectHits(GameObject* o, bool blocks, bool interactable);

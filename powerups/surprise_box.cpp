@@ -73,6 +73,17 @@ void SurpriseBoxPanel::Start() {
 }
 
 void SurpriseBoxPanel::OnEnable() {
+    ShowOffer();
+    powerups::PauseGame(world());
+}
+
+void SurpriseBoxPanel::OnDrawAhead() {
+    // A prize card still flying to its counter is the player's to watch: left alone.
+    if (prizeCardController && prizeCardController->Flying()) return;
+    ShowOffer();
+}
+
+void SurpriseBoxPanel::ShowOffer() {
     if (winAPrizePanel) winAPrizePanel->SetActive(true);
     if (prizePanel) prizePanel->SetActive(false);
     if (prizeCardRect) {
@@ -82,7 +93,6 @@ void SurpriseBoxPanel::OnEnable() {
     if (cardCoin && cardCoin->parent()) cardCoin->parent()->SetActive(true);
     if (cardUndo && cardUndo->parent()) cardUndo->parent()->SetActive(true);
     if (rVideoButton) rVideoButton->interactable = true;
-    powerups::PauseGame(world());
 }
 
 void SurpriseBoxPanel::Update() {

@@ -72,9 +72,12 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void OnDrawAhead() override;
     void Update() override;
 
 private:
+    // The offer page, its card in place and the video button ready.
+    void ShowOffer();
     void OpenBox();
     void TakeCardOut();
 

@@ -31,6 +31,7 @@ public:
     std::array<SkinColor*, daily::kCalendarDays> marks{};
 
     void OnEnable() override { Refresh(); }
+    void OnDrawAhead() override { Refresh(); }
     void Update() override {
         if (world().input().backDown && panels && panels->IsLastOpenedPopup(&gameObject())) OnClickClose();
     }

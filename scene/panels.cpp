@@ -183,6 +183,7 @@ class CloseWhenOnTop : public eng::Component {
 public:
     eng::GameObject* close = nullptr;
     void OnEnable() override { Update(); }
+    void OnDrawAhead() override { Update(); }
     void Update() override {
         GameObject* root = &gameObject();
         if (!close || !root->parent()) return;

@@ -305,11 +305,13 @@ void BuildPopup(eng::World& w, const Palette& skin, GameObject* canvas, Surprise
         return p;
     };
 
-    // The offer: a closed box that a video opens.
+    // The offer: a closed box that a video opens, all on the card (centred on its page), so
+    // that the card is drawn ahead whole and shown as one.
     GameObject* offer = page("WinAPrizePanel", "SURPRISE BOX");
-    Icon(ui::Rect(w, "Box", offer, {0.5f, 0.5f}, {0, 80}, {380, 380}), "gift");
-    Label(ui::Rect(w, "Hint", offer, {0.5f, 0.5f}, {0, -170}, {780, 80}), "Watch a video to open it", 46, skin.hud);
-    GameObject* open = ui::Rect(w, "OpenButton", offer, {0.5f, 0.5f}, {0, -330}, {460, 140});
+    GameObject* offerCard = offer->FindChild("Card");
+    Icon(ui::Rect(w, "Box", offerCard, {0.5f, 0.5f}, {0, 80}, {380, 380}), "gift");
+    Label(ui::Rect(w, "Hint", offerCard, {0.5f, 0.5f}, {0, -170}, {780, 80}), "Watch a video to open it", 46, skin.hud);
+    GameObject* open = ui::Rect(w, "OpenButton", offerCard, {0.5f, 0.5f}, {0, -330}, {460, 140});
     ui::Panel(open, Color::Hex(0x6A4CF0), 70);  // deep enough for its white OPEN
     auto* openButton = MakeButton(open);
     Icon(ui::Rect(w, "Video", open, {0, 0.5f}, {90, 0}, {90, 90}), "video_mono", kWhite);

@@ -40,6 +40,7 @@ public:
     eng::Text* chartEmpty = nullptr;
 
     void OnEnable() override { Refresh(); }
+    void OnDrawAhead() override { Refresh(); }
     void Update() override {
         if (world().input().backDown && panels && panels->IsLastOpenedPopup(&gameObject())) OnClickClose();
     }

@@ -79,6 +79,12 @@ void SoundToggle::Awake() {
     if (eng::GameObject* canvas = world().Find(names::kCanvas)) soundManager = canvas->GetComponent<SoundManager>();
 }
 
+void SoundToggle::OnDrawAhead() {
+    // Awake has not run while the popup was never open.
+    if (!soundManager) Awake();
+    Refresh();
+}
+
 void SoundToggle::Refresh() {
     if (!soundManager) return;
     bool muted = isMusic ? soundManager->MusicMute() : soundManager->SoundMute();
@@ -115,6 +121,10 @@ void SettingsPanel::OnDestroy() {
 
 void SettingsPanel::OnEnable() {
     statusUntil = -1;
+    ShowRows();
+}
+
+void SettingsPanel::ShowRows() {
     if (statusText) statusText->gameObject().SetActive(false);
     if (restorePurchase) restorePurchase->SetActive(false);
     if (GpgsButton) GpgsButton->gameObject().SetActive(true);

@@ -52,6 +52,7 @@ public:
     void OnValueChanged();
     void Awake() override;
     void Start() override { Refresh(); }
+    void OnDrawAhead() override;
 
 private:
     void Refresh();
@@ -87,11 +88,14 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDrawAhead() override { ShowRows(); }
     void Update() override;
     void OnDestroy() override;
 
 private:
     void UpdateGpgsButtonState() {}
+    // The rows as the popup opens: no status line, the switches as stored.
+    void ShowRows();
     void OpenPage(const char* path);
     void ShowStatus(const std::string& text);
 
@@ -131,6 +135,7 @@ public:
 
     void Awake() override;
     void OnEnable() override { UpdateView(); }
+    void OnDrawAhead() override { UpdateView(); }
 
 private:
     void UpdateView();

@@ -165,8 +165,9 @@ async function measure(server, size, throttle, warm) {
     popups[`shop${round}`] = await worstFrameOf(page, () => press(page, "HudCoinButton"));
     await press(page, "CloseButton");
   }
-  // What the kept popup cards hold in memory (their textures as much again).
-  const cardBytes = await page.evaluate(() => (Module._ambrel_card_bytes ? Module._ambrel_card_bytes() : NaN));
+  // What the kept popup cards hold in memory, and in their textures.
+  const [cardBytes, cardTextureBytes] = await page.evaluate(() => (Module._ambrel_card_bytes
+    ? [Module._ambrel_card_bytes(0), Module._ambrel_card_bytes(1)] : [NaN, NaN]));
   await page.waitForTimeout(1000);
 
   const from = await page.evaluate(() => ambrelTest.groupPoint());
@@ -227,7 +228,7 @@ async function measure(server, size, throttle, warm) {
   const ms = (k) => popups[k].ms;
   return { first, marks, task, warmFirst, bytes, stillRaf, bonus: bonus.ms, pause1: ms("pause1"), pause2: ms("pause2"),
            shop1: ms("shop1"), shop2: ms("shop2"), settings1: ms("settings1"), settings2: ms("settings2"),
-           box1: ms("box1"), box2: ms("box2"), cardBytes, fps, missed, ...f, detail: { bonus, ...popups } };
+           box1: ms("box1"), box2: ms("box2"), cardBytes, cardTextureBytes, fps, missed, ...f, detail: { bonus, ...popups } };
 }
 
 // The surprise box opens only once the score has filled it: a stored game with score
@@ -299,7 +300,8 @@ async function row(server, size, throttle, runs, warm) {
                   `${n1(r.p50)} / ${n1(r.p95)} / ${n1(r.max)} ms, ${n0(r.fps)} fps; popups: bonus ${n0(r.bonus)}, ` +
                   `pause ${n0(r.pause1)} then ${n0(r.pause2)}, shop ${n0(r.shop1)} then ${n0(r.shop2)}, ` +
                   `settings ${n0(r.settings1)} then ${n0(r.settings2)}, box ${n0(r.box1)} then ${n0(r.box2)} ms; ` +
-                  `missed ${r.missed}; still page ${n1(r.stillRaf)} rAF/s; kept cards ${n1(r.cardBytes / 1048576)} MB`);
+                  `missed ${r.missed}; still page ${n1(r.stillRaf)} rAF/s; kept cards ${n1(r.cardBytes / 1048576)} MB ` +
+                  `(textures ${n1(r.cardTextureBytes / 1048576)} MB)`);
     console.error(`    before the first frame: ${Object.entries(r.marks).map(([k, v]) => `${k} ${n0(v)}`).join(", ") || "no marks"}`);
     if (why)
       for (const [name, frame] of Object.entries(r.detail))

@@ -66,6 +66,10 @@ public:
     void FinishChanged(std::vector<Rect>* changed);
     // The target's pixels no longer hold the last frame: the next frame is drawn whole.
     void Invalidate() { lastValid_ = false; }
+    // The target moved to pixels, a buffer of the same shape, and whatever FinishChanged
+    // leaves undrawn is kept elsewhere (a texture): the next frame still draws only what
+    // changed.
+    void Moved(uint32_t* pixels) { lastTarget_.pixels = pixels; }
     // The target holds clear in every pixel, as an empty frame leaves it (a buffer just
     // made): the next frame draws only its own commands' boxes.
     void Cleared(const PixelTarget& target, Rgba8 clear);

@@ -73,28 +73,47 @@ EM_JS(void, ambrel_js_open_url, (const char* url), {
 // clang-format on
 
 // The list keeps the newest lines; a store that is full drops the oldest half first.
+// Lines wait in memory and go to the console and the store together when the page is idle
+// (within a second), or at once as it is hidden or left: the store's whole list is read
+// and written each time, too slow for the frame of a tap that logs an event.
 // clang-format off
 EM_JS(void, ambrel_js_analytics, (const char* line, int cap), {
-    const s = UTF8ToString(line);
-    console.log("analytics " + s);
-    const key = "ambrel.analytics";
-    try {
-        let list = [];
-        try {
-            const old = JSON.parse(window.localStorage.getItem(key) || "[]");
-            if (Array.isArray(old)) list = old;
-        } catch (e) {
-        }
-        list.push(s);
-        if (list.length > cap) list = list.slice(list.length - cap);
-        try {
-            window.localStorage.setItem(key, JSON.stringify(list));
-        } catch (e) {
-            window.localStorage.setItem(key, JSON.stringify(list.slice(list.length >> 1)));
-        }
-    } catch (e) {
-        console.error("ambrel: cannot keep analytics: " + e);
+    let a = Module.ambrelAnalytics;
+    if (!a) {
+        a = Module.ambrelAnalytics = { waiting: [], due: false };
+        a.flush = () => {
+            a.due = false;
+            const lines = a.waiting;
+            if (!lines.length) return;
+            a.waiting = [];
+            for (const s of lines) console.log("analytics " + s);
+            const key = "ambrel.analytics";
+            try {
+                let list = [];
+                try {
+                    const old = JSON.parse(window.localStorage.getItem(key) || "[]");
+                    if (Array.isArray(old)) list = old;
+                } catch (e) {
+                }
+                list.push(...lines);
+                if (list.length > cap) list = list.slice(list.length - cap);
+                try {
+                    window.localStorage.setItem(key, JSON.stringify(list));
+                } catch (e) {
+                    window.localStorage.setItem(key, JSON.stringify(list.slice(list.length >> 1)));
+                }
+            } catch (e) {
+                console.error("ambrel: cannot keep analytics: " + e);
+            }
+        };
+        window.addEventListener("pagehide", a.flush);
+        document.addEventListener("visibilitychange", () => { if (document.hidden) a.flush(); });
     }
+    a.waiting.push(UTF8ToString(line));
+    if (a.due) return;
+    a.due = true;
+    if (window.requestIdleCallback) window.requestIdleCallback(a.flush, { timeout: 1000 });
+    else setTimeout(a.flush, 250);
 });
 // clang-format on
 

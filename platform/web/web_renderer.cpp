@@ -19,11 +19,12 @@
 // kept moving layer `slot`, each with a texture of its own) and above, and rects holds
 // each one's changed rectangles in turn (n of them each); compose is the dim's colour
 // (0..1, straight) and the moving layer's scale, offset and alpha. The moving layer covers
-// the box at mx, my of mw by mh pixels; the others the whole frame.
+// the box at mx, my of mw by mh pixels; the others the whole frame. fresh: the moving
+// layer's texture is made anew, clear, before its rectangles go in.
 // clang-format off
 EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, const void* above, int w, int h,
                                const int* rects, const int* n, const float* compose, int mode, int mx, int my,
-                               int mw, int mh), {
+                               int mw, int mh, int fresh), {
     const c = Module.canvas;
     let s = Module.ambrelPresent;
     if (!s) {
@@ -90,11 +91,11 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
                     return tex;
                 };
                 // p's pixels (tw by th) into tex, the rectangles r[from..to) of them.
-                s.upload = (unit, tex, p, tw, th, r, from, to) => {
+                s.upload = (unit, tex, p, tw, th, r, from, to, fresh) => {
                     gl.activeTexture(gl.TEXTURE0 + unit);
                     gl.bindTexture(gl.TEXTURE_2D, tex);
                     if (!p) return;
-                    if (tex.w !== tw || tex.h !== th) {
+                    if (fresh || tex.w !== tw || tex.h !== th) {
                         // Made clear; the changed rectangles then cover every pixel drawn.
                         gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, tw, th, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
                         tex.w = tw;
@@ -144,7 +145,7 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
         gl.viewport(0, 0, w, h);
         s.upload(0, s.below, px, w, h, r, 0, counts[0]);
         if (!s.moving[slot]) s.moving[slot] = s.texture(1);
-        s.upload(1, s.moving[slot], moving, mw, mh, r, counts[0], counts[0] + counts[1]);
+        s.upload(1, s.moving[slot], moving, mw, mh, r, counts[0], counts[0] + counts[1], fresh);
         s.upload(2, s.above, above, w, h, r, counts[0] + counts[1], counts[0] + counts[1] + counts[2]);
         const f = HEAPF32.subarray(compose >> 2, (compose >> 2) + 8);
         if (f[3] > 0) {
@@ -172,11 +173,30 @@ EM_JS(int, ambrel_js_present, (const void* px, const void* moving, int slot, con
 
 // A kept moving layer's changed rectangles (n of them) into its texture, between frames.
 // clang-format off
-EM_JS(void, ambrel_js_upload_moving, (int slot, const void* px, int w, int h, const int* rects, int n), {
+EM_JS(void, ambrel_js_upload_moving, (int slot, const void* px, int w, int h, const int* rects, int n, int fresh), {
     const s = Module.ambrelPresent;
     if (!s || !s.gl) return;
     if (!s.moving[slot]) s.moving[slot] = s.texture(1);
-    s.upload(1, s.moving[slot], px, w, h, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * n), 0, n);
+    s.upload(1, s.moving[slot], px, w, h, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * n), 0, n, fresh);
+});
+// clang-format on
+
+// A kept moving layer's texture (w by h) read back into px, as it was handed over; 0 when
+// there is none of that size.
+// clang-format off
+EM_JS(int, ambrel_js_read_moving, (int slot, void* px, int w, int h), {
+    const s = Module.ambrelPresent;
+    const tex = s && s.gl ? s.moving[slot] : null;
+    if (!tex || tex.w !== w || tex.h !== h) return 0;
+    const gl = s.gl;
+    const fb = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+    const ok = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
+    if (ok) gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8.subarray(px, px + w * h * 4));
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.deleteFramebuffer(fb);
+    return ok ? 1 : 0;
 });
 // clang-format on
 
@@ -336,10 +356,13 @@ bool WebRenderer::Resize(int w, int h) {
     layers_[kAbove].pixels.clear();  // sized again by the next frame that comes in layers
     for (int i = 0; i < kMovingKept; ++i) {
         moving_[i].raster.Invalidate();
-        moving_[i].pixels.clear();
         moving_[i].box = {};
+        moving_[i].drawn = 0;
+        moving_[i].fresh = true;
         movingKey_[i] = 0;
     }
+    movingPixels_.clear();
+    movingPixels_.shrink_to_fit();
     return true;
 }
 
@@ -500,10 +523,16 @@ void WebRenderer::Record(const eng::DrawList& list, raster::BandRaster* const* i
     for (size_t c = 0; c < list.cmds.size(); ++c) {
         const eng::DrawCmd& cmd = list.cmds[c];
         const bool inMoving = moving && c >= moving->firstCmd && c < moving->endCmd;
+        if (inMoving && movingSkipped_) continue;
         into_ = c < dimCmd ? into[kBelow] : inMoving ? into[kMoving] : into[kAbove];
         ox_ = inMoving ? static_cast<float>(movingBox_.x) : 0;
         oy_ = inMoving ? static_cast<float>(movingBox_.y) : 0;
-        if (!into_ && c != dimCmd) continue;
+        if (!into_ && c != dimCmd) {
+            // Drawn nowhere (a card made ahead): its images are made for the frame it shows in.
+            if (cmd.kind == eng::DrawCmd::Kind::Text) DrawText(cmd);
+            if (cmd.kind == eng::DrawCmd::Kind::Icon) DrawIcon(cmd);
+            continue;
+        }
         switch (cmd.kind) {
             case eng::DrawCmd::Kind::Triangles: {
                 uint64_t end = static_cast<uint64_t>(cmd.first) + cmd.count;
@@ -535,6 +564,70 @@ void WebRenderer::Ready(Layer& l, Box box) {
     target.stride = target.w = target.clipX1 = box.w;
     target.h = target.clipY1 = box.h;
     l.raster.Cleared(target, {0, 0, 0, 0});
+}
+
+void WebRenderer::ReadyMoving(Layer& l, Box box) {
+    if (box.w <= 0 || box.h <= 0) box = {0, 0, w_, h_};
+    const size_t size = static_cast<size_t>(box.w) * box.h;
+    if (movingPixels_.size() < size) {
+        // Every kept layer is drawn through the grown buffer from now on, and still draws
+        // only what changed.
+        movingPixels_.assign(size, 0);
+        for (Layer& m : moving_) m.raster.Moved(movingPixels_.data());
+    }
+    if (l.box == box) return;
+    l.box = box;
+    l.fresh = true;
+    l.drawn = 0;
+    raster::PixelTarget target;
+    target.pixels = movingPixels_.data();
+    target.stride = target.w = target.clipX1 = box.w;
+    target.h = target.clipY1 = box.h;
+    // The buffer holds another layer's pixels, but only what is drawn is handed over, and
+    // each part drawn is cleared first; the texture is made clear.
+    l.raster.Cleared(target, {0, 0, 0, 0});
+}
+
+uint64_t WebRenderer::Signature(const eng::DrawList& list) const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+    };
+    auto mixF = [&mix](float v) { mix(&v, sizeof v); };
+    const eng::DrawLayer& layer = list.layers[cut_.moving];
+    mix(&movingBox_, sizeof movingBox_);
+    mixF(scaleX_);
+    mixF(scaleY_);
+    const size_t nv = rgba_.size();
+    for (uint32_t c = layer.firstCmd; c < layer.endCmd && c < list.cmds.size(); ++c) {
+        const eng::DrawCmd& cmd = list.cmds[c];
+        mix(&cmd.kind, sizeof cmd.kind);
+        if (cmd.kind == eng::DrawCmd::Kind::Triangles) {
+            mix(&cmd.count, sizeof cmd.count);
+            if (static_cast<uint64_t>(cmd.first) + cmd.count > list.indices.size()) continue;
+            for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
+                const uint32_t v = list.indices[i];
+                if (v >= nv) continue;
+                mixF(xy_[2 * v]);
+                mixF(xy_[2 * v + 1]);
+                mix(&rgba_[v], sizeof rgba_[v]);
+            }
+            continue;
+        }
+        mix(cmd.text.data(), cmd.text.size());
+        mix(&cmd.color, sizeof cmd.color);
+        mix(&cmd.rect, sizeof cmd.rect);
+        mixF(cmd.fontPx);
+        const int flags[4] = {cmd.bold, cmd.display, static_cast<int>(cmd.halign), static_cast<int>(cmd.valign)};
+        mix(flags, sizeof flags);
+    }
+    return h | 1;  // 0 is unknown
+}
+
+bool WebRenderer::ReadMoving(int slot, std::vector<uint32_t>* out) const {
+    const Box& b = moving_[slot].box;
+    out->assign(static_cast<size_t>(b.w) * b.h, 0);
+    return !out->empty() && ambrel_js_read_moving(slot, out->data(), b.w, b.h) == 1;
 }
 
 WebRenderer::Box WebRenderer::BoxOf(const eng::DrawList& list, const eng::DrawLayer& layer) const {
@@ -600,9 +693,9 @@ bool WebRenderer::PrepareLayers() {
     return false;
 }
 
-size_t WebRenderer::MovingBytes() const {
+size_t WebRenderer::MovingTextureBytes() const {
     size_t bytes = 0;
-    for (const Layer& l : moving_) bytes += l.pixels.size() * sizeof(uint32_t);
+    for (const Layer& l : moving_) bytes += static_cast<size_t>(l.box.w) * l.box.h * sizeof(uint32_t);
     return bytes;
 }
 
@@ -629,18 +722,27 @@ bool WebRenderer::PrepareMoving(const eng::DrawList& list) {
         const int slot = MovingSlot(drawn, layer);
         Layer& l = moving_[slot];
         movingBox_ = KeptBox(l.box, BoxOf(drawn, layer));
-        Ready(l, movingBox_);
+        ReadyMoving(l, movingBox_);
+        const uint64_t signature = Signature(drawn);
+        // The rest of the list is drawn nowhere; its texts and icons are made for the
+        // opening's frame.
         raster::BandRaster* into[kLayers] = {nullptr, &l.raster, nullptr};
-        uint32_t* pixels[kLayers] = {nullptr, l.pixels.data(), nullptr};
+        uint32_t* pixels[kLayers] = {nullptr, movingPixels_.data(), nullptr};
+        movingSkipped_ = signature == l.drawn;
         Record(drawn, into, pixels);
-        std::vector<raster::Rect> rects;
-        l.raster.FinishChanged(&rects);
+        if (!movingSkipped_) {
+            std::vector<raster::Rect> rects;
+            l.raster.FinishChanged(&rects);
+            changedXy_.clear();
+            for (const raster::Rect& r : rects) changedXy_.insert(changedXy_.end(), {r.x0, r.y0, r.x1, r.y1});
+            if (!rects.empty() || l.fresh)
+                ambrel_js_upload_moving(slot, movingPixels_.data(), l.box.w, l.box.h, changedXy_.data(),
+                                        static_cast<int>(rects.size()), l.fresh ? 1 : 0);
+            l.fresh = false;
+            l.drawn = iconsMissing_ ? 0 : signature;
+        }
         retired_.clear();
-        changedXy_.clear();
-        for (const raster::Rect& r : rects) changedXy_.insert(changedXy_.end(), {r.x0, r.y0, r.x1, r.y1});
-        if (!rects.empty())
-            ambrel_js_upload_moving(slot, l.pixels.data(), l.box.w, l.box.h, changedXy_.data(),
-                                    static_cast<int>(rects.size()));
+        movingSkipped_ = false;
         // Made whole, unless an icon was still on its way: the next try draws it in.
         made = !iconsMissing_;
     }
@@ -683,7 +785,7 @@ int WebRenderer::MovingSlot(const eng::DrawList& list, const eng::DrawLayer& lay
 
 bool WebRenderer::ComposesLayers() const {
     if (mode_ == 0)
-        mode_ = ambrel_js_present(nullptr, nullptr, 0, nullptr, w_, h_, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0);
+        mode_ = ambrel_js_present(nullptr, nullptr, 0, nullptr, w_, h_, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0);
     return mode_ == 1;
 }
 
@@ -720,10 +822,21 @@ void WebRenderer::Render(const eng::DrawList& list) {
         Layer* use[kLayers] = {nullptr, movingSlot_ >= 0 ? &moving_[movingSlot_] : nullptr, &layers_[kAbove]};
         for (int l = kMoving; l < kLayers; ++l) {
             if (!use[l]) continue;
-            Ready(*use[l], l == kMoving ? movingBox_ : Box{});
+            if (l == kMoving)
+                ReadyMoving(*use[l], movingBox_);
+            else
+                Ready(*use[l], Box{});
             into[l] = &use[l]->raster;
-            pixels[l] = use[l]->pixels.data();
+            pixels[l] = l == kMoving ? movingPixels_.data() : use[l]->pixels.data();
         }
+    }
+    // A card drawn from the same commands as its texture holds is not drawn again, nor
+    // are its images looked for.
+    uint64_t signature = 0;
+    movingSkipped_ = false;
+    if (movingSlot_ >= 0) {
+        signature = Signature(drawn);
+        movingSkipped_ = !wholeFrames_ && signature == moving_[movingSlot_].drawn;
     }
     Record(drawn, into, pixels);
     screenMissesIcons_ = iconsMissing_;
@@ -734,11 +847,17 @@ void WebRenderer::Render(const eng::DrawList& list) {
         std::vector<raster::Rect>& rects =
             l == kMoving && movingSlot_ >= 0 ? moving_[movingSlot_].changed : layers_[l].changed;
         rects.clear();
-        if (!into[l]) continue;
+        if (!into[l] || (l == kMoving && movingSkipped_)) continue;
         if (wholeFrames_) into[l]->Invalidate();
         into[l]->FinishChanged(&rects);
         changed = changed || !rects.empty();
     }
+    if (movingSlot_ >= 0) {
+        Layer& m = moving_[movingSlot_];
+        changed = changed || m.fresh;
+        if (!movingSkipped_) m.drawn = iconsMissing_ ? 0 : signature;
+    }
+    movingSkipped_ = false;
     retired_.clear();
     double rastered = emscripten_get_now();
     // Nothing changed (an icon still loading, a list equal in pixels): the canvas keeps
@@ -762,10 +881,14 @@ void WebRenderer::Render(const eng::DrawList& list) {
         Record(drawn, wholeInto, wholePixels);
         compose_ = shown;
         bool same = true;
+        std::vector<uint32_t> handed;  // the moving layer as its texture holds it
         for (int l = 0; l < kLayers; ++l)
             if (wholeInto[l]) {
                 whole[l].Finish();
-                same = same && check_[l] == (l == kMoving ? moving_[movingSlot_].pixels : layers_[l].pixels);
+                if (l == kMoving)
+                    same = same && ReadMoving(movingSlot_, &handed) && check_[l] == handed;
+                else
+                    same = same && check_[l] == layers_[l].pixels;
             }
         retired_.clear();
         ++checked_;
@@ -806,9 +929,11 @@ void WebRenderer::Present() {
     // Unseen, the moving layer shown last stays bound: its pixels are not sent again.
     if (movingSlot_ >= 0) shownSlot_ = movingSlot_;
     const Box& box = moving_[shownSlot_].box;
-    ambrel_js_present(px, layered && movingSlot_ >= 0 ? moving_[movingSlot_].pixels.data() : nullptr, shownSlot_,
+    const bool fresh = movingSlot_ >= 0 && moving_[movingSlot_].fresh;
+    ambrel_js_present(px, layered && movingSlot_ >= 0 ? movingPixels_.data() : nullptr, shownSlot_,
                       layered ? layers_[kAbove].pixels.data() : nullptr, w_, h_, changedXy_.data(), counts, compose,
-                      mode_, box.x, box.y, box.w, box.h);
+                      mode_, box.x, box.y, box.w, box.h, fresh ? 1 : 0);
+    if (movingSlot_ >= 0) moving_[movingSlot_].fresh = false;
     shownCompose_ = compose_;
 }
 
@@ -925,7 +1050,7 @@ void WebRenderer::DrawIcon(const eng::DrawCmd& cmd) {
     }
     float x = cmd.rect.x * scaleX_ - ox_ + (rw - w) * 0.5f;
     float y = cmd.rect.y * scaleY_ - oy_ + (rh - h) * 0.5f;
-    into_->Image(img->pixels.data(), img->w, img->h, img->w, x, y, w, h, ToRgba(cmd.color), img->id);
+    if (into_) into_->Image(img->pixels.data(), img->w, img->h, img->w, x, y, w, h, ToRgba(cmd.color), img->id);
 }
 
 }  // namespace plat::web

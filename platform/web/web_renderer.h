@@ -43,12 +43,15 @@ public:
     // otherwise make in its frame; false once there is none left to make.
     bool PrepareLayers();
     // Between frames: draws the moving layer of list (a hidden popup drawn as it rests
-    // open, eng::UiSystem::DrawHidden) into a kept layer and its texture, so that the
-    // popup's first opening finds its card made. False when it could not be made whole
-    // (no layers on this page, an icon still loading): worth trying again later.
+    // open, eng::UiSystem::DrawHidden) into a kept layer's texture, so that the popup's
+    // first opening finds its card made, and makes the images of the rest of the list.
+    // False when it could not be made whole (no layers on this page, an icon still
+    // loading): worth trying again later. A card drawn as it was costs no drawing.
     bool PrepareMoving(const eng::DrawList& list);
-    // Bytes the kept moving layers hold, in memory and as much again in textures.
-    size_t MovingBytes() const;
+    // Bytes the kept moving layers hold in memory (the buffer they are drawn through), and
+    // in their textures.
+    size_t MovingBytes() const { return movingPixels_.size() * sizeof(uint32_t); }
+    size_t MovingTextureBytes() const;
     // What the last frame cost, ms: drawing it into the buffer, and handing it over.
     double RasterMs() const { return rasterMs_; }
     double PresentMs() const { return presentMs_; }
@@ -80,9 +83,13 @@ private:
     enum { kBelow, kMoving, kAbove, kLayers };
     struct Layer {
         raster::BandRaster raster{1};
-        std::vector<uint32_t> pixels;
+        std::vector<uint32_t> pixels;       // beneath and above; a moving layer's are movingPixels_
         std::vector<raster::Rect> changed;  // within box
         Box box;
+        // A moving layer: its texture is to be made anew (clear) at the next upload, and
+        // what it was last drawn from (Signature; 0 unknown).
+        bool fresh = true;
+        uint64_t drawn = 0;
     };
     // What the screen makes of the layers: the dim over the one beneath, and the moving one
     // scaled, moved (backing pixels) and faded from its rest.
@@ -97,6 +104,13 @@ private:
     // Sizes l's pixels to box (the frame when empty), clear, as a new texture is: its
     // first frame draws only what it holds.
     void Ready(Layer& l, Box box);
+    // As Ready for a kept moving layer: its pixels are movingPixels_, grown to fit.
+    void ReadyMoving(Layer& l, Box box);
+    // What the moving layer cut_.moving of list draws into movingBox_ (xy_ and rgba_
+    // holding the list's vertices): equal values draw equal pixels.
+    uint64_t Signature(const eng::DrawList& list) const;
+    // The moving layer's texture (slot) read back into out, for the frame checks.
+    bool ReadMoving(int slot, std::vector<uint32_t>* out) const;
     // The box round a layer's commands, xy_ holding the list's vertices; a pixel to spare
     // on each side, so the texture's filtering meets clear at its edges.
     Box BoxOf(const eng::DrawList& list, const eng::DrawLayer& layer) const;
@@ -144,8 +158,12 @@ private:
     Layer layers_[kLayers];  // kMoving unused: the moving layer is one of moving_
     // Moving layers kept drawn as they rest, one per popup (made ahead, or lately open): a
     // popup opened shows its card without drawing a pixel. The game has a dozen popups.
+    // Their pixels live in their textures: they are drawn through one buffer, the size of
+    // the largest, and only the parts drawn are handed over from it.
     static constexpr int kMovingKept = 16;
     Layer moving_[kMovingKept];
+    std::vector<uint32_t> movingPixels_;
+    bool movingSkipped_ = false;  // the frame's moving layer stands as it was drawn
     uint64_t movingKey_[kMovingKept] = {};
     long movingUsed_[kMovingKept] = {};
     long renders_ = 0;

@@ -158,6 +158,57 @@ TEST_F(UiFixture, AHiddenPopupDrawsAsShownAndTakesNoClicks) {
     EXPECT_EQ(onPopup, 0);
 }
 
+// What a popup's opening shows (a row its OnEnable turns on) is set before it is drawn
+// ahead, by OnDrawAhead on the popup's active objects, parents first; nothing of the
+// opening itself runs, and what stays hidden is not asked.
+struct Row : eng::Component {
+    eng::GameObject* row = nullptr;  // turned on as the popup opens
+    int awake = 0, enabled = 0, ahead = 0;
+    void Awake() override { ++awake; }
+    void OnEnable() override { ++enabled; }
+    void OnDrawAhead() override {
+        ++ahead;
+        if (row) row->SetActive(true);
+    }
+};
+
+TEST_F(UiFixture, AHiddenPopupTakesItsOpeningsLookBeforeItIsDrawnAhead) {
+    auto* popup = world.CreateObject("Popup", canvas);
+    popup->AddComponent<eng::RectTransform>()->Stretch();
+    auto* shows = popup->AddComponent<Row>();
+    auto* row = world.CreateObject("Row", popup);
+    row->AddComponent<eng::RectTransform>()->Stretch();
+    row->AddComponent<eng::Text>()->text = "Install app";
+    auto* inRow = row->AddComponent<Row>();  // on an object a parent's hook turns on
+    auto* off = world.CreateObject("Off", popup);
+    auto* hidden = off->AddComponent<Row>();
+    off->SetActive(false);
+    auto* disabled = popup->AddComponent<Row>();
+    disabled->SetEnabled(false);
+    row->SetActive(false);
+    shows->row = row;
+    popup->SetActive(false);
+    for (Row* r : {shows, inRow}) r->awake = r->enabled = 0;
+
+    eng::DrawList ahead;
+    world.ui().DrawHidden(*popup, ahead);
+    EXPECT_TRUE(std::any_of(ahead.cmds.begin(), ahead.cmds.end(),
+                            [](const eng::DrawCmd& c) { return c.text == "Install app"; }));
+    EXPECT_EQ(shows->ahead, 1);
+    EXPECT_EQ(inRow->ahead, 1);
+    EXPECT_EQ(hidden->ahead, 0);
+    EXPECT_EQ(disabled->ahead, 0);
+    EXPECT_EQ(shows->awake + shows->enabled + inRow->awake + inRow->enabled, 0);
+    EXPECT_FALSE(popup->activeSelf());
+
+    // The texts made ahead for every hidden popup take the same look.
+    row->SetActive(false);
+    eng::DrawList texts;
+    world.ui().HiddenTexts(texts);
+    EXPECT_TRUE(std::any_of(texts.cmds.begin(), texts.cmds.end(),
+                            [](const eng::DrawCmd& c) { return c.text == "Install app"; }));
+}
+
 }  // namespace
 
 // Keyboard focus walks the buttons a click could reach, in reading order, and presses

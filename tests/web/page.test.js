@@ -585,6 +585,36 @@ async function largestDifference(page, a, b) {
   }, [a.toString("base64"), b.toString("base64")]);
 }
 
+// A card kept from an earlier opening (and kept true between openings) shows what changed
+// since: the settings' sound switch flipped, the card reopened, its frames are those of a
+// whole redraw.
+test("a kept card shows what changed since it was made", { timeout: 3 * SLOW }, async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
+  const { page, problems } = await openPage(context);
+  const collect = await pointOf(page, "CollectButton");
+  if (collect) await page.mouse.click(collect.x, collect.y);
+  await page.waitForTimeout(3000);  // the hidden popups' cards are made by now
+  await page.evaluate(() => ambrelTest.checkFrames(1e6));
+  const press = async (name) => {
+    await page.waitForFunction((n) => ambrelTest.objectPoint(n) !== null, name);
+    await page.waitForTimeout(600);  // the popup has grown in
+    const at = await pointOf(page, name);
+    await page.mouse.click(at.x, at.y);
+  };
+  await press("SettingsButton");
+  await press("SoundToggle");
+  await press("CloseButton");
+  await page.waitForTimeout(1500);
+  await press("SettingsButton");
+  await page.waitForFunction(() => ambrelTest.objectPoint("SoundToggle") !== null);
+  await page.waitForTimeout(600);
+  const checks = await page.evaluate(() => { const c = ambrelTest.frameChecks(); ambrelTest.checkFrames(0); return c; });
+  assert.ok(checks.checked >= 6, `frames compared with whole ones: ${checks.checked}`);
+  assert.equal(checks.differing, 0, `of ${checks.checked} frames, ${checks.differing} differ from whole ones`);
+  assert.deepEqual(problems, [], "no errors in the console");
+  await context.close();
+});
+
 test("a popup whose card was made ahead shows it as a whole redraw does", { timeout: 4 * SLOW }, async () => {
   // With WebGL the card comes from a texture of its own, made between frames before the
   // first opening and covering only the card's box; putImageData shows the frame drawn whole.
