@@ -1,4 +1,7 @@
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <optional>
 #include <string>
 
@@ -7,6 +10,15 @@
 #include "app/startup_plan.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Rasterised labels and icons (tens of KB each) come and go with the caches: mapped
+    // on their own, they go back to the system when dropped instead of leaving holes
+    // that keep a long session's heap at its high-water mark.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+    // The drawing threads share two heaps: 1 MB less than one each. Set before any thread
+    // starts: each one that allocates before it gets a heap of its own, limit or not.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     ambrel::app::Options opts;
     std::string error;
     if (ambrel::app::ParseOptions(argc, argv, &opts, &error) != ambrel::app::ParseStatus::Ok) {

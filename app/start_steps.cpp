@@ -3,10 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "board/launch_state.h"
 #include "engine/render.h"
 #include "engine/startup_trace.h"
@@ -166,13 +162,6 @@ std::unique_ptr<plat::sdl::Platform> OpenScreen(const StartupPlan& plan, const O
         po.windowOpening = [world](int width, int height) { world->Begin(width, height); };
         po.firstFrame = [world] { return world->FirstFrame(); };
     }
-#ifdef __GLIBC__
-    // Rasterised labels and icons (tens of KB each) come and go with the caches: mapped
-    // on their own, they go back to the system when dropped instead of leaving holes
-    // that keep a long session's heap at its high-water mark.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024);
-    mallopt(M_ARENA_MAX, 2);  // the drawing threads share two heaps: 1 MB less than one each
-#endif
     return sdl.Create(po, error);
 }
 

@@ -19,6 +19,9 @@
 #include <thread>
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/headless/headless.h"
 
@@ -26,6 +29,7 @@
 #include "platform/sdl/pointer_queue.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sound.h"
+#include "engine/debug_log.h"
 #include "engine/startup_trace.h"
 
 namespace plat::sdl {
@@ -34,6 +38,40 @@ namespace {
 std::atomic<bool> g_alive{false};
 
 constexpr int kDefaultW = 540, kDefaultH = 960;
+
+// With AMBREL_DEBUG set, every 30 s in a wait with time to spare, one line of what malloc
+// has in use and holds free and what the image caches hold: what is in use stays level
+// over a long session once the caches are full (in the first minute); what glibc holds
+// free in the holes between blocks still creeps up.
+class HeapReport {
+public:
+    // now: seconds since the start; spare: seconds the wait has before the next frame
+    // (or a still window's whole wait); texts, icons: the pixels the image caches hold.
+    void Maybe(double now, double spare, size_t texts, size_t icons) {
+#ifdef __GLIBC__
+        if (!eng::DebugLogEnabled() || spare < kMinSpareSeconds || now - last_ < kEverySeconds) return;
+        last_ = now;
+        const struct mallinfo2 m = mallinfo2();
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "heap at %.0f s: in use %.2f MB (%.2f MB of it mapped on its own), %.2f MB held free; "
+                      "cached images: text %zu px, icons %zu px",
+                      now, (m.uordblks + m.hblkhd) / 1048576.0, m.hblkhd / 1048576.0, m.fordblks / 1048576.0, texts,
+                      icons);
+        eng::DebugLog(line);
+#else
+        (void)now;
+        (void)spare;
+        (void)texts;
+        (void)icons;
+#endif
+    }
+
+private:
+    static constexpr double kEverySeconds = 30;
+    static constexpr double kMinSpareSeconds = 0.006;
+    double last_ = 0;
+};
 
 bool SameLetters(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -217,6 +255,7 @@ public:
     void WaitForEvent(double seconds) override {
         if (headless_) return;
         int ms = static_cast<int>(std::ceil(std::clamp(seconds, 0.0, 10.0) * 1000.0));
+        heap_.Maybe(Seconds(), seconds, renderer_->CachedTextPixels(), renderer_->CachedIconPixels());
         if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
         lastFrame_ = SDL_GetPerformanceCounter();
     }
@@ -277,6 +316,7 @@ private:
     bool vsync_ = false;
     int fastFrames_ = 0;
     Uint64 lastFrame_ = 0;
+    HeapReport heap_;
 };
 
 bool SdlPlatform::Init(const Options& o, std::string* error) {
@@ -591,6 +631,9 @@ void SdlPlatform::WaitForNextFrame() {
     }
     Uint64 target = lastFrame_ + period;
     if (now < target) {
+        heap_.Maybe(Seconds(), static_cast<double>(target - now) / static_cast<double>(freq_),
+                    renderer_->CachedTextPixels(), renderer_->CachedIconPixels());
+        now = std::min(SDL_GetPerformanceCounter(), target);
         std::this_thread::sleep_for(std::chrono::nanoseconds((target - now) * 1000000000ull / freq_));
         lastFrame_ = target;
     } else {
