@@ -293,9 +293,15 @@ test("the page installs as an app and plays offline after one visit", { timeout:
     await page.waitForFunction(() => ambrelTest.objectPoint("ResumeButton") !== null);
     assert.equal(await board(page), played, "offline, the reload resumes the stored board");
     // Every icon came from the offline copy: the pause button is drawn, not blank. The
-    // hidden popups' icons load behind the first frames: each ends loaded, none failed.
-    await page.waitForFunction(() => Object.values(Module.ambrelIcons).every((e) => e.state !== 0));
-    assert.equal(await page.evaluate(() => Object.values(Module.ambrelIcons).filter((e) => e.state !== 1).length), 0);
+    // hidden popups' icons load behind the first frames, and a load the page gives up under
+    // a busy machine is tried again: each ends loaded, which an icon missing from the copy
+    // never does.
+    await page.waitForFunction(() => Object.values(Module.ambrelIcons).every((e) => e.state === 1), null,
+                               { timeout: SLOW }).catch(async () => {
+      const left = await page.evaluate(() => Object.entries(Module.ambrelIcons).filter(([, e]) => e.state !== 1)
+        .map(([n, e]) => `${n} (state ${e.state}, ${e.failures} failed loads)`));
+      assert.fail(`icons not loaded offline: ${left.join(", ")}`);
+    });
     assert.deepEqual(problems, [], "no errors in the console");
   } finally {
     await context.close();
