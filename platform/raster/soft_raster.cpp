@@ -271,6 +271,30 @@ const std::vector<Tap>& ColumnTaps(const Landing& l, float dx, float ratio, int 
     return cols;
 }
 
+// A scaled blit, bilinear, of either kind of source: pixel turns a source sample into a
+// premultiplied pixel, clear says whether four samples OR-ed together are all transparent,
+// and finish modulates what is blended.
+template <typename Src, typename Pixel, typename Clear, typename Finish>
+void BlitScaled(PixelTarget& t, const Landing& l, const Src* src, int sw, int sh, int srcStride, float dx, float dy,
+                float dw, float dh, Pixel pixel, Clear clear, Finish finish) {
+    const float sy = sh / dh;
+    const std::vector<Tap>& cols = ColumnTaps(l, dx, sw / dw, sw);
+    for (int y = l.y0; y < l.y1; ++y) {
+        const Tap v = TapAt(y, dy, sy, sh);
+        const Src* r0 = src + static_cast<size_t>(v.i0) * srcStride;
+        const Src* r1 = src + static_cast<size_t>(v.i1) * srcStride;
+        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
+        for (int x = l.x0; x < l.x1; ++x) {
+            const Tap& c = cols[static_cast<size_t>(x - l.x0)];
+            const Src p00 = r0[c.i0], p01 = r0[c.i1], p10 = r1[c.i0], p11 = r1[c.i1];
+            if (clear(static_cast<uint32_t>(p00 | p01 | p10 | p11))) continue;
+            uint32_t p = Lerp(Lerp(pixel(p00), pixel(p01), c.w1), Lerp(pixel(p10), pixel(p11), c.w1), v.w1);
+            if ((p >> 24) == 0) continue;
+            row[x] = OverPremul(row[x], finish(p));
+        }
+    }
+}
+
 }  // namespace
 
 void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw, float dh,
@@ -309,23 +333,9 @@ void Blit(PixelTarget& t, const uint32_t* src, int sw, int sh, int srcStride, fl
         return;
     }
 
-    const float sy = sh / dh;
-    const std::vector<Tap>& cols = ColumnTaps(l, dx, sw / dw, sw);
-    for (int y = y0; y < y1; ++y) {
-        const Tap v = TapAt(y, dy, sy, sh);
-        const uint32_t wy = v.w1;
-        const uint32_t* r0 = src + static_cast<size_t>(v.i0) * srcStride;
-        const uint32_t* r1 = src + static_cast<size_t>(v.i1) * srcStride;
-        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
-        for (int x = x0; x < x1; ++x) {
-            const Tap& c = cols[static_cast<size_t>(x - x0)];
-            uint32_t p00 = r0[c.i0], p01 = r0[c.i1], p10 = r1[c.i0], p11 = r1[c.i1];
-            if (((p00 | p01 | p10 | p11) >> 24) == 0) continue;
-            uint32_t p = Lerp(Lerp(p00, p01, c.w1), Lerp(p10, p11, c.w1), wy);
-            if ((p >> 24) == 0) continue;
-            row[x] = OverPremul(row[x], modulate(p));
-        }
-    }
+    BlitScaled(
+        t, l, src, sw, sh, srcStride, dx, dy, dw, dh, [](uint32_t p) { return p; },
+        [](uint32_t any) { return (any >> 24) == 0; }, modulate);
 }
 
 void BlitCoverage(PixelTarget& t, const uint8_t* src, int sw, int sh, int srcStride, float dx, float dy, float dw,
@@ -364,23 +374,9 @@ void BlitCoverage(PixelTarget& t, const uint8_t* src, int sw, int sh, int srcStr
         return;
     }
 
-    const float sy = sh / dh;
-    const std::vector<Tap>& cols = ColumnTaps(l, dx, sw / dw, sw);
-    for (int y = y0; y < y1; ++y) {
-        const Tap v = TapAt(y, dy, sy, sh);
-        const uint32_t wy = v.w1;
-        const uint8_t* r0 = src + static_cast<size_t>(v.i0) * srcStride;
-        const uint8_t* r1 = src + static_cast<size_t>(v.i1) * srcStride;
-        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.stride;
-        for (int x = x0; x < x1; ++x) {
-            const Tap& c = cols[static_cast<size_t>(x - x0)];
-            uint32_t p00 = r0[c.i0], p01 = r0[c.i1], p10 = r1[c.i0], p11 = r1[c.i1];
-            if ((p00 | p01 | p10 | p11) == 0) continue;
-            uint32_t p = Lerp(Lerp(base[p00], base[p01], c.w1), Lerp(base[p10], base[p11], c.w1), wy);
-            if ((p >> 24) == 0) continue;
-            row[x] = OverPremul(row[x], modulated ? ScaleEach(p, modBytes) : p);
-        }
-    }
+    BlitScaled(
+        t, l, src, sw, sh, srcStride, dx, dy, dw, dh, [&](uint8_t c) { return base[c]; },
+        [](uint32_t any) { return any == 0; }, [&](uint32_t p) { return modulated ? ScaleEach(p, modBytes) : p; });
 }
 
 }  // namespace plat::raster
